@@ -14,14 +14,22 @@ Log::Capture* activeCapture = nullptr;
 bool echoEnabled = true;
 
 std::string AnsiFor(std::string colour) {
-    for (auto& c : colour) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (colour == "red") return "\x1b[31m";
-    if (colour == "green") return "\x1b[32m";
-    if (colour == "yellow") return "\x1b[33m";
-    if (colour == "blue") return "\x1b[34m";
-    if (colour == "magenta") return "\x1b[35m";
-    if (colour == "cyan") return "\x1b[36m";
-    if (colour == "white") return "\x1b[37m";
+    for (auto& c : colour)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (colour == "red")
+        return "\x1b[31m";
+    if (colour == "green")
+        return "\x1b[32m";
+    if (colour == "yellow")
+        return "\x1b[33m";
+    if (colour == "blue")
+        return "\x1b[34m";
+    if (colour == "magenta")
+        return "\x1b[35m";
+    if (colour == "cyan")
+        return "\x1b[36m";
+    if (colour == "white")
+        return "\x1b[37m";
     if (colour.size() == 7 && colour[0] == '#') {
         auto channel = [&](int at) { return std::stoi(colour.substr(at, 2), nullptr, 16); };
         return "\x1b[38;2;" + std::to_string(channel(1)) + ";" + std::to_string(channel(3)) + ";" +
@@ -33,7 +41,8 @@ std::string AnsiFor(std::string colour) {
 }  // namespace
 
 std::string Log::Render(std::string_view message, bool terminal) {
-    if (!terminal) return std::string(message);
+    if (!terminal)
+        return std::string(message);
     static const std::regex tag(R"(<color=([#A-Za-z0-9]+)>|</color>)");
     std::string text(message);
     std::string out;
@@ -55,17 +64,27 @@ std::string Log::Render(std::string_view message, bool terminal) {
 
 void Log::Write(LogLevel level, std::string_view message) {
     std::lock_guard lock(logMutex);
-    if (activeCapture) activeCapture->lines_.push_back({level, std::string(message)});
-    if (!echoEnabled) return;
+    if (activeCapture)
+        activeCapture->lines_.push_back({level, std::string(message)});
+    if (!echoEnabled)
+        return;
     const bool terminal = isatty(fileno(stderr));
-    const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+    const char* prefix = level == LogLevel::Error     ? "error: "
+                         : level == LogLevel::Warning ? "warning: "
+                                                      : "";
     std::string line = prefix + Render(message, terminal) + "\n";
     std::fputs(line.c_str(), stderr);
 }
 
-void Log::Info(std::string_view message) { Write(LogLevel::Normal, message); }
-void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
-void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
+void Log::Info(std::string_view message) {
+    Write(LogLevel::Normal, message);
+}
+void Log::Warning(std::string_view message) {
+    Write(LogLevel::Warning, message);
+}
+void Log::Error(std::string_view message) {
+    Write(LogLevel::Error, message);
+}
 
 void Log::SetEcho(bool echo) {
     std::lock_guard lock(logMutex);
@@ -85,13 +104,15 @@ Log::Capture::~Capture() {
 
 bool Log::Capture::Contains(std::string_view fragment) const {
     for (const auto& line : lines_)
-        if (line.text.find(fragment) != std::string::npos) return true;
+        if (line.text.find(fragment) != std::string::npos)
+            return true;
     return false;
 }
 
 bool Log::Capture::Contains(LogLevel level, std::string_view fragment) const {
     for (const auto& line : lines_)
-        if (line.level == level && line.text.find(fragment) != std::string::npos) return true;
+        if (line.level == level && line.text.find(fragment) != std::string::npos)
+            return true;
     return false;
 }
 

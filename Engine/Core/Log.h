@@ -13,7 +13,7 @@ enum class LogLevel { Normal, Warning, Error };
 // <color=red>text</color>; on a terminal they become ANSI colours, elsewhere they stay as text so
 // log files keep the message family visible.
 class Log {
-public:
+  public:
     static void Info(std::string_view message);
     static void Warning(std::string_view message);
     static void Error(std::string_view message);
@@ -28,7 +28,7 @@ public:
     };
     // While a capture is alive every line is also recorded in it (tests read them back).
     class Capture {
-    public:
+      public:
         Capture();
         ~Capture();
         Capture(const Capture&) = delete;
@@ -38,7 +38,7 @@ public:
         bool Contains(LogLevel level, std::string_view fragment) const;
         void Clear() { lines_.clear(); }
 
-    private:
+      private:
         friend class Log;
         std::vector<Line> lines_;
         Capture* previous_;

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Engine/Core/Clock.h"
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Input.h"
+#include "Engine/Core/RoutineScheduler.h"
+#include "Engine/Core/Time.h"
+
+namespace engine {
+
+// The steps of a frame that subsystems outside the core (network, UI, tweens, drawing,
+// settings) hook into. The core runs the steps in the order of this list.
+enum class FrameStep { Deliver, Input, Tweens, Draw, EndOfFrame };
+
+// Owns the scene, the clocks, the routines and the frame loop. One engine is "current" at a
+// time; game code reaches it through static facades (Time, Input, Settings ...).
+//
+// Frame order: 1 clocks advance; 2 fixed steps resume the routines waiting for one;
+// 3 network and web-view completions are delivered; 4 input (UI first, then the topmost
+// collider); 5 Start calls, then every Update in creation order; 6 routines waiting for a frame
+// or for seconds resume; 7 tweens advance; 8 draw; 9 end of frame: routines waiting for it
+// resume, destroys take effect, changed settings are handed to the disk writer.
+class Engine {
+public:
+    explicit Engine(std::unique_ptr<Clock> clock = std::make_unique<ManualClock>());
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static Engine* TryCurrent();
+
+    // Objects.
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    GameObject* CreateTemplate(std::string name, Transform* parent = nullptr);
+    // Deep copy of a hierarchy with its components; references inside the copy that pointed into
+    // the original point into the copy.
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+    GameObject* Instantiate(const GameObject& original, Vector3 position, Vector3 euler,
+                            Transform* parent = nullptr);
+    void Destroy(Object* object, double delaySeconds = 0);
+    void DontDestroyOnLoad(GameObject* object);
+    // A scene object by slash path from a root ("Canvas/Play/DealButton").
+    GameObject* Find(std::string_view path) const;
+    std::vector<GameObject*> Roots() const;
+    size_t ObjectCount() const { return objects_.size(); }
+
+    // Scenes: a scene is a function that builds its objects.
+    void AddScene(std::string name, std::function<void(Engine&)> build);
+    // Outside a frame the scene loads at once; inside one it loads at the end of the frame.
+    void LoadScene(std::string_view name);
+    const std::string& ActiveScene() const { return activeScene_; }
+
+    // Frames.
+    void Frame();
+    void RunFrames(int count);
+    void RunSeconds(double seconds);
+    bool InFrame() const { return inFrame_; }
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Clock& clock() { return *clock_; }
+    RoutineScheduler& routines() { return routines_; }
+    Input& input() { return input_; }
+
+    using HookId = uint64_t;
+    HookId AddFrameHook(FrameStep step, std::function<void()> hook);
+    void RemoveFrameHook(HookId id);
+
+    // Calls a component callback; an exception is logged and the frame goes on.
+    void Invoke(Component& component, const char* what, void (Component::*callback)());
+
+    // Internal, for GameObject.
+    void Register(std::shared_ptr<GameObject> object);
+    void RegisterComponent(const std::shared_ptr<Component>& component);
+    void ActivateComponent(Component& component);
+    void DeactivateComponent(Component& component);
+
+private:
+    void RunHooks(FrameStep step);
+    void AdvanceClocks();
+    void RunFixedSteps();
+    void RunUpdates();
+    void RunEndOfFrame();
+    void ApplyDestroys();
+    void DestroyNow(Object& object);
+    void DestroyObjectTree(GameObject& object);
+    void DestroyComponent(Component& component);
+    void LoadSceneNow(const std::string& name);
+    void DeliverPresses();
+
+    std::unique_ptr<Clock> clock_;
+    Time time_;
+    RoutineScheduler routines_;
+    Input input_;
+    std::vector<std::shared_ptr<GameObject>> objects_;
+    std::vector<std::shared_ptr<Component>> components_;
+    struct PendingDestroy {
+        std::weak_ptr<Object> target;
+        double at;
+    };
+    std::vector<PendingDestroy> pendingDestroys_;
+    std::map<std::string, std::function<void(Engine&)>, std::less<>> scenes_;
+    std::string activeScene_;
+    std::string pendingScene_;
+    struct Hook {
+        HookId id;
+        FrameStep step;
+        std::function<void()> run;
+    };
+    std::vector<Hook> hooks_;
+    HookId nextHook_ = 1;
+    bool inFrame_ = false;
+    Engine* previous_;
+};
+
+// The game-facing shorthands for the current engine.
+inline GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr) {
+    return Engine::Current().Instantiate(original, parent);
+}
+inline void Destroy(Object* object, double delaySeconds = 0) {
+    if (object) Engine::Current().Destroy(object, delaySeconds);
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "Engine/Core/Math.h"
+
+namespace engine {
+
+class GameObject;
+class Camera;
+
+enum class PointerPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// One touch or mouse event in screen pixels (origin at the bottom left, y up).
+struct PointerEvent {
+    PointerPhase phase = PointerPhase::Began;
+    Vector2 position;
+    int fingerId = 0;
+    bool fromMouse = true;
+};
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position;
+    Vector2 deltaPosition;
+    PointerPhase phase = PointerPhase::Began;
+};
+
+// Pointer state of the current frame, fed by the front end (window or script) and consumed in
+// the input step: every event goes to the UI first; a press the UI does not take goes to the
+// topmost collider under it.
+class Input {
+public:
+    void Push(PointerEvent event) { queued_.push_back(event); }
+
+    // The UI system: returns true when it takes the event.
+    using UiHandler = std::function<bool(const PointerEvent&)>;
+    void SetUiHandler(UiHandler handler) { uiHandler_ = std::move(handler); }
+
+    // Screen size in pixels.
+    int screenWidth = 540;
+    int screenHeight = 960;
+
+    // State for this frame, as game code polls it.
+    Vector2 mousePosition() const { return mousePosition_; }
+    bool GetMouseButtonDown() const { return down_; }
+    bool GetMouseButton() const { return held_; }
+    bool GetMouseButtonUp() const { return up_; }
+    const std::vector<Touch>& touches() const { return touches_; }
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    // True when the pointer is over a UI element that blocks presses.
+    bool pointerOverUi = false;
+
+    // Internal, for the engine's input step.
+    void BeginFrame();
+    std::vector<PointerEvent> TakeQueued() { return std::exchange(queued_, {}); }
+    void Note(const PointerEvent& event);
+    bool OfferToUi(const PointerEvent& event) const { return uiHandler_ && uiHandler_(event); }
+
+private:
+    std::vector<PointerEvent> queued_;
+    UiHandler uiHandler_;
+    Vector2 mousePosition_;
+    bool down_ = false, held_ = false, up_ = false;
+    std::vector<Touch> touches_;
+};
+
+}  // namespace engine
