@@ -10,15 +10,21 @@
 namespace engine {
 namespace {
 Camera* mainCamera = nullptr;
-float TanHalfFov(float fov) { return std::tan(fov * std::numbers::pi_v<float> / 360.0f); }
+float TanHalfFov(float fov) {
+    return std::tan(fov * std::numbers::pi_v<float> / 360.0f);
+}
 }  // namespace
 
-Camera* Camera::main() { return mainCamera; }
+Camera* Camera::main() {
+    return mainCamera;
+}
 void Camera::Awake() {
-    if (!mainCamera || mainCamera->IsDestroyRequested()) mainCamera = this;
+    if (!mainCamera || mainCamera->IsDestroyRequested())
+        mainCamera = this;
 }
 void Camera::OnDestroy() {
-    if (mainCamera == this) mainCamera = nullptr;
+    if (mainCamera == this)
+        mainCamera = nullptr;
 }
 
 float Camera::aspect() const {
@@ -87,17 +93,21 @@ float BoxCollider::Raycast(const Ray& ray) const {
     const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z}, hs[3] = {half.x, half.y, half.z};
     for (int axis = 0; axis < 3; ++axis) {
         if (std::abs(ds[axis]) < 1e-9f) {
-            if (std::abs(os[axis]) > hs[axis]) return -1;
+            if (std::abs(os[axis]) > hs[axis])
+                return -1;
             continue;
         }
         float t1 = (-hs[axis] - os[axis]) / ds[axis];
         float t2 = (hs[axis] - os[axis]) / ds[axis];
-        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > t2)
+            std::swap(t1, t2);
         tMin = std::max(tMin, t1);
         tMax = std::min(tMax, t2);
-        if (tMin > tMax) return -1;
+        if (tMin > tMax)
+            return -1;
     }
-    if (tMax < 0) return -1;
+    if (tMax < 0)
+        return -1;
     const float tLocal = tMin >= 0 ? tMin : tMax;
     const Vector3 hitWorld = transform()->LocalToWorld().MultiplyPoint(o + center + d * tLocal);
     return Vector3::Distance(ray.origin, hitWorld);

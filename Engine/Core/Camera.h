@@ -14,7 +14,7 @@ struct Ray {
 // pixels from the bottom left; viewport points run from 0 to 1; z is the distance in front.
 class Camera : public Component {
     ENGINE_COMPONENT(Camera)
-public:
+  public:
     float fieldOfView = 60;  // vertical, degrees
     bool orthographic = false;
     float orthographicSize = 5;  // half the visible height
@@ -39,7 +39,7 @@ public:
 // A box that receives taps, in the object's local space.
 class BoxCollider : public Component {
     ENGINE_COMPONENT(BoxCollider)
-public:
+  public:
     Vector3 center{};
     Vector3 size{1, 1, 1};
     // Distance along the ray to the box, or a negative value when the ray misses it.

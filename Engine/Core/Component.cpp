@@ -16,9 +16,11 @@ bool Component::isActiveAndEnabled() const {
 }
 
 void Component::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
+    if (enabled_ == enabled)
+        return;
     enabled_ = enabled;
-    if (!gameObject_ || !gameObject_->activeInHierarchy()) return;
+    if (!gameObject_ || !gameObject_->activeInHierarchy())
+        return;
     if (enabled)
         gameObject_->engine().ActivateComponent(*this);
     else
@@ -36,11 +38,13 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 }
 
 void Component::StopRoutine(RoutineHandle handle) {
-    if (gameObject_ && handle) gameObject_->engine().routines().Stop(handle);
+    if (gameObject_ && handle)
+        gameObject_->engine().routines().Stop(handle);
 }
 
 void Component::StopAllRoutines() {
-    if (gameObject_) gameObject_->engine().routines().StopAllOf(*this);
+    if (gameObject_)
+        gameObject_->engine().routines().StopAllOf(*this);
 }
 
 }  // namespace engine

@@ -20,7 +20,7 @@ class Transform;
 // Every concrete component puts ENGINE_COMPONENT(ClassName) in its body so templates can be
 // copied with their components.
 class Component : public Object {
-public:
+  public:
     Component() = default;
     // A copy starts a life of its own: only the enabled flag and the fields of the derived class
     // carry over.
@@ -47,12 +47,15 @@ public:
     virtual void OnTap() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The application left (false) or regained (true) the foreground.
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
 
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     GameObject* gameObject_ = nullptr;
@@ -63,13 +66,15 @@ private:
     bool hasUpdate_ = true;
 };
 
-#define ENGINE_COMPONENT(Type)                                                  \
-public:                                                                         \
-    std::shared_ptr<::engine::Component> Clone() const override {               \
-        return std::make_shared<Type>(*this);                                   \
-    }                                                                           \
-    std::string_view TypeName() const override { return #Type; }                \
-                                                                                \
-private:
+#define ENGINE_COMPONENT(Type)                                    \
+  public:                                                         \
+    std::shared_ptr<::engine::Component> Clone() const override { \
+        return std::make_shared<Type>(*this);                     \
+    }                                                             \
+    std::string_view TypeName() const override {                  \
+        return #Type;                                             \
+    }                                                             \
+                                                                  \
+  private:
 
 }  // namespace engine

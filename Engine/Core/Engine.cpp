@@ -22,9 +22,13 @@ Engine::Engine(std::unique_ptr<Clock> clock)
 
 Engine::~Engine() {
     // Components see OnDisable and OnDestroy, so static instances they registered are cleared.
-    for (auto* root : Roots()) DestroyObjectTree(*root);
+    for (auto* root : Roots())
+        DestroyObjectTree(*root);
     objects_.clear();
     components_.clear();
+    // Services go in the reverse order of their making: later ones may lean on earlier ones.
+    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it)
+        services_.erase(*it);
     currentEngine = previous_;
 }
 
@@ -36,7 +40,9 @@ Engine& Engine::Current() {
     return *currentEngine;
 }
 
-Engine* Engine::TryCurrent() { return currentEngine; }
+Engine* Engine::TryCurrent() {
+    return currentEngine;
+}
 
 GameObject* Engine::CreateObject(std::string name, Transform* parent) {
     auto object = std::make_shared<GameObject>(*this, std::move(name));
@@ -54,12 +60,15 @@ GameObject* Engine::CreateTemplate(std::string name, Transform* parent) {
     GameObject* raw = object.get();
     raw->isTemplate_ = true;
     raw->persistent_ = false;
-    if (parent) raw->transform_.SetParent(parent, false);
+    if (parent)
+        raw->transform_.SetParent(parent, false);
     Register(std::move(object));
     return raw;
 }
 
-void Engine::Register(std::shared_ptr<GameObject> object) { objects_.push_back(std::move(object)); }
+void Engine::Register(std::shared_ptr<GameObject> object) {
+    objects_.push_back(std::move(object));
+}
 
 void Engine::RegisterComponent(const std::shared_ptr<Component>& component) {
     components_.push_back(component);
@@ -90,8 +99,10 @@ void Engine::ActivateComponent(Component& c) {
 }
 
 void Engine::DeactivateComponent(Component& c) {
-    if (!c.gameObject_->activeInHierarchy()) routines_.StopAllOf(c);
-    if (!c.enableNotified_) return;
+    if (!c.gameObject_->activeInHierarchy())
+        routines_.StopAllOf(c);
+    if (!c.enableNotified_)
+        return;
     c.enableNotified_ = false;
     Invoke(c, "OnDisable", &Component::OnDisable);
 }
@@ -113,7 +124,8 @@ GameObject* CopyTree(Engine& engine, const GameObject& source, Transform* parent
     t.SetLocalScale(s.localScale());
     t.SetSize(s.size());
     t.SetPivot(s.pivot());
-    if (parent) t.SetParent(parent, false);
+    if (parent)
+        t.SetParent(parent, false);
     maps.copies[&source] = copy;
     maps.created.push_back(copy);
     for (auto& child : s.children())
@@ -136,9 +148,11 @@ GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
         for (auto* copy : maps.created) {
             const GameObject* source = nullptr;
             for (auto& [from, to] : maps.copies)
-                if (to == copy) source = static_cast<const GameObject*>(from);
+                if (to == copy)
+                    source = static_cast<const GameObject*>(from);
             for (auto& component : source->components()) {
-                if (component->IsDestroyRequested()) continue;
+                if (component->IsDestroyRequested())
+                    continue;
                 auto clone = component->Clone();
                 clone->gameObject_ = copy;
                 maps.copies[component.get()] = clone.get();
@@ -147,9 +161,11 @@ GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
         }
         for (RefBase* ref : scope.Refs()) {
             auto target = ref->Lock();
-            if (!target) continue;
+            if (!target)
+                continue;
             auto it = maps.copies.find(target.get());
-            if (it != maps.copies.end()) ref->SetObject(it->second);
+            if (it != maps.copies.end())
+                ref->SetObject(it->second);
         }
         root->activeSelf_ = rootActive;
     }
@@ -157,9 +173,11 @@ GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
         owner->components_.push_back(component);
         RegisterComponent(component);
     }
-    if (parent) root->transform_.SetParent(parent, false);
+    if (parent)
+        root->transform_.SetParent(parent, false);
     if (parent && parent->gameObject()->isTemplate_) {
-        for (auto* copy : maps.created) copy->isTemplate_ = true;
+        for (auto* copy : maps.created)
+            copy->isTemplate_ = true;
         return root;
     }
     root->OnParentChanged();
@@ -175,23 +193,30 @@ GameObject* Engine::Instantiate(const GameObject& original, Vector3 position, Ve
 }
 
 void Engine::Destroy(Object* object, double delaySeconds) {
-    if (!object || object->destroyRequested_) return;
-    if (delaySeconds <= 0) object->destroyRequested_ = true;
+    if (!object || object->destroyRequested_)
+        return;
+    if (delaySeconds <= 0)
+        object->destroyRequested_ = true;
     pendingDestroys_.push_back({object->weak_from_this(), time_.time + delaySeconds});
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {
-    if (object) object->transform().root()->gameObject()->persistent_ = true;
+    if (object)
+        object->transform().root()->gameObject()->persistent_ = true;
 }
 
 GameObject* Engine::Find(std::string_view path) const {
     const size_t slash = path.find('/');
     const std::string_view rootName = path.substr(0, slash);
     for (auto& object : objects_) {
-        if (object->transform_.parent() || object->isTemplate_ || object->destroyed_) continue;
-        if (object->name != rootName) continue;
-        if (slash == std::string_view::npos) return object.get();
-        if (auto* found = object->Find(path.substr(slash + 1))) return found;
+        if (object->transform_.parent() || object->isTemplate_ || object->destroyed_)
+            continue;
+        if (object->name != rootName)
+            continue;
+        if (slash == std::string_view::npos)
+            return object.get();
+        if (auto* found = object->Find(path.substr(slash + 1)))
+            return found;
     }
     return nullptr;
 }
@@ -199,28 +224,34 @@ GameObject* Engine::Find(std::string_view path) const {
 std::vector<GameObject*> Engine::Roots() const {
     std::vector<GameObject*> roots;
     for (auto& object : objects_)
-        if (!object->transform_.parent() && !object->destroyed_) roots.push_back(object.get());
+        if (!object->transform_.parent() && !object->destroyed_)
+            roots.push_back(object.get());
     return roots;
 }
 
 void Engine::DestroyComponent(Component& c) {
-    if (c.destroyed_) return;
+    if (c.destroyed_)
+        return;
     c.destroyRequested_ = true;
     routines_.StopAllOf(c);
     if (c.enableNotified_) {
         c.enableNotified_ = false;
         Invoke(c, "OnDisable", &Component::OnDisable);
     }
-    if (c.awoken_) Invoke(c, "OnDestroy", &Component::OnDestroy);
+    if (c.awoken_)
+        Invoke(c, "OnDestroy", &Component::OnDestroy);
     c.destroyed_ = true;
 }
 
 void Engine::DestroyObjectTree(GameObject& object) {
-    if (object.destroyed_) return;
+    if (object.destroyed_)
+        return;
     object.destroyRequested_ = true;
-    for (size_t i = 0; i < object.components_.size(); ++i) DestroyComponent(*object.components_[i]);
+    for (size_t i = 0; i < object.components_.size(); ++i)
+        DestroyComponent(*object.components_[i]);
     const auto children = object.transform_.children();
-    for (auto* child : children) DestroyObjectTree(*child->gameObject());
+    for (auto* child : children)
+        DestroyObjectTree(*child->gameObject());
     object.destroyed_ = true;
     object.transform_.Detach();
 }
@@ -238,12 +269,14 @@ void Engine::DestroyNow(Object& object) {
 }
 
 void Engine::ApplyDestroys() {
-    if (pendingDestroys_.empty()) return;
+    if (pendingDestroys_.empty())
+        return;
     auto pending = std::exchange(pendingDestroys_, {});
     bool any = false;
     for (auto& entry : pending) {
         auto target = entry.target.lock();
-        if (!target || target->destroyed_) continue;
+        if (!target || target->destroyed_)
+            continue;
         if (entry.at > time_.time + kTimeEpsilon && !target->destroyRequested_) {
             pendingDestroys_.push_back(entry);
             continue;
@@ -251,7 +284,8 @@ void Engine::ApplyDestroys() {
         DestroyNow(*target);
         any = true;
     }
-    if (!any) return;
+    if (!any)
+        return;
     std::erase_if(objects_, [](auto& o) { return o->destroyed_; });
     std::erase_if(components_, [](auto& c) { return c->destroyed_; });
 }
@@ -274,7 +308,8 @@ void Engine::LoadScene(std::string_view name) {
 
 void Engine::LoadSceneNow(const std::string& name) {
     for (auto* root : Roots())
-        if (!root->persistent_) DestroyObjectTree(*root);
+        if (!root->persistent_)
+            DestroyObjectTree(*root);
     std::erase_if(objects_, [](auto& o) { return o->destroyed_; });
     std::erase_if(components_, [](auto& c) { return c->destroyed_; });
     activeScene_ = name;
@@ -293,10 +328,12 @@ void Engine::RemoveFrameHook(HookId id) {
 void Engine::RunHooks(FrameStep step) {
     std::vector<HookId> ids;
     for (auto& hook : hooks_)
-        if (hook.step == step) ids.push_back(hook.id);
+        if (hook.step == step)
+            ids.push_back(hook.id);
     for (HookId id : ids) {
         auto it = std::find_if(hooks_.begin(), hooks_.end(), [&](auto& h) { return h.id == id; });
-        if (it == hooks_.end()) continue;
+        if (it == hooks_.end())
+            continue;
         auto run = it->run;
         try {
             run();
@@ -329,26 +366,31 @@ void Engine::DeliverPresses() {
     input_.pointerOverUi = false;
     for (const auto& event : input_.TakeQueued()) {
         input_.Note(event);
-        if (input_.OfferToUi(event) || event.phase != PointerPhase::Began) continue;
+        if (input_.OfferToUi(event) || event.phase != PointerPhase::Began)
+            continue;
         Camera* camera = Camera::main();
-        if (!camera) continue;
+        if (!camera)
+            continue;
         const Ray ray = camera->ScreenPointToRay(event.position);
         BoxCollider* best = nullptr;
         float bestDistance = 0;
         for (size_t i = 0; i < components_.size(); ++i) {
             auto* collider = dynamic_cast<BoxCollider*>(components_[i].get());
-            if (!collider || !collider->isActiveAndEnabled()) continue;
+            if (!collider || !collider->isActiveAndEnabled())
+                continue;
             const float d = collider->Raycast(ray);
             if (d >= 0 && (!best || d < bestDistance)) {
                 best = collider;
                 bestDistance = d;
             }
         }
-        if (!best) continue;
+        if (!best)
+            continue;
         auto owner = best->gameObject()->shared_from_this();
         for (size_t i = 0; i < best->gameObject()->components_.size(); ++i) {
             auto component = best->gameObject()->components_[i];
-            if (component->isActiveAndEnabled()) Invoke(*component, "OnTap", &Component::OnTap);
+            if (component->isActiveAndEnabled())
+                Invoke(*component, "OnTap", &Component::OnTap);
         }
     }
 }
@@ -357,7 +399,8 @@ void Engine::RunUpdates() {
     const size_t count = components_.size();
     for (size_t i = 0; i < count && i < components_.size(); ++i) {
         auto component = components_[i];
-        if (component->started_ || !component->isActiveAndEnabled()) continue;
+        if (component->started_ || !component->isActiveAndEnabled())
+            continue;
         component->started_ = true;
         Invoke(*component, "Start", &Component::Start);
     }
@@ -370,11 +413,27 @@ void Engine::RunUpdates() {
     }
 }
 
+void Engine::BroadcastFocus(bool focused) {
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count && i < components_.size(); ++i) {
+        auto component = components_[i];
+        if (!component->isActiveAndEnabled())
+            continue;
+        try {
+            component->OnApplicationFocus(focused);
+            component->OnApplicationPause(!focused);
+        } catch (const std::exception& e) {
+            Log::Error(std::string(component->TypeName()) + " focus handler threw: " + e.what());
+        }
+    }
+}
+
 void Engine::RunEndOfFrame() {
     routines_.ResumeEndOfFrame();
     ApplyDestroys();
     RunHooks(FrameStep::EndOfFrame);
-    if (!pendingScene_.empty()) LoadSceneNow(std::exchange(pendingScene_, {}));
+    if (!pendingScene_.empty())
+        LoadSceneNow(std::exchange(pendingScene_, {}));
 }
 
 void Engine::Frame() {
@@ -393,12 +452,14 @@ void Engine::Frame() {
 }
 
 void Engine::RunFrames(int count) {
-    for (int i = 0; i < count; ++i) Frame();
+    for (int i = 0; i < count; ++i)
+        Frame();
 }
 
 void Engine::RunSeconds(double seconds) {
     const double end = time_.time + seconds;
-    while (time_.time + kTimeEpsilon < end) Frame();
+    while (time_.time + kTimeEpsilon < end)
+        Frame();
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "Engine/Core/Clock.h"
@@ -28,7 +29,7 @@ enum class FrameStep { Deliver, Input, Tweens, Draw, EndOfFrame };
 // or for seconds resume; 7 tweens advance; 8 draw; 9 end of frame: routines waiting for it
 // resume, destroys take effect, changed settings are handed to the disk writer.
 class Engine {
-public:
+  public:
     explicit Engine(std::unique_ptr<Clock> clock = std::make_unique<ManualClock>());
     ~Engine();
     Engine(const Engine&) = delete;
@@ -70,6 +71,20 @@ public:
     RoutineScheduler& routines() { return routines_; }
     Input& input() { return input_; }
 
+    // One instance per engine of a subsystem that lives outside the core (tweens, UI events,
+    // audio ...), made on first use with T(Engine&) and gone after the scene is.
+    template <class T>
+    T& GetService() {
+        auto it = services_.find(std::type_index(typeid(T)));
+        if (it != services_.end())
+            return *static_cast<T*>(it->second.get());
+        auto service = std::make_shared<T>(*this);
+        T& ref = *service;
+        services_.emplace(std::type_index(typeid(T)), std::move(service));
+        serviceOrder_.push_back(std::type_index(typeid(T)));
+        return ref;
+    }
+
     using HookId = uint64_t;
     HookId AddFrameHook(FrameStep step, std::function<void()> hook);
     void RemoveFrameHook(HookId id);
@@ -77,13 +92,16 @@ public:
     // Calls a component callback; an exception is logged and the frame goes on.
     void Invoke(Component& component, const char* what, void (Component::*callback)());
 
+    // Tells every active component that the application gained or lost the foreground.
+    void BroadcastFocus(bool focused);
+
     // Internal, for GameObject.
     void Register(std::shared_ptr<GameObject> object);
     void RegisterComponent(const std::shared_ptr<Component>& component);
     void ActivateComponent(Component& component);
     void DeactivateComponent(Component& component);
 
-private:
+  private:
     void RunHooks(FrameStep step);
     void AdvanceClocks();
     void RunFixedSteps();
@@ -118,6 +136,8 @@ private:
     std::vector<Hook> hooks_;
     HookId nextHook_ = 1;
     bool inFrame_ = false;
+    std::map<std::type_index, std::shared_ptr<void>> services_;
+    std::vector<std::type_index> serviceOrder_;
     Engine* previous_;
 };
 
@@ -126,7 +146,8 @@ inline GameObject* Instantiate(const GameObject& original, Transform* parent = n
     return Engine::Current().Instantiate(original, parent);
 }
 inline void Destroy(Object* object, double delaySeconds = 0) {
-    if (object) Engine::Current().Destroy(object, delaySeconds);
+    if (object)
+        Engine::Current().Destroy(object, delaySeconds);
 }
 
 }  // namespace engine

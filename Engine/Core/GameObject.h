@@ -14,7 +14,7 @@ class Engine;
 
 // A named object of the scene with its transform, its components and its children.
 class GameObject : public Object {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     ~GameObject() override;
     GameObject(const GameObject&) = delete;
@@ -43,7 +43,8 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyRequested()) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyRequested())
+                return t;
         return nullptr;
     }
     template <class T>
@@ -52,8 +53,10 @@ public:
             return own;
         for (auto* child : transform_.children()) {
             auto* go = child->gameObject();
-            if (!includeInactive && !go->activeSelf()) continue;
-            if (auto* found = go->GetComponentInChildren<T>(includeInactive)) return found;
+            if (!includeInactive && !go->activeSelf())
+                continue;
+            if (auto* found = go->GetComponentInChildren<T>(includeInactive))
+                return found;
         }
         return nullptr;
     }
@@ -68,16 +71,18 @@ public:
     // A descendant by slash path ("Panel/Title"); nullptr when absent.
     GameObject* Find(std::string_view path) const;
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     void Attach(std::shared_ptr<Component> component);
     void OnParentChanged();
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-        if (!includeInactive && !activeSelf_) return;
+        if (!includeInactive && !activeSelf_)
+            return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyRequested()) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyRequested())
+                out.push_back(t);
         for (auto* child : transform_.children())
             child->gameObject()->CollectInChildren<T>(out, includeInactive);
     }

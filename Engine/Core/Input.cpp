@@ -19,7 +19,8 @@ void Input::BeginFrame() {
 void Input::Note(const PointerEvent& event) {
     if (event.fromMouse) {
         mousePosition_ = event.position;
-        if (event.phase == PointerPhase::Began) down_ = held_ = true;
+        if (event.phase == PointerPhase::Began)
+            down_ = held_ = true;
         if (event.phase == PointerPhase::Ended || event.phase == PointerPhase::Canceled) {
             up_ = true;
             held_ = false;

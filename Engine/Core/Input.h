@@ -32,7 +32,7 @@ struct Touch {
 // the input step: every event goes to the UI first; a press the UI does not take goes to the
 // topmost collider under it.
 class Input {
-public:
+  public:
     void Push(PointerEvent event) { queued_.push_back(event); }
 
     // The UI system: returns true when it takes the event.
@@ -59,7 +59,7 @@ public:
     void Note(const PointerEvent& event);
     bool OfferToUi(const PointerEvent& event) const { return uiHandler_ && uiHandler_(event); }
 
-private:
+  private:
     std::vector<PointerEvent> queued_;
     UiHandler uiHandler_;
     Vector2 mousePosition_;

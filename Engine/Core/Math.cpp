@@ -16,7 +16,8 @@ Vector3 Vector3::Normalized() const {
 
 Matrix4 Matrix4::Identity() {
     Matrix4 r;
-    for (int i = 0; i < 4; ++i) r.m[i][i] = 1;
+    for (int i = 0; i < 4; ++i)
+        r.m[i][i] = 1;
     return r;
 }
 
@@ -63,7 +64,8 @@ Matrix4 Matrix4::operator*(const Matrix4& o) const {
     for (int c = 0; c < 4; ++c)
         for (int row = 0; row < 4; ++row) {
             float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += m[k][row] * o.m[c][k];
+            for (int k = 0; k < 4; ++k)
+                sum += m[k][row] * o.m[c][k];
             r.m[c][row] = sum;
         }
     return r;
@@ -109,7 +111,8 @@ Matrix4 Matrix4::Inverse() const {
     const float g = m[0][2], h = m[1][2], i = m[2][2];
     const float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
     Matrix4 r = Identity();
-    if (std::abs(det) < 1e-12f) return r;
+    if (std::abs(det) < 1e-12f)
+        return r;
     const float inv = 1.0f / det;
     r.m[0][0] = (e * i - f * h) * inv;
     r.m[1][0] = (c * h - b * i) * inv;
@@ -129,8 +132,10 @@ Matrix4 Matrix4::Inverse() const {
 
 float NormalizeAngle(float degrees) {
     float r = std::fmod(degrees, 360.0f);
-    if (r < 0) r += 360.0f;
-    if (r >= 359.9995f) r = 0;
+    if (r < 0)
+        r += 360.0f;
+    if (r >= 359.9995f)
+        r = 0;
     return r;
 }
 

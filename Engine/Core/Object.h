@@ -11,7 +11,7 @@ class Engine;
 // Common base of scene objects and components: identity and the destroyed mark that makes
 // every reference to it read as empty.
 class Object : public std::enable_shared_from_this<Object> {
-public:
+  public:
     Object();
     Object(const Object&);
     Object& operator=(const Object&) = delete;
@@ -23,7 +23,7 @@ public:
     // True from the Destroy call on (the object still lives until the end of the frame).
     bool IsDestroyRequested() const { return destroyRequested_; }
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     uint64_t instanceId_;
@@ -36,7 +36,7 @@ class RefBase;
 // While a hierarchy is copied, every reference copied with it is noted here so that references
 // into the original can be pointed at the matching copies afterwards.
 class RefRemapScope {
-public:
+  public:
     RefRemapScope();
     ~RefRemapScope();
     RefRemapScope(const RefRemapScope&) = delete;
@@ -46,13 +46,13 @@ public:
     void Forget(RefBase* ref);
     const std::vector<RefBase*>& Refs() const { return refs_; }
 
-private:
+  private:
     std::vector<RefBase*> refs_;
     RefRemapScope* previous_;
 };
 
 class RefBase {
-public:
+  public:
     RefBase() = default;
     RefBase(const RefBase& other);
     RefBase& operator=(const RefBase& other);
@@ -63,14 +63,14 @@ public:
     // The raw target, even if destroyed (for remapping only).
     std::shared_ptr<Object> Lock() const { return target_.lock(); }
 
-protected:
+  protected:
     std::weak_ptr<Object> target_;
 };
 
 // A weak handle to an object or component: reads as empty once its target is destroyed.
 template <class T>
 class Ref : public RefBase {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object) { SetObject(object); }

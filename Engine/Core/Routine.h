@@ -20,7 +20,7 @@ struct RoutineState;
 // coroutine made from a temporary lambda keeps pointers to that lambda's captures, which die at
 // the end of the statement.
 class [[nodiscard]] Routine {
-public:
+  public:
     struct promise_type {
         std::shared_ptr<RoutineState> state;
         Routine get_return_object() {
@@ -38,11 +38,12 @@ public:
     Routine& operator=(Routine&&) = delete;
     Routine(const Routine&) = delete;
     ~Routine() {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
     }
     Handle Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     Handle handle_;
 };
 

@@ -24,7 +24,8 @@ void Routine::promise_type::unhandled_exception() noexcept {
 namespace detail {
 void Suspend(Routine::Handle h, WaitKind kind, double seconds, std::function<bool()> until) {
     auto state = h.promise().state;
-    if (!state) return;
+    if (!state)
+        return;
     const Time& now = Time::Now();
     state->wait = kind;
     state->registeredFrame = now.frameCount;
@@ -36,7 +37,8 @@ void Suspend(Routine::Handle h, WaitKind kind, double seconds, std::function<boo
 
 RoutineScheduler::~RoutineScheduler() {
     for (auto& [id, state] : live_)
-        if (state->handle) state->handle.destroy();
+        if (state->handle)
+            state->handle.destroy();
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Object& host) {
@@ -55,7 +57,8 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
     state->running = true;
     state->handle.resume();
     state->running = false;
-    if (state->stopped || state->handle.done()) Finish(state);
+    if (state->stopped || state->handle.done())
+        Finish(state);
 }
 
 void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& state) {
@@ -69,18 +72,22 @@ void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& state) {
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
     auto it = live_.find(handle.id);
-    if (it == live_.end()) return;
+    if (it == live_.end())
+        return;
     auto state = it->second;
     state->stopped = true;
     // A routine that stops itself is destroyed once it has suspended.
-    if (!state->running) Finish(state);
+    if (!state->running)
+        Finish(state);
 }
 
 void RoutineScheduler::StopAllOf(const Object& host) {
     std::vector<RoutineHandle> owned;
     for (auto& [id, state] : live_)
-        if (state->host.lock().get() == &host) owned.push_back({id});
-    for (auto handle : owned) Stop(handle);
+        if (state->host.lock().get() == &host)
+            owned.push_back({id});
+    for (auto handle : owned)
+        Stop(handle);
 }
 
 bool RoutineScheduler::HostGone(const RoutineState& state) const {
@@ -109,7 +116,8 @@ void RoutineScheduler::RunQueue(Queue& queue, Due due) {
     batch.swap(queue);
     Queue waiting;
     for (auto& state : batch) {
-        if (!state->handle) continue;
+        if (!state->handle)
+            continue;
         if (HostGone(*state)) {
             Finish(state);
             continue;
@@ -129,7 +137,8 @@ void RoutineScheduler::ResumeFixedStep() {
 
 void RoutineScheduler::ResumeFrame() {
     RunQueue(frameQueue_, [this](const RoutineState& s) {
-        if (time_.frameCount <= s.registeredFrame) return false;
+        if (time_.frameCount <= s.registeredFrame)
+            return false;
         switch (s.wait) {
             case WaitKind::Seconds:
                 return time_.time + kTimeEpsilon >= s.resumeAt;

@@ -13,7 +13,7 @@ class Time;
 
 // Holds every live routine and resumes it in the frame step that matches what it waits for.
 class RoutineScheduler {
-public:
+  public:
     explicit RoutineScheduler(const Time& time) : time_(time) {}
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -30,7 +30,7 @@ public:
     void Enqueue(const std::shared_ptr<RoutineState>& state);
     size_t LiveCount() const { return live_.size(); }
 
-private:
+  private:
     void Resume(const std::shared_ptr<RoutineState>& state);
     void Finish(const std::shared_ptr<RoutineState>& state);
     bool HostGone(const RoutineState& state) const;

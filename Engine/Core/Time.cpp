@@ -11,7 +11,8 @@ const Time& Time::Now() {
 }
 
 void Time::SetTimeScale(double scale) {
-    if (auto* engine = Engine::TryCurrent()) engine->time().timeScale = scale < 0 ? 0 : scale;
+    if (auto* engine = Engine::TryCurrent())
+        engine->time().timeScale = scale < 0 ? 0 : scale;
 }
 
 }  // namespace engine

@@ -7,7 +7,7 @@ namespace engine {
 // The clocks of the current frame. Game time is scaled by the time scale; everything the game
 // delays is measured in game time unless it says otherwise. Read once per frame by the engine.
 class Time {
-public:
+  public:
     static constexpr double kFixedStep = 0.02;
     // A long stall (a debugger, a slow disk) must not make the game jump by seconds.
     static constexpr double kMaxDelta = 1.0 / 3.0;

@@ -10,13 +10,17 @@ Matrix4 Transform::LocalToWorld() const {
     return parent_ ? parent_->LocalToWorld() * LocalMatrix() : LocalMatrix();
 }
 
-Vector3 Transform::position() const { return LocalToWorld().GetTranslation(); }
+Vector3 Transform::position() const {
+    return LocalToWorld().GetTranslation();
+}
 
 void Transform::SetPosition(Vector3 world) {
     localPosition_ = parent_ ? parent_->LocalToWorld().Inverse().MultiplyPoint(world) : world;
 }
 
-Vector3 Transform::eulerAngles() const { return LocalToWorld().GetEulerAngles(); }
+Vector3 Transform::eulerAngles() const {
+    return LocalToWorld().GetEulerAngles();
+}
 
 void Transform::SetEulerAngles(Vector3 world) {
     if (!parent_) {
@@ -33,21 +37,25 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 }
 
 void Transform::Detach() {
-    if (!parent_) return;
+    if (!parent_)
+        return;
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
-    if (newParent == parent_) return;
-    if (newParent && (newParent == this || newParent->IsChildOf(this))) return;
+    if (newParent == parent_)
+        return;
+    if (newParent && (newParent == this || newParent->IsChildOf(this)))
+        return;
     const Vector3 worldPos = position();
     const Vector3 worldEuler = eulerAngles();
     const Vector3 worldScale = lossyScale();
     Detach();
     parent_ = newParent;
-    if (newParent) newParent->children_.push_back(this);
+    if (newParent)
+        newParent->children_.push_back(this);
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetEulerAngles(worldEuler);
@@ -60,18 +68,21 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 Transform* Transform::GetChild(int index) const {
-    if (index < 0 || index >= childCount()) return nullptr;
+    if (index < 0 || index >= childCount())
+        return nullptr;
     return children_[static_cast<size_t>(index)];
 }
 
 int Transform::GetSiblingIndex() const {
-    if (!parent_) return 0;
+    if (!parent_)
+        return 0;
     auto& s = parent_->children_;
     return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
-    if (!parent_) return;
+    if (!parent_)
+        return;
     auto& s = parent_->children_;
     s.erase(std::find(s.begin(), s.end(), this));
     index = std::clamp(index, 0, static_cast<int>(s.size()));
@@ -80,7 +91,8 @@ void Transform::SetSiblingIndex(int index) {
 
 bool Transform::IsChildOf(const Transform* ancestor) const {
     for (auto* t = this; t; t = t->parent_)
-        if (t == ancestor) return true;
+        if (t == ancestor)
+            return true;
     return false;
 }
 
@@ -96,7 +108,8 @@ Transform* Transform::Find(std::string_view path) const {
                 next = child;
                 break;
             }
-        if (!next) return nullptr;
+        if (!next)
+            return nullptr;
         current = next;
     }
     return const_cast<Transform*>(current);
@@ -104,7 +117,8 @@ Transform* Transform::Find(std::string_view path) const {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 

@@ -12,7 +12,7 @@ class GameObject;
 // Position, rotation and scale relative to the parent, plus the rectangle that UI objects carry
 // (size and pivot in the parent's units).
 class Transform {
-public:
+  public:
     explicit Transform(GameObject* owner) : gameObject_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -59,7 +59,7 @@ public:
     Transform* Find(std::string_view path) const;
     Transform* root();
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     void Detach();

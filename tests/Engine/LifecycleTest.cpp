@@ -14,16 +14,18 @@ std::vector<std::string>* journal = nullptr;
 // Records every callback it receives, tagged with its object's name.
 class Recorder : public Component {
     ENGINE_COMPONENT(Recorder)
-public:
+  public:
     void Note(const char* what) {
-        if (journal) journal->push_back(gameObject()->name + "." + what);
+        if (journal)
+            journal->push_back(gameObject()->name + "." + what);
     }
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }
     void Start() override { Note("Start"); }
     void Update() override {
         Note("Update");
-        if (onUpdate) onUpdate(*this);
+        if (onUpdate)
+            onUpdate(*this);
     }
     void OnTap() override { Note("OnTap"); }
     void OnDisable() override { Note("OnDisable"); }
@@ -32,7 +34,7 @@ public:
 };
 
 class LifecycleTest : public ::testing::Test {
-protected:
+  protected:
     LifecycleTest() { journal = &lines; }
     ~LifecycleTest() override { journal = nullptr; }
     std::vector<std::string> Take() { return std::exchange(lines, {}); }
@@ -141,7 +143,7 @@ TEST_F(LifecycleTest, DelayedDestroyWaitsItsGameTime) {
 // A component whose fields point at other parts of its hierarchy.
 class Linker : public Component {
     ENGINE_COMPONENT(Linker)
-public:
+  public:
     Ref<GameObject> child;
     Ref<Linker> self;
     std::vector<Ref<GameObject>> list;
@@ -197,7 +199,8 @@ TEST_F(LifecycleTest, SceneReloadKeepsPersistentObjectsAndRebuildsTheRest) {
     EXPECT_NE(engine.Find("Board"), nullptr);
     EXPECT_NE(engine.Find("Keeper"), nullptr);
     EXPECT_EQ(builds, 2);
-    EXPECT_EQ(Take(), (Lines{"Board.OnDisable", "Board.OnDestroy", "Board.Awake", "Board.OnEnable"}));
+    EXPECT_EQ(Take(),
+              (Lines{"Board.OnDisable", "Board.OnDestroy", "Board.Awake", "Board.OnEnable"}));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 
 class Host : public Component {
     ENGINE_COMPONENT(Host)
-public:
+  public:
     std::vector<uint64_t> resumedOn;  // frame numbers at which the routine went on
     Routine WaitSeconds(double seconds) {
         co_await WaitForSeconds{seconds};
@@ -41,15 +41,16 @@ public:
 // Records that the end-of-frame routine runs after every Update of the frame.
 class UpdateMarker : public Component {
     ENGINE_COMPONENT(UpdateMarker)
-public:
+  public:
     std::vector<int>* order = nullptr;
     void Update() override {
-        if (order) order->push_back(1);
+        if (order)
+            order->push_back(1);
     }
 };
 
 class RoutineTest : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
     Host* host = engine.CreateObject("Host")->AddComponent<Host>();
 };

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+
+// What the device tells and does outside the game: opening addresses, application and device
+// facts, the clipboard, focus changes and reachability. On the desktop it records what it was
+// asked to do, so tests can check it, and opens nothing.
+class Platform {
+public:
+    explicit Platform(Engine& engine) : engine_(engine) {}
+    static Platform& Current();
+
+    void OpenURL(const std::string& url) { openedUrls.push_back(url); }
+    std::vector<std::string> openedUrls;
+
+    std::string applicationVersion = "1.0.0";
+    std::string platformName = "Android";
+    std::string deviceModel = "Desktop";
+    std::string operatingSystem = "Linux";
+    std::string systemLanguage = "English";
+    bool internetReachable = true;
+
+    std::string clipboard;
+
+    bool hasFocus() const { return focused_; }
+    // The application leaves (false) or regains (true) the foreground: every active component
+    // hears OnApplicationFocus, and OnApplicationPause with the opposite.
+    void SetFocus(bool focused);
+
+private:
+    Engine& engine_;
+    bool focused_ = true;
+};
+
+// The phone's native services the game calls by name: the vibrator and runtime permissions.
+// The desktop back-end records every call in order ("vibrate 15", "cancel",
+// "requestPermission android.permission.READ_PHONE_STATE").
+class AndroidBridge {
+public:
+    explicit AndroidBridge(Engine&) {}
+    static AndroidBridge& Current();
+
+    bool HasVibrator() const { return hasVibrator; }
+    void Vibrate(long milliseconds);
+    void VibratePattern(const std::vector<long>& pattern, int repeat);
+    void Cancel();
+    bool CheckPermission(const std::string& permission);
+    void RequestPermission(const std::string& permission);
+
+    // The calls since the last take, oldest first.
+    std::vector<std::string> TakeCalls() { return std::exchange(calls_, {}); }
+    const std::vector<std::string>& calls() const { return calls_; }
+
+    bool hasVibrator = true;
+    bool permissionsGranted = true;
+
+private:
+    std::vector<std::string> calls_;
+};
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Engine/Core/Component.h"
+#include "Engine/Core/Math.h"
+
+namespace engine {
+
+class Transform;
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;  // bottom-left corner, screen pixels
+    bool Contains(Vector2 p) const {
+        return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+    }
+    Vector2 Center() const { return {x + width / 2, y + height / 2}; }
+};
+
+// The root of a screen-space UI tree. Its children are laid out in canvas units: the canvas is
+// referenceResolution big and is scaled to fit the screen (matching the width). A UI object's
+// local position is the offset of its pivot from its parent's centre; its transform size is its
+// rectangle. Canvases draw and take presses in sortingOrder (higher on top).
+class Canvas : public Component {
+    ENGINE_COMPONENT(Canvas)
+public:
+    Vector2 referenceResolution{1080, 1920};
+    int sortingOrder = 0;
+
+    float ScaleFactor() const;
+    // The screen rectangle of a UI object below this canvas.
+    Rect ScreenRect(const Transform& uiObject) const;
+    // The canvas that a UI object belongs to (nearest ancestor with a Canvas), or nullptr.
+    static Canvas* Of(const Transform& uiObject);
+};
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "Engine/Core/Component.h"
+#include "Engine/Core/Object.h"
+#include "Engine/UI/UiEvent.h"
+
+namespace engine {
+
+class Text;
+
+enum class ContentType {
+    Standard,
+    IntegerNumber,
+    DecimalNumber,
+    Alphanumeric,
+    Name,
+    EmailAddress,
+    Password,
+    Pin
+};
+
+// A one-line text entry. Typed characters pass the content type's own rule, then the
+// per-character filter (onValidateInput returns the character to insert, or 0 to refuse it),
+// then the character limit; every change of text invokes onValueChanged.
+class InputField : public Component {
+    ENGINE_COMPONENT(InputField)
+public:
+    Ref<Text> textComponent;
+    Ref<Text> placeholder;
+    ContentType contentType = ContentType::Standard;
+    int characterLimit = 0;  // 0: no limit
+    bool readOnly = false;
+    bool interactable = true;
+    UiEvent<const std::string&> onValueChanged;
+    UiEvent<const std::string&> onEndEdit;
+    std::function<char(const std::string& text, int position, char added)> onValidateInput;
+
+    const std::string& text() const { return text_; }
+    // Sets the text (cut to the limit), moves the caret to its end, invokes onValueChanged when
+    // it changed.
+    void SetText(const std::string& value);
+    void SetTextWithoutNotify(const std::string& value);
+    int caretPosition() const { return caret_; }
+    void SetCaretPosition(int position);
+
+    // Keyboard input while the field is selected.
+    void TypeCharacter(char c);
+    void TypeText(const std::string& characters);
+    void Backspace();
+    void Select();
+    void Deselect();
+    bool isFocused() const { return focused_; }
+
+    void Update() override;
+
+private:
+    bool Accepts(char c) const;
+    void Refresh();
+    std::string text_;
+    int caret_ = 0;
+    bool focused_ = false;
+};
+
+}  // namespace engine
