@@ -6,7 +6,7 @@ namespace engine {
 
 // Anything with a colour that fades and colour tweens can drive (images, texts, materials).
 class Colored {
-public:
+  public:
     virtual ~Colored() = default;
     virtual Color GetColor() const = 0;
     virtual void SetColor(Color color) = 0;

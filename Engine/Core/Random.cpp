@@ -7,10 +7,13 @@ std::mt19937_64& Random::Generator() {
     return generator;
 }
 
-void Random::InitState(uint64_t seed) { Generator().seed(seed); }
+void Random::InitState(uint64_t seed) {
+    Generator().seed(seed);
+}
 
 int Random::Range(int min, int max) {
-    if (max <= min) return min;
+    if (max <= min)
+        return min;
     const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);
     // Rejection keeps every value equally likely.
     const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
@@ -22,7 +25,8 @@ int Random::Range(int min, int max) {
 }
 
 float Random::Range(float min, float max) {
-    if (max <= min) return min;
+    if (max <= min)
+        return min;
     return min + (max - min) * Value();
 }
 

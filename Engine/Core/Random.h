@@ -9,7 +9,7 @@ namespace engine {
 // include both bounds. Seeded, a run repeats exactly (the mapping from raw numbers to ranges is
 // our own, not the standard library's, so it is the same on every platform).
 class Random {
-public:
+  public:
     static void InitState(uint64_t seed);
     // min <= result < max; returns min when max <= min.
     static int Range(int min, int max);
@@ -18,7 +18,7 @@ public:
     // 0 <= result <= 1.
     static float Value();
 
-private:
+  private:
     static std::mt19937_64& Generator();
 };
 

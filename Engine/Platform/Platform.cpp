@@ -4,15 +4,20 @@
 
 namespace engine {
 
-Platform& Platform::Current() { return Engine::Current().GetService<Platform>(); }
+Platform& Platform::Current() {
+    return Engine::Current().GetService<Platform>();
+}
 
 void Platform::SetFocus(bool focused) {
-    if (focused_ == focused) return;
+    if (focused_ == focused)
+        return;
     focused_ = focused;
     engine_.BroadcastFocus(focused);
 }
 
-AndroidBridge& AndroidBridge::Current() { return Engine::Current().GetService<AndroidBridge>(); }
+AndroidBridge& AndroidBridge::Current() {
+    return Engine::Current().GetService<AndroidBridge>();
+}
 
 void AndroidBridge::Vibrate(long milliseconds) {
     calls_.push_back("vibrate " + std::to_string(milliseconds));
@@ -20,11 +25,14 @@ void AndroidBridge::Vibrate(long milliseconds) {
 
 void AndroidBridge::VibratePattern(const std::vector<long>& pattern, int repeat) {
     std::string call = "vibratePattern";
-    for (long step : pattern) call += " " + std::to_string(step);
+    for (long step : pattern)
+        call += " " + std::to_string(step);
     calls_.push_back(call + " repeat " + std::to_string(repeat));
 }
 
-void AndroidBridge::Cancel() { calls_.push_back("cancel"); }
+void AndroidBridge::Cancel() {
+    calls_.push_back("cancel");
+}
 
 bool AndroidBridge::CheckPermission(const std::string& permission) {
     calls_.push_back("checkPermission " + permission);

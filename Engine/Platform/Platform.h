@@ -12,7 +12,7 @@ class Engine;
 // facts, the clipboard, focus changes and reachability. On the desktop it records what it was
 // asked to do, so tests can check it, and opens nothing.
 class Platform {
-public:
+  public:
     explicit Platform(Engine& engine) : engine_(engine) {}
     static Platform& Current();
 
@@ -33,7 +33,7 @@ public:
     // hears OnApplicationFocus, and OnApplicationPause with the opposite.
     void SetFocus(bool focused);
 
-private:
+  private:
     Engine& engine_;
     bool focused_ = true;
 };
@@ -42,7 +42,7 @@ private:
 // The desktop back-end records every call in order ("vibrate 15", "cancel",
 // "requestPermission android.permission.READ_PHONE_STATE").
 class AndroidBridge {
-public:
+  public:
     explicit AndroidBridge(Engine&) {}
     static AndroidBridge& Current();
 
@@ -60,7 +60,7 @@ public:
     bool hasVibrator = true;
     bool permissionsGranted = true;
 
-private:
+  private:
     std::vector<std::string> calls_;
 };
 

@@ -20,7 +20,7 @@ enum class MeshShape { Disc, Box, Quad };
 // flat quad, in its material's colour. The shape's size is the object's scale.
 class MeshRenderer : public Component, public Colored {
     ENGINE_COMPONENT(MeshRenderer)
-public:
+  public:
     Material material;
     MeshShape shape = MeshShape::Box;
     // Order among bodies at the same depth; higher draws later.

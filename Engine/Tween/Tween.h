@@ -42,7 +42,7 @@ enum class LoopType { Restart, Yoyo };
 // A tween advances with game time in the frame's tween step, starts on the frame it is made,
 // and dies with its target: once the target object is destroyed it stops without completing.
 class Tween {
-public:
+  public:
     Tween() = default;
     explicit Tween(std::shared_ptr<TweenData> data) : data_(std::move(data)) {}
 
@@ -65,14 +65,14 @@ public:
     float Elapsed() const;
     std::shared_ptr<TweenData> data() const { return data_; }
 
-private:
+  private:
     std::shared_ptr<TweenData> data_;
 };
 
 // A timeline of tweens: Append places after what is there, Join starts with the last appended,
 // Insert at a fixed time, callbacks and intervals as steps. A sequence is itself a tween.
 class Sequence : public Tween {
-public:
+  public:
     Sequence();
     Sequence& Append(Tween tween);
     Sequence& Join(Tween tween);

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "Engine/Core/Math.h"
 #include <string>
+#include "Engine/Core/Math.h"
 
 #include "Engine/Core/Component.h"
 
@@ -13,7 +13,7 @@ namespace engine {
 // runs it for its length in game time.
 class Animator : public Component {
     ENGINE_COMPONENT(Animator)
-public:
+  public:
     std::map<std::string, float> clips;  // name -> length in seconds
     std::string defaultClip;
     bool loop = false;
@@ -27,7 +27,7 @@ public:
     float NormalizedTime() const;
     void Update() override;
 
-private:
+  private:
     std::string current_;
     double startedAt_ = 0;
     bool playing_ = false;
@@ -36,7 +36,7 @@ private:
 // A burst of particles (merge sparks, coin bursts): plays for its duration in game time.
 class ParticleEffect : public Component {
     ENGINE_COMPONENT(ParticleEffect)
-public:
+  public:
     float duration = 1;
     Color color = Color::White();
     int particles = 16;
@@ -49,7 +49,7 @@ public:
     // 0..1 through the burst.
     float Progress() const;
 
-private:
+  private:
     double startedAt_ = 0;
     bool playing_ = false;
 };

@@ -21,7 +21,7 @@ struct Rect {
 // rectangle. Canvases draw and take presses in sortingOrder (higher on top).
 class Canvas : public Component {
     ENGINE_COMPONENT(Canvas)
-public:
+  public:
     Vector2 referenceResolution{1080, 1920};
     int sortingOrder = 0;
 

@@ -14,7 +14,7 @@ class GameObject;
 // Hooks that the scene sets on a UI object (the pointer handlers of an element).
 class PointerHooks : public Component {
     ENGINE_COMPONENT(PointerHooks)
-public:
+  public:
     UiEvent<const PointerEvent&> onPointerDown;
     UiEvent<const PointerEvent&> onPointerUp;
     UiEvent<const PointerEvent&> onPointerClick;
@@ -25,7 +25,7 @@ public:
 // press, becomes the pressed object and, on release over it, is clicked (buttons) or selected
 // (input fields). It answers whether the pointer is over UI and which object is selected.
 class EventSystem {
-public:
+  public:
     explicit EventSystem(Engine& engine);
     static EventSystem& Current();
 
@@ -45,7 +45,7 @@ public:
     // and release (a hidden or non-interactable element does nothing). False when nothing took it.
     bool ClickAt(Vector2 screenPoint);
 
-private:
+  private:
     Engine& engine_;
     Ref<GameObject> pressed_;
     Ref<GameObject> selected_;

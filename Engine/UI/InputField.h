@@ -27,7 +27,7 @@ enum class ContentType {
 // then the character limit; every change of text invokes onValueChanged.
 class InputField : public Component {
     ENGINE_COMPONENT(InputField)
-public:
+  public:
     Ref<Text> textComponent;
     Ref<Text> placeholder;
     ContentType contentType = ContentType::Standard;
@@ -56,7 +56,7 @@ public:
 
     void Update() override;
 
-private:
+  private:
     bool Accepts(char c) const;
     void Refresh();
     std::string text_;

@@ -12,7 +12,7 @@ class GameObject;
 // A viewport over a larger content object that the pointer drags.
 class ScrollRect : public Component {
     ENGINE_COMPONENT(ScrollRect)
-public:
+  public:
     Ref<GameObject> content;
     bool horizontal = false;
     bool vertical = true;

@@ -13,7 +13,7 @@ namespace engine {
 // the next invoke on; removing one during an invoke takes effect at once.
 template <class... Args>
 class UiEvent {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
     using ListenerId = uint64_t;
 
@@ -33,17 +33,19 @@ public:
 
     void Invoke(Args... args) {
         std::vector<ListenerId> ids;
-        for (auto& e : listeners_) ids.push_back(e.id);
+        for (auto& e : listeners_)
+            ids.push_back(e.id);
         for (ListenerId id : ids) {
             auto it = std::find_if(listeners_.begin(), listeners_.end(),
                                    [&](const Entry& e) { return e.id == id; });
-            if (it == listeners_.end()) continue;
+            if (it == listeners_.end())
+                continue;
             auto run = it->listener;
             run(args...);
         }
     }
 
-private:
+  private:
     struct Entry {
         ListenerId id;
         std::string key;

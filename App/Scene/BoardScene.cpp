@@ -1,0 +1,7 @@
+#include "App/Scene/SceneParts.h"
+
+namespace scene {
+
+void BuildBoard(engine::Engine&) {}
+
+}  // namespace scene

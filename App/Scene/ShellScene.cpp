@@ -1,0 +1,7 @@
+#include "App/Scene/SceneParts.h"
+
+namespace scene {
+
+void BuildShell(engine::Engine&) {}
+
+}  // namespace scene
