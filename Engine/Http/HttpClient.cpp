@@ -40,6 +40,13 @@ bool HasOwner(const std::weak_ptr<void>& owner) {
     return owner.owner_before(none) || none.owner_before(owner);
 }
 
+// Method names and error texts can come from hostile input; one outcome stays one log line.
+std::string OneLine(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+    return text;
+}
+
 // Method, URL without query and the outcome: never bodies, headers or query values.
 void LogOutcome(const std::string& description, const HttpResponse& response) {
     if (response.state == HttpState::Aborted || response.Succeeded())
@@ -47,11 +54,11 @@ void LogOutcome(const std::string& description, const HttpResponse& response) {
     std::string line = "HTTP " + description + " -> " + std::string(ToString(response.state));
     if (response.statusCode != 0)
         line += " " + std::to_string(response.statusCode);
-    if (response.state == HttpState::Finished)
+    if (response.state == HttpState::Finished && !response.statusText.empty())
         line += " " + response.statusText;
     if (!response.errorText.empty())
         line += ": " + response.errorText;
-    Log::Warning(line);
+    Log::Warning(OneLine(std::move(line)));
 }
 
 std::string Describe(const HttpRequest& request) {

@@ -37,6 +37,7 @@ class HttpClient {
     // Initial for ids this client never issued or has long forgotten.
     HttpState StateOf(HttpRequestId id) const;
     // Runs the callbacks of exchanges that ended since the last call, in the order they ended.
+    // Called from inside a callback it does nothing: later completions wait for the next frame.
     void Deliver();
     // Requests sent whose completion has not been delivered (or dropped) yet.
     size_t InFlight() const;

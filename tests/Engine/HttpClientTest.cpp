@@ -402,6 +402,8 @@ TEST_F(HttpClientTest, RefusedRequestsFailAtOnceAndNothingIsSent) {
     EXPECT_EQ(server.Hits(), 0);
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "POST http://example.invalid/pay"));
     EXPECT_FALSE(capture.Contains("s3cret"));
+    for (const auto& line : capture.Lines())
+        EXPECT_EQ(line.text.find_first_of("\r\n"), std::string::npos) << "forged log line";
 }
 
 // ---- what comes back ----
@@ -484,6 +486,18 @@ TEST_F(HttpClientTest, BodyAboveTheCapFailsEvenWhenChunked) {
         }
     }
     EXPECT_EQ(Get("/echo").body, "hello") << "the client keeps working after an aborted body";
+}
+
+TEST_F(HttpClientTest, EndlessHeadersAreCutOff) {
+    server.Routes().Get("/headers", [](const httplib::Request&, httplib::Response& response) {
+        for (int i = 0; i < 400; ++i)
+            response.set_header("X-Filler-" + std::to_string(i), std::string(1000, 'h'));
+        response.set_content("body", "text/plain");
+    });
+    HttpResponse response = Get("/headers");
+    EXPECT_EQ(response.state, HttpState::Error);
+    EXPECT_NE(response.errorText.find("headers exceeded"), std::string::npos) << response.errorText;
+    EXPECT_TRUE(Get("/echo").Succeeded());
 }
 
 // ---- failures of the transport ----
@@ -599,16 +613,25 @@ TEST_F(HttpClientTest, ManyExchangesEachCompleteOnceWithTheirOwnAnswer) {
     }
 }
 
-TEST_F(HttpClientTest, CallbackMaySendTheNextRequest) {
-    std::optional<HttpResponse> second;
-    HttpRequest first;
-    first.url = server.Url("/echo");
-    client.Send(first, [&](const HttpResponse&) {
-        client.Deliver();  // must neither deadlock nor reorder
-        client.Send(first, [&](const HttpResponse& response) { second = response; });
+TEST_F(HttpClientTest, CallbackMaySendAndDeliverWithoutReordering) {
+    std::vector<std::string> order;
+    auto note = [&](std::string name) {
+        return [&order, name](const HttpResponse&) { order.push_back(name); };
+    };
+    HttpRequest request;
+    request.url = server.Url("/echo");
+    HttpRequestId first = client.Send(request, [&](const HttpResponse&) {
+        order.push_back("first");
+        HttpRequestId third = client.Send(request, note("third"));
+        EXPECT_TRUE(WaitForState(client, third, IsFinal));
+        // A nested frame must neither deadlock nor run "third" ahead of "second".
+        client.Deliver();
     });
-    ASSERT_TRUE(PumpUntil(client, [&] { return second.has_value(); }));
-    EXPECT_TRUE(second->Succeeded());
+    ASSERT_TRUE(WaitForState(client, first, IsFinal));
+    HttpRequestId second = client.Send(request, note("second"));
+    ASSERT_TRUE(WaitForState(client, second, IsFinal));
+    ASSERT_TRUE(PumpUntil(client, [&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "third"}));
 }
 
 TEST_F(HttpClientTest, ExpiredOwnerDropsTheCallback) {
