@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "Engine/Settings/SettingsStore.h"
+
+namespace engine {
+
+// Game code's way to the settings: forwards to the store bound at start-up. With no store bound
+// the getters give their defaults and the setters are ignored with a warning, so a missing Bind
+// shows up in the log instead of as a crash. Main thread only, like the store.
+class Settings {
+  public:
+    // nullptr unbinds; the store must outlive its binding.
+    static void Bind(SettingsStore* store);
+
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static float GetFloat(const std::string& key, float defaultValue = 0);
+    static std::string GetString(const std::string& key, std::string defaultValue = "");
+    static bool HasKey(const std::string& key);
+
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    static void SetString(const std::string& key, std::string value);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+
+  private:
+    static SettingsStore* ForWriting(const char* call, const std::string& key);
+};
+
+}  // namespace engine
