@@ -106,17 +106,41 @@ void SettingsDatabase::FinalizeStatement::operator()(sqlite3_stmt* statement) co
 }
 
 SettingsDatabase::SettingsDatabase(std::filesystem::path file) : file_(std::move(file)) {
-    sqlite3* raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    db_.reset(raw);
-    if (rc != SQLITE_OK)
-        Fail(rc, "opening");
+    std::error_code ec;
+    if (std::filesystem::exists(file_, ec))
+        Inspect();
+    Connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     Configure();
-    CheckIntegrity();
     Exec(kCreateTable, "creating the settings table");
     PrepareStatements();
     CheckWritable();
+}
+
+// The file is judged through a read-only connection: closing a read-write one would checkpoint a
+// WAL into the file or delete it, and a set-aside copy must be exactly what was found.
+void SettingsDatabase::Inspect() {
+    Connect(SQLITE_OPEN_READONLY);
+    CheckIntegrity();
+    if (HasSettingsTable())
+        PrepareStatements();
+    FinalizeStatements();
+    db_.reset();
+}
+
+void SettingsDatabase::Connect(int flags) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file_.c_str(), &raw, flags, nullptr);
+    db_.reset(raw);
+    if (rc != SQLITE_OK)
+        Fail(rc, "opening");
+    sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+}
+
+void SettingsDatabase::FinalizeStatements() {
+    select_.reset();
+    upsert_.reset();
+    delete_.reset();
+    clear_.reset();
 }
 
 // Statements are finalized by their members; the connection closes last and, being the only one,
@@ -124,7 +148,6 @@ SettingsDatabase::SettingsDatabase(std::filesystem::path file) : file_(std::move
 SettingsDatabase::~SettingsDatabase() = default;
 
 void SettingsDatabase::Configure() {
-    sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
     Statement mode = Prepare("PRAGMA journal_mode=WAL");
     if (!Step(mode.get()))
         Fail(sqlite3_errcode(db_.get()), "switching to WAL");
@@ -145,6 +168,14 @@ void SettingsDatabase::CheckIntegrity() {
     const std::string verdict = ColumnString(check.get(), 0);
     if (verdict != "ok")
         throw Corrupt("damaged database: " + verdict);
+}
+
+bool SettingsDatabase::HasSettingsTable() {
+    Statement lookup = Prepare("SELECT 1 FROM sqlite_schema WHERE name = 'settings'");
+    const int rc = sqlite3_step(lookup.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        Fail(rc, "reading the schema");
+    return rc == SQLITE_ROW;
 }
 
 void SettingsDatabase::PrepareStatements() {

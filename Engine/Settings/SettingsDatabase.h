@@ -54,8 +54,12 @@ class SettingsDatabase {
     };
     using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
+    void Inspect();
+    void Connect(int flags);
+    void FinalizeStatements();
     void Configure();
     void CheckIntegrity();
+    bool HasSettingsTable();
     void PrepareStatements();
     void CheckWritable();
     Statement Prepare(const char* sql);
