@@ -13,7 +13,7 @@ class Graphic;
 // It needs a Graphic on the same object (or targetGraphic) to be hit.
 class Button : public Component {
     ENGINE_COMPONENT(Button)
-public:
+  public:
     bool interactable = true;
     UiEvent<> onClick;
     Ref<Graphic> targetGraphic;

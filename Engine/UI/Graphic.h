@@ -9,7 +9,7 @@ namespace engine {
 
 // A visible UI element. raycastTarget elements block presses from reaching what lies under them.
 class Graphic : public Component, public Colored {
-public:
+  public:
     Color color = Color::White();
     bool raycastTarget = true;
     Color GetColor() const override { return color; }
@@ -22,7 +22,7 @@ enum class TextAlignment { Left, Center, Right };
 // (the faces of a coin), drawn facing the camera.
 class Text : public Graphic {
     ENGINE_COMPONENT(Text)
-public:
+  public:
     Text() { raycastTarget = false; }
     std::string text;
     float fontSize = 40;  // canvas units (UI) or world units * 100 (world labels)
@@ -37,7 +37,7 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 // sprites as simple shapes), optionally filled partway (timers and progress bars).
 class Image : public Graphic {
     ENGINE_COMPONENT(Image)
-public:
+  public:
     std::string sprite;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Radial360;
