@@ -1,19 +1,19 @@
 #pragma once
 
 #include <map>
-
-#include "Engine/Core/Math.h"
 #include <string>
 
 #include "Engine/Core/Component.h"
+#include "Engine/Core/Math.h"
 
 namespace engine {
 
 // A player of named clips of known length (the scene gives clip names and lengths); playing one
-// runs it for its length in game time.
+// runs it for its length in game time. A clip the animator does not know is not played (a
+// warning is logged), so a typo shows instead of an animation that never ends.
 class Animator : public Component {
     ENGINE_COMPONENT(Animator)
-public:
+  public:
     std::map<std::string, float> clips;  // name -> length in seconds
     std::string defaultClip;
     bool loop = false;
@@ -23,20 +23,22 @@ public:
     bool IsPlaying() const;
     const std::string& currentClip() const { return current_; }
     float ClipLength(const std::string& clip) const;
-    // 0..1 through the current clip.
+    // 0..1 through the current clip (1 once it has run out, 0 after Stop).
     float NormalizedTime() const;
     void Update() override;
 
-private:
+  private:
+    double Elapsed() const;
     std::string current_;
     double startedAt_ = 0;
     bool playing_ = false;
+    bool finished_ = false;
 };
 
 // A burst of particles (merge sparks, coin bursts): plays for its duration in game time.
 class ParticleEffect : public Component {
     ENGINE_COMPONENT(ParticleEffect)
-public:
+  public:
     float duration = 1;
     Color color = Color::White();
     int particles = 16;
@@ -49,7 +51,8 @@ public:
     // 0..1 through the burst.
     float Progress() const;
 
-private:
+  private:
+    double Elapsed() const;
     double startedAt_ = 0;
     bool playing_ = false;
 };
