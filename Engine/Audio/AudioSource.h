@@ -13,7 +13,7 @@ class Engine;
 
 // Where sounds go: silent and recorded by default; the window plugs in a real mixer.
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual void Play(uint64_t sourceId, const std::string& clip, float volume, bool loop) = 0;
     virtual void Stop(uint64_t sourceId) = 0;
@@ -21,14 +21,14 @@ public:
 
 // The engine's audio service: the back-end and a record of what was played (for tests).
 class Audio {
-public:
+  public:
     explicit Audio(Engine&) {}
     void SetBackend(std::unique_ptr<AudioBackend> backend) { backend_ = std::move(backend); }
     AudioBackend* backend() const { return backend_.get(); }
     std::vector<std::string>& played() { return played_; }
     static Audio& Current();
 
-private:
+  private:
     std::unique_ptr<AudioBackend> backend_;
     std::vector<std::string> played_;
 };
@@ -36,7 +36,7 @@ private:
 // Plays one named clip. A muted or disabled source plays nothing.
 class AudioSource : public Component {
     ENGINE_COMPONENT(AudioSource)
-public:
+  public:
     std::string clip;
     float volume = 1;
     bool loop = false;
@@ -50,7 +50,7 @@ public:
     void Stop();
     bool isPlaying() const;
 
-private:
+  private:
     double startedAt_ = -1;
     bool playing_ = false;
 };
