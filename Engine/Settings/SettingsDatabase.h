@@ -53,7 +53,7 @@ class SettingsDatabase {
     };
     using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-    void Inspect();
+    void Examine();
     void Connect(int flags);
     void FinalizeStatements();
     void Configure();
