@@ -108,7 +108,7 @@ void SettingsDatabase::FinalizeStatement::operator()(sqlite3_stmt* statement) co
 SettingsDatabase::SettingsDatabase(std::filesystem::path file) : file_(std::move(file)) {
     std::error_code ec;
     if (std::filesystem::exists(file_, ec))
-        Inspect();
+        Examine();
     Connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     Configure();
     Exec(kCreateTable, "creating the settings table");
@@ -118,7 +118,7 @@ SettingsDatabase::SettingsDatabase(std::filesystem::path file) : file_(std::move
 
 // The file is judged through a read-only connection: closing a read-write one would checkpoint a
 // WAL into the file or delete it, and a set-aside copy must be exactly what was found.
-void SettingsDatabase::Inspect() {
+void SettingsDatabase::Examine() {
     Connect(SQLITE_OPEN_READONLY);
     CheckIntegrity();
     if (HasSettingsTable())

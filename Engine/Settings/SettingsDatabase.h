@@ -41,8 +41,7 @@ class SettingsDatabase {
     // without the commit itself ever paying for a checkpoint.
     void CheckpointIfDue();
 
-    // Pages written to the WAL since it was last reset (kept up to date by SQLite's commit hook).
-    int WalPages() const { return walPages_; }
+    // WAL size, in pages, that triggers a checkpoint (about 2 MB with 4 KB pages).
     static constexpr int kCheckpointPages = 500;
 
   private:
@@ -54,7 +53,7 @@ class SettingsDatabase {
     };
     using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-    void Inspect();
+    void Examine();
     void Connect(int flags);
     void FinalizeStatements();
     void Configure();

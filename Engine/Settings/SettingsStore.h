@@ -48,7 +48,8 @@ class SettingsStore {
 
     // Hands this frame's changes to the writer without waiting for the disk.
     void EndFrame();
-    // Blocks until everything handed over by EndFrame has been committed.
+    // Blocks until everything handed over by EndFrame has been committed, or has failed to be
+    // (logged, kept in memory and retried with the next batch).
     void Flush();
 
     const std::filesystem::path& File() const { return file_; }
