@@ -9,19 +9,20 @@ namespace {
 
 class Spinner : public engine::Component {
     ENGINE_COMPONENT(Spinner)
-public:
+  public:
     int frames = 0;
     void Update() override { ++frames; }
 };
 
 class Waiter : public engine::Component {
     ENGINE_COMPONENT(Waiter)
-public:
+  public:
     void Start() override { StartRoutine(Wait()); }
 
-private:
+  private:
     engine::Routine Wait() {
-        for (;;) co_await engine::WaitForSeconds{3600};
+        for (;;)
+            co_await engine::WaitForSeconds{3600};
     }
 };
 
@@ -31,15 +32,18 @@ void BM_EngineFrame(benchmark::State& state) {
     for (int i = 0; i < 200; ++i) {
         auto* object = engine.CreateObject("Object" + std::to_string(i),
                                            i % 4 ? &objects[i - i % 4]->transform() : nullptr);
-        if (i % 2 == 0) object->AddComponent<Spinner>();
-        if (i < 50) object->AddComponent<Waiter>();
+        if (i % 2 == 0)
+            object->AddComponent<Spinner>();
+        if (i < 50)
+            object->AddComponent<Waiter>();
         objects.push_back(object);
     }
     for (int i = 0; i < 50; ++i)
         engine::Tweens::Move(objects[i + 50]->transform(), {1, 2, 3}, 1e6f)
             .SetLoops(-1, engine::LoopType::Yoyo);
     engine.Frame();
-    for (auto _ : state) engine.Frame();
+    for (auto _ : state)
+        engine.Frame();
     state.counters["objects"] = static_cast<double>(engine.ObjectCount());
     state.counters["routines"] = static_cast<double>(engine.routines().LiveCount());
     state.counters["tweens"] = engine::Tweens::ActiveCount();

@@ -32,7 +32,8 @@ TEST(Random, IntegerRangesExcludeTheTopAndFloatRangesReachBothEnds) {
 TEST(Random, ASeedRepeatsTheSequence) {
     auto draw = [] {
         std::vector<float> values;
-        for (int i = 0; i < 50; ++i) values.push_back(Random::Range(0, 1000) + Random::Value());
+        for (int i = 0; i < 50; ++i)
+            values.push_back(Random::Range(0, 1000) + Random::Value());
         return values;
     };
     Random::InitState(123);
@@ -45,7 +46,7 @@ TEST(Random, ASeedRepeatsTheSequence) {
 
 class FocusListener : public Component {
     ENGINE_COMPONENT(FocusListener)
-public:
+  public:
     std::vector<std::string> heard;
     void OnApplicationFocus(bool focused) override { heard.push_back(focused ? "focus" : "blur"); }
     void OnApplicationPause(bool paused) override { heard.push_back(paused ? "pause" : "resume"); }
@@ -57,7 +58,8 @@ TEST(Platform, RecordsWhatItIsAskedAndTellsComponentsOfFocusChanges) {
     auto* hidden = engine.CreateObject("H")->AddComponent<FocusListener>();
     hidden->gameObject()->SetActive(false);
     Platform::Current().OpenURL("mailto:someone@example.com");
-    EXPECT_EQ(Platform::Current().openedUrls, (std::vector<std::string>{"mailto:someone@example.com"}));
+    EXPECT_EQ(Platform::Current().openedUrls,
+              (std::vector<std::string>{"mailto:someone@example.com"}));
     Platform::Current().SetFocus(false);
     Platform::Current().SetFocus(false);
     Platform::Current().SetFocus(true);
