@@ -94,6 +94,4 @@ class GameManager : public engine::Component {
   private:
     void CheckDealPrice();
     void UpdateBoardButtons();
-    void DealInto(StackMain& stack, int group, int& freeSlots, bool& decided, bool& skipped,
-                  bool& dealt);
 };

@@ -118,6 +118,7 @@ class StackMain : public engine::Component {
     int Capacity() const;
     engine::Routine MergingCoins();
     void RevealGrayCoins();
+    void PlayBurstAtSlot1();
     void ShowOnly(engine::GameObject* shown, engine::GameObject* alsoShown = nullptr);
     void LowVibrate() const;
     void Raise(Coin& coin, float height);
