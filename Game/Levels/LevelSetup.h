@@ -38,7 +38,8 @@ class LevelSetup : public engine::Component {
     engine::Ref<engine::GameObject> mainLevel;
     engine::Ref<GameManager> gameManager;
 
-    void Start() override;
+    // Builds the level at creation, so stacks that restore their coins find the catalogue.
+    void Awake() override;
 
     void AssignLevelData();
     void AssignCoins();
