@@ -8,6 +8,8 @@
 // from the clock, so the first use decides every later draw of the game.
 class RandomCenter : public CSingleton<RandomCenter> {
   public:
+    // Seeded runs (tests, replays) switch the clock seeding off before the first use.
+    static inline bool seedFromClock = true;
     RandomCenter();
     void InitState(int seed);
     float GetRandom();
