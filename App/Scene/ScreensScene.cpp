@@ -140,7 +140,7 @@ void MakeBoardButtons(Engine& engine, GameObject* play, GameManager* manager) {
 }
 
 void MakeGoals(Engine& engine, GameObject* play, PrograssionMain& progression) {
-    GameObject* goals = MakeUi(engine, "Goals", play, {0, 700}, {1000, 200});
+    GameObject* goals = MakeUi(engine, "Goals", play, {0, 660}, {1000, 200});
     AddImage(goals, kPanel);
     for (size_t g = 0; g < kLevel0Goals.size(); ++g) {
         const float x = -360.0f + 180.0f * static_cast<float>(g);
@@ -159,7 +159,7 @@ void MakeGoals(Engine& engine, GameObject* play, PrograssionMain& progression) {
                                    ViewportPoint(engine, {0.17f + 0.165f * g, 0.86f}, 7));
         progression.AllCoinUis.push_back(thing);
     }
-    progression.lastGoalTxt = AddText(engine, "LastGoalTxt", play, {0, 560}, {600, 80},
+    progression.lastGoalTxt = AddText(engine, "LastGoalTxt", play, {0, 520}, {600, 80},
                                       std::to_string(kLevel0Goals.back()), 48);
 }
 
@@ -173,7 +173,7 @@ void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
             MakeUi(engine, "CoinFlight" + std::to_string(i), flights, {0, 0}, {90, 90});
         canvas.coinAnims.push_back(AddClip(flight, "coin_flight", 1));
     }
-    canvas.goalAnim = AddClip(MakeUi(engine, "GoalAnim", play, {0, 700}, {1000, 200}), "goal", 1);
+    canvas.goalAnim = AddClip(MakeUi(engine, "GoalAnim", play, {0, 660}, {1000, 200}), "goal", 1);
     canvas.roundAnim = AddClip(MakeUi(engine, "RoundAnim", play, {0, 0}, {800, 200}), "round", 1);
     GameObject* hand = MakeUi(engine, "Hand", play, {0, 0}, {140, 140});
     canvas.handleParent = hand;
@@ -258,7 +258,7 @@ void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
     root->AddComponent<engine::Canvas>()->sortingOrder = 10;
     root->SetActive(false);
     auto* persistent = root->AddComponent<PersistentCanvas>();
-    Button* bar = MakeButton(engine, "CoinBar", root, {320, 880}, {380, 110}, kPanel, "");
+    Button* bar = MakeButton(engine, "CoinBar", root, {250, 890}, {340, 100}, kPanel, "");
     AddImage(MakeUi(engine, "CoinIcon", bar->gameObject(), {-140, 0}, {80, 80}),
              {1, 0.85f, 0.1f, 1}, "coin");
     persistent->coinTxt =
@@ -269,7 +269,7 @@ void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
         if (UiManager::Instance)
             UiManager::Instance->MakeTf(shopRef.get());
     });
-    GameObject* flourish = MakeUi(engine, "PartCoin", root, {320, 880}, {200, 200});
+    GameObject* flourish = MakeUi(engine, "PartCoin", root, {250, 890}, {200, 200});
     AddImage(flourish, {1, 0.9f, 0.3f, 0.8f}, "sparkle")->raycastTarget = false;
     persistent->partCoinParticle = AddClip(flourish, "coin_burst", 1.2f);
     flourish->SetActive(false);
