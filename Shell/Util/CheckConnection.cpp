@@ -1,7 +1,10 @@
 #include "Shell/Util/CheckConnection.h"
 
+#include <optional>
+
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
+#include "Engine/Http/HttpClient.h"
 #include "Engine/Platform/Platform.h"
 
 using engine::EndOfFrame;
@@ -18,8 +21,29 @@ void CheckConnection::checkForConnectivity() {
 engine::Routine CheckConnection::checkInternetConnection(std::function<void(bool)> action) {
     ++checks_;
     co_await EndOfFrame{};
-    const bool online = engine::Platform::Current().internetReachable;
-    action(online);
+    if (probeUrl.empty() || !engine::Platform::Current().internetReachable) {
+        action(engine::Platform::Current().internetReachable);
+        co_return;
+    }
+    if (!client_)
+        client_ = std::make_shared<engine::HttpClient>();
+    auto done = std::make_shared<std::optional<bool>>();
+    engine::HttpRequest request;
+    request.method = "GET";
+    request.url = probeUrl;
+    request.timeoutSeconds = probeTimeout > 0 ? probeTimeout : 10;
+    // An error status counts as a failed check, as the probe page is expected to answer; a
+    // redirect (a captive portal's, say) is not followed and still proves a network.
+    client_->Send(std::move(request), [done](const engine::HttpResponse& response) {
+        *done = response.state == engine::HttpState::Finished && response.statusCode < 400;
+    });
+    while (!done->has_value()) {
+        co_await engine::NextFrame{};
+        client_->Deliver();
+    }
+    if (!**done)
+        engine::Log::Warning("CheckConnection: the probe failed; treating the device as offline");
+    action(**done);
 }
 
 void CheckConnection::OnChecked(bool online) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Engine/Core/Component.h"
@@ -9,6 +10,10 @@
 
 // Checks on start that the internet can be reached, shows the offline dialog while it cannot,
 // and retries until it can: at once for the first failures, then every 5 seconds.
+namespace engine {
+class HttpClient;
+}
+
 class CheckConnection : public engine::Component {
     ENGINE_COMPONENT(CheckConnection)
   public:
@@ -34,4 +39,6 @@ class CheckConnection : public engine::Component {
   private:
     void OnChecked(bool online);
     int checks_ = 0;
+    // Made on the first probe; dropping it with the component aborts what is in flight.
+    std::shared_ptr<engine::HttpClient> client_;
 };

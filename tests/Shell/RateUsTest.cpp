@@ -29,7 +29,7 @@ class RateUsTest : public ShellFixture {
 TEST_F(RateUsTest, CountsPlayTimeEveryTenThenEveryFiveMinutes) {
     // Seconds of play since the start and the count expected there; each period may run a
     // frame long, so the marks keep a second either side of 600, 1200, 1500 and 1800.
-    const std::pair<double, int> marks[] = {{599, 0}, {601, 1}, {1199, 1}, {1201, 2},
+    const std::pair<double, int> marks[] = {{599, 0},  {601, 1},  {1199, 1}, {1201, 2},
                                             {1499, 2}, {1501, 3}, {1799, 3}, {1801, 4}};
     double played = 0;
     for (const auto& [at, expected] : marks) {
