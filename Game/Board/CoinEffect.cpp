@@ -85,8 +85,8 @@ void CoinEffect::StartDealFlight() {
     const float lift = manager ? manager->newDealYpos : 0.1f;
     engine::Transform& t = *transform();
     Sequence turn;
-    turn.Append(Tweens::Rotate(t, _rot, speed))
-        .Append(Tweens::Rotate(t, kLandingTilt, speed * 0.5f))
+    turn.Append(Tweens::LocalRotate(t, _rot, speed))
+        .Append(Tweens::LocalRotate(t, kLandingTilt, speed * 0.5f))
         .AppendCallback([this] { transform()->SetEulerAngles(baseRot); });
     turn.SetTarget(gameObject());
     Sequence flight;
@@ -104,8 +104,8 @@ void CoinEffect::StartMoveFlight() {
         realCoin->transform()->SetPosition(_pos);
     engine::Transform& t = *transform();
     Sequence turn;
-    turn.Append(Tweens::Rotate(t, _rot, speed / 3))
-        .Append(Tweens::Rotate(t, GetEffectRot(t.position(), _pos, 2), speed / 3))
+    turn.Append(Tweens::LocalRotate(t, _rot, speed / 3))
+        .Append(Tweens::LocalRotate(t, GetEffectRot(t.position(), _pos, 2), speed / 3))
         .AppendCallback([this] { transform()->SetEulerAngles(baseRot); });
     turn.SetTarget(gameObject());
     Sequence flight;
