@@ -4,8 +4,7 @@
 #include "Engine/Core/Time.h"
 
 SimulateTouchWithMouse& SimulateTouchWithMouse::Instance() {
-    static SimulateTouchWithMouse instance;
-    return instance;
+    return engine::Engine::Current().GetService<SimulateTouchWithMouse>();
 }
 
 std::optional<TouchRecord> SimulateTouchWithMouse::FakeTouch() {
@@ -15,13 +14,6 @@ std::optional<TouchRecord> SimulateTouchWithMouse::FakeTouch() {
 
 void SimulateTouchWithMouse::update() {
     engine::Engine& engine = engine::Engine::Current();
-    if (engineSeen != &engine) {
-        // A fresh game: nothing of the last one's pointer carries over.
-        engineSeen = &engine;
-        lastUpdateTime = -1;
-        prevMousePos = {};
-        fakeTouch.reset();
-    }
     const float now = engine::Time::Seconds();
     if (now == lastUpdateTime)
         return;

@@ -5,15 +5,19 @@
 #include "Engine/Core/Math.h"
 #include "Shell/Input/TouchRecord.h"
 
-// One touch made from the primary mouse button, rebuilt at most once per frame.
+namespace engine {
+class Engine;
+}
+
+// One touch made from the primary mouse button, rebuilt at most once per frame. There is one per
+// running engine (made on first use), so a new game never sees the last one's pointer.
 class SimulateTouchWithMouse {
   public:
+    explicit SimulateTouchWithMouse(engine::Engine&) {}
     static SimulateTouchWithMouse& Instance();
     float lastUpdateTime = -1;
     engine::Vector3 prevMousePos;
     std::optional<TouchRecord> fakeTouch;
-    // A new engine (a new game in the same process) starts from a clean state.
-    const void* engineSeen = nullptr;
 
     std::optional<TouchRecord> FakeTouch();
     void update();
