@@ -10,25 +10,37 @@
 
 namespace engine {
 
-void TweenData::SetTarget(Object* target) {
-    target_.reset();
-    hasTarget_ = target != nullptr;
-    if (!target)
+void TweenData::Watch::Reset(Object* to) {
+    object.reset();
+    set = to != nullptr;
+    if (!to)
         return;
-    target_ = target->weak_from_this();
-    if (target_.expired())
-        Log::Warning("A tween was given a target that the scene does not own; it will not run.");
+    object = to->weak_from_this();
+    if (object.expired())
+        Log::Warning("A tween was given an object that the scene does not own; it will not run.");
+}
+
+bool TweenData::Watch::Gone() const {
+    if (!set)
+        return false;
+    auto locked = object.lock();
+    return !locked || locked->IsDestroyRequested();
+}
+
+void TweenData::SetSubject(Object* subject) {
+    subject_.Reset(subject);
+}
+
+void TweenData::SetTarget(Object* target) {
+    target_.Reset(target);
 }
 
 bool TweenData::IsTargetOf(const Object* object) const {
-    return hasTarget_ && object && target_.lock().get() == object;
+    return target_.set && object && target_.object.lock().get() == object;
 }
 
 bool TweenData::TargetGone() const {
-    if (!hasTarget_)
-        return false;
-    auto locked = target_.lock();
-    return !locked || locked->IsDestroyRequested();
+    return subject_.Gone() || target_.Gone();
 }
 
 bool TweenData::Endless() const {

@@ -31,10 +31,12 @@ struct TweenData {
     // Set once a sequence owns it: the manager no longer advances it on its own.
     bool inSequence = false;
 
+    // The object whose values the tween writes (set once by the factory). Unlike the target it
+    // cannot be changed, so no SetTarget call ever lets a tween write into a destroyed object.
+    void SetSubject(Object* subject);
     void SetTarget(Object* target);
-    bool HasTarget() const { return hasTarget_; }
     bool IsTargetOf(const Object* object) const;
-    // The target was destroyed (or asked to be): nothing may touch it any more.
+    // The target or the subject was destroyed (or asked to be): the tween is over.
     bool TargetGone() const;
 
     bool IsActive() const { return !finished_ && !killed_; }
@@ -87,8 +89,14 @@ struct TweenData {
   private:
     void Finish(double position);
 
-    std::weak_ptr<Object> target_;
-    bool hasTarget_ = false;
+    struct Watch {
+        std::weak_ptr<Object> object;
+        bool set = false;
+        void Reset(Object* to);
+        bool Gone() const;
+    };
+    Watch subject_;
+    Watch target_;
     double clock_ = 0;  // game time since the first step, delay included
     double position_ = 0;
     bool started_ = false;

@@ -55,6 +55,7 @@ std::shared_ptr<PropertyTween<T>> Make(Object* target, float duration) {
     auto tween = std::make_shared<PropertyTween<T>>();
     tween->duration = TweenData::CheckedSeconds(duration, "duration");
     tween->SetTarget(target);
+    tween->SetSubject(target);
     tween->mix = [](const T& from, const T& to, float k) { return Blend(from, to, k); };
     return tween;
 }

@@ -138,6 +138,40 @@ TEST_F(TweenKillTest, DestroyedTargetStopsItsTweenWithoutCompletion) {
     EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 
+TEST_F(TweenKillTest, TargetFreedBeforeItsTweenFirstRunsIsNeverTouched) {
+    Tween late;
+    Tweens::Delay(0.1f, [&] {
+        // Made during the tween step, so its first step is next frame; the target is freed at
+        // the end of this one.
+        late = Tweens::Scale(t, 2, 1).OnComplete(Note("late"));
+        engine.Destroy(coin);
+    });
+    engine.RunFrames(6);
+    EXPECT_EQ(engine.Find("Coin"), nullptr);
+    EXPECT_FALSE(late.IsActive());
+    late.Kill(true);
+    engine.RunFrames(60);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(TweenKillTest, ChangedTargetDecidesKillsButTheMovedObjectStillGuardsItself) {
+    Tween moved = Tweens::Move(t, {1, 0, 0}, 1).SetTarget(other).OnComplete(Note("moved"));
+    Tween untied = Tweens::Scale(t, 2, 1).SetTarget(nullptr).OnComplete(Note("untied"));
+    engine.Frame();
+    EXPECT_EQ(Tweens::Kill(coin), 0);
+    EXPECT_TRUE(moved.IsActive());
+    engine.Destroy(coin);
+    engine.RunFrames(70);
+    EXPECT_FALSE(moved.IsActive());
+    EXPECT_FALSE(untied.IsActive());
+    EXPECT_TRUE(events.empty());
+
+    GameObject* third = engine.CreateObject("Third");
+    Tween retargeted = Tweens::Move(third->transform(), {1, 0, 0}, 1).SetTarget(other);
+    EXPECT_EQ(Tweens::Kill(other), 1);
+    EXPECT_FALSE(retargeted.IsActive());
+}
+
 TEST_F(TweenKillTest, NumberWithoutOwnerLivesUntilDone) {
     float value = 0;
     Tween number = Tweens::Number(0, 1, 1, [&](float v) { value = v; });

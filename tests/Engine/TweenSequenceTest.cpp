@@ -91,6 +91,7 @@ TEST_F(TweenSequenceTest, RestartLoopPutsChildrenBackOnTheirFirstStartValues) {
     Sequence sequence;
     sequence.Append(Tweens::Move(t, {1, 0, 0}, 0.5f).SetEase(Ease::Linear))
         .Append(Tweens::Move(t, {2, 0, 0}, 0.5f).SetEase(Ease::Linear).OnComplete(Note("second")))
+        .Join(Tweens::Scale(t, 3, 0.5f))
         .SetLoops(2)
         .OnComplete(Note("sequence"));
     engine.RunFrames(30);
@@ -99,10 +100,13 @@ TEST_F(TweenSequenceTest, RestartLoopPutsChildrenBackOnTheirFirstStartValues) {
     EXPECT_NEAR(t.position().x, 1.5f, 1e-5);
     engine.RunFrames(15);
     EXPECT_NEAR(t.position().x, 0, 1e-5);
+    EXPECT_EQ(t.localScale(), Vector3::One());  // not yet started again, yet back at its start
     engine.RunFrames(15);
     EXPECT_NEAR(t.position().x, 0.5f, 1e-5);
+    EXPECT_EQ(t.localScale(), Vector3::One());
     engine.RunFrames(45);
     EXPECT_EQ(t.position().x, 2.0f);
+    EXPECT_EQ(t.localScale(), (Vector3{3, 3, 3}));
     EXPECT_EQ(events, (std::vector<std::string>{"second@60", "second@120", "sequence@120"}));
 }
 

@@ -332,9 +332,10 @@ TEST_F(TweenTest, JumpRisesPowerAboveTheStraightLineAtEachHopsMiddle) {
 }
 
 TEST_F(TweenTest, RotateTurnsEachAxisTheShortWayAndWorldRotationHonoursTheParent) {
-    t.SetLocalEulerAngles({0, 350, 0});
-    Tweens::LocalRotate(t, {0, 10, 0}, 1).SetEase(Ease::Linear);
+    t.SetLocalEulerAngles({10, 350, 0});
+    Tweens::LocalRotate(t, {350, 10, 0}, 1).SetEase(Ease::Linear);
     engine.RunFrames(15);
+    EXPECT_NEAR(t.localEulerAngles().x, 5, 1e-3);
     EXPECT_NEAR(t.localEulerAngles().y, 355, 1e-3);
 
     GameObject* parent = engine.CreateObject("Parent");
