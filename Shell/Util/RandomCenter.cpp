@@ -1,16 +1,18 @@
 #include "Shell/Util/RandomCenter.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 
 #include "Engine/Core/Random.h"
+#include "Engine/Core/Time.h"
 
 RandomCenter::RandomCenter() {
     if (!seedFromClock)
         return;
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000;
-    engine::Random::InitState(static_cast<uint64_t>(ms));
+    // The engine's wall clock, not the system's: a seeded run fixes it, so the draws repeat.
+    const double wallMs = engine::Time::Wall() * 1000.0;
+    const auto ms = static_cast<uint64_t>(std::fmod(std::floor(wallMs), 1000.0));
+    engine::Random::InitState(ms);
 }
 
 void RandomCenter::InitState(int seed) {
