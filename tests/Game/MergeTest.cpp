@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardTestHost.h"
+#include "Game/Board/GetCoinAnim.h"
 
 namespace {
 
@@ -75,6 +76,34 @@ TEST_F(MergeTest, TheDoubleRewardDoublesEachStackButNotTheComboBonus) {
     const int before = host.coins();
     host.ClickMerge();
     EXPECT_EQ(host.coins(), before + 2 * 30 + 15);
+}
+
+TEST_F(MergeTest, AMergeShowsItsRewardAsAPopupThatRisesAndGoes) {
+    host.StoreStack(0, Names(10, "Coin2"));
+    host.Launch();
+    gm().rewardMul = 2;
+    host.ClickMerge();
+    auto popups = [&] {
+        std::vector<GetCoinAnim*> found;
+        for (auto* anim :
+             host.engine().Find("PersistentCanvas")->GetComponentsInChildren<GetCoinAnim>(true))
+            if (!anim->gameObject()->IsDestroyRequested())
+                found.push_back(anim);
+        return found;
+    };
+    host.Seconds(0.45);
+    ASSERT_EQ(popups().size(), 1u);
+    GetCoinAnim* popup = popups()[0];
+    EXPECT_FALSE(popup->gameObject()->activeSelf()) << "shown half a second after it is placed";
+    EXPECT_EQ(popup->coin, 30);
+    host.Seconds(0.6);
+    EXPECT_TRUE(popup->gameObject()->activeSelf());
+    EXPECT_EQ(popup->coinTxt->text, "+30");
+    const float shownAt = popup->transform()->position().y;
+    host.Seconds(1);
+    EXPECT_GT(popup->transform()->position().y, shownAt);
+    host.Seconds(1.3);
+    EXPECT_TRUE(popups().empty());
 }
 
 TEST_F(MergeTest, ALevelChangeDuringTheCollapseAddsNoOldCoins) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardTestHost.h"
+#include "Game/Board/CoinEffect.h"
 
 namespace {
 
@@ -18,6 +19,12 @@ class StackMoveTest : public ::testing::Test {
         return host.stack(stack).stackedCoins.at(coin)->transform()->position().y;
     }
     float SlotHeight(int stack, int slot) { return host.stack(stack).GetCoinPos(slot + 1).y; }
+    int FlyingCoins() {
+        int count = 0;
+        for (auto* root : host.engine().Roots())
+            count += root->GetComponent<CoinEffect>() != nullptr && !root->IsDestroyRequested();
+        return count;
+    }
 
     BoardTestHost host;
 };
@@ -51,6 +58,7 @@ TEST_F(StackMoveTest, TapOnAMismatchingStackOrTheSameStackDropsTheSelection) {
         EXPECT_NEAR(Height(0, 2), SlotHeight(0, 2), 1e-4) << "the run is lowered again";
         EXPECT_EQ(host.Coins(0), (Names{"Coin2", "Coin3", "Coin3"}));
         EXPECT_EQ(host.Coins(1), (Names{"Coin2"}));
+        EXPECT_EQ(FlyingCoins(), 0) << "nothing moved";
     }
 }
 
