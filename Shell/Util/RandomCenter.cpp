@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine/Core/Engine.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/Time.h"
 
 RandomCenter::RandomCenter() {
-    if (!seedFromClock)
+    if (engine::Engine::TryCurrent())
         return;
     // The engine's wall clock, not the system's: a seeded run fixes it, so the draws repeat.
     const double wallMs = engine::Time::Wall() * 1000.0;

@@ -4,12 +4,12 @@
 
 #include "Shell/Util/CSingleton.h"
 
-// Random draws through the engine's one shared generator. Making it reseeds that generator
-// from the clock, so the first use decides every later draw of the game.
+// Random draws through the engine's one shared generator. Made outside a running engine, it
+// seeds that generator from the clock; inside one it leaves the seed alone, because the runner
+// has already seeded it (from the device, or with the seed of a replayed run, which a reseed
+// from the clock would break).
 class RandomCenter : public CSingleton<RandomCenter> {
   public:
-    // Seeded runs (tests, replays) switch the clock seeding off before the first use.
-    static inline bool seedFromClock = true;
     RandomCenter();
     void InitState(int seed);
     float GetRandom();

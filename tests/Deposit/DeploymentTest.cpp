@@ -74,7 +74,8 @@ TEST_F(DeploymentTest, BadFilesLeaveTheConfigurationAsItWas) {
 }
 
 TEST_F(DeploymentTest, SampleFileReadsAndHoldsNoRealSecret) {
-    auto d = ReadDeployment(std::filesystem::path(COINSTACK_SOURCE_DIR) / "App/deployment.sample.json");
+    auto d =
+        ReadDeployment(std::filesystem::path(COINSTACK_SOURCE_DIR) / "App/deployment.sample.json");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->payCenterUrl.rfind("http://127.0.0.1", 0), 0u);
     EXPECT_NE(d->payCenterAppSecret.find("replace"), std::string::npos);

@@ -4,7 +4,9 @@
 #include <regex>
 #include <string>
 
+#include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Core/Random.h"
 #include "Shell/Util/CultureConverter.h"
 #include "Shell/Util/DebugLog.h"
 #include "Shell/Util/HelperFuncs.h"
@@ -183,4 +185,13 @@ TEST(DebugLogLines, ColourTagsAndNotifications) {
     EXPECT_TRUE(
         capture.Contains(LogLevel::Normal, "<color=yellow>ShowNotification = saved</color>"));
     EXPECT_EQ(DebugLog::Tagged(DebugLog::HttpRequest, "x"), "<color=#00C4FDFF>x</color>");
+}
+
+TEST(RandomCenterSeed, FirstUseInsideAGameKeepsTheRunsSeed) {
+    engine::Engine engine;
+    engine::Random::InitState(42);
+    const int expected = engine::Random::Range(0, 1000000);
+    engine::Random::InitState(42);
+    // The payment configuration's first draw must not reseed a replayed run.
+    EXPECT_EQ(RandomCenter::Instance().GetIntRange(0, 1000000), expected);
 }
