@@ -11,6 +11,8 @@
 #include "Engine/Core/Time.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsStore.h"
+#include "Engine/UI/Canvas.h"
+#include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
 #include "Shell/Screens/Extensions.h"
 #include "Shell/Screens/PersistentCanvas.h"
@@ -268,6 +270,59 @@ TEST(UiManagerWithoutScene, QueriesReadFalseAndBalanceFallsBack) {
     EXPECT_FALSE(UiManager::NotPlayAndClosed());
     engine::Log::SetEcho(false);
     EXPECT_EQ(UiManager::TotalCoins(), 170);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiManagerTest, FirstDragOnTheBoardClicksThePersistentButtonOnce) {
+    host_->Frames(1);
+    int clicks = 0;
+    ui().allCanvas.persistent->btn->onClick.AddListener([&] { ++clicks; });
+    engine::GameObject* play = host_->engine().Find("Canvas/Play");
+    engine::GameObject* drag = host_->engine().CreateObject("DragArea", &play->transform());
+    drag->tag = "UiDrag";
+    drag->transform().SetSize({400, 400});
+    drag->AddComponent<engine::Image>();
+    auto* canvas = engine::Canvas::Of(drag->transform());
+    const engine::Vector2 centre = canvas->ScreenRect(drag->transform()).Center();
+    auto& events = engine::EventSystem::Current();
+    auto press = [&] {
+        host_->engine().input().Push({engine::PointerPhase::Began, centre, 0, true});
+        host_->Frames(1);
+        events.SetSelectedGameObject(drag);
+        ui().SetForFirstCall();
+        ui().SetForFirstCall();
+        host_->engine().input().Push({engine::PointerPhase::Ended, centre, 0, true});
+        host_->Frames(1);
+    };
+    // Nothing pressed: nothing happens.
+    ui().SetForFirstCall();
+    EXPECT_EQ(clicks, 0);
+    press();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(ui().startMove);
+    press();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiManagerTest, FirstDragIgnoresUntaggedElements) {
+    host_->Frames(1);
+    int clicks = 0;
+    ui().allCanvas.persistent->btn->onClick.AddListener([&] { ++clicks; });
+    engine::GameObject* play = host_->engine().Find("Canvas/Play");
+    engine::GameObject* plain = host_->engine().CreateObject("Plain", &play->transform());
+    plain->transform().SetSize({400, 400});
+    plain->AddComponent<engine::Image>();
+    const engine::Vector2 centre =
+        engine::Canvas::Of(plain->transform())->ScreenRect(plain->transform()).Center();
+    host_->engine().input().Push({engine::PointerPhase::Began, centre, 0, true});
+    host_->Frames(1);
+    engine::EventSystem::Current().SetSelectedGameObject(plain);
+    ui().SetForFirstCall();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(ui().startMove);
 }
 
 }  // namespace
