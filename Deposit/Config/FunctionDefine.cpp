@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "Engine/Core/Engine.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/Settings/Settings.h"
 #include "Net/Api/ServerTimeTool.h"
@@ -26,7 +27,8 @@ void FunctionDefine::RequestPermissions() {
 }
 
 void FunctionDefine::SetClientClock() {
-    ServerTimeTool::SetServerTime(static_cast<int64_t>(std::time(nullptr)));
+    // The game's wall clock, so a replayed run sees the same server time.
+    ServerTimeTool::SetServerTime(static_cast<int64_t>(gameObject()->engine().clock().WallNow()));
 }
 
 void FunctionDefine::LoadUserId() {

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "Deposit/Config/FunctionDefine.h"
+#include "Engine/Core/Engine.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
@@ -105,8 +106,17 @@ engine::Animator* UsableAnimator(engine::Transform* t) {
     return a && a->enabled() ? a : nullptr;
 }
 
+// Unix milliseconds of the game's wall clock (so a replayed run makes the same ids), or of the
+// system when no game runs.
+long long UtcMillis() {
+    if (auto* engine = engine::Engine::TryCurrent())
+        return static_cast<long long>(std::llround(engine->clock().WallNow() * 1000));
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 std::tm LocalNow() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = static_cast<std::time_t>(UtcMillis() / 1000);
     std::tm tm{};
     localtime_r(&now, &tm);
     return tm;
@@ -148,8 +158,7 @@ int HelperFuncs::GetUserId() {
 }
 
 std::string HelperFuncs::GetTimeStamp() {
-    using namespace std::chrono;
-    const auto utcMs = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    const long long utcMs = UtcMillis();
     const std::tm tm = LocalNow();
     const long long localMs = utcMs + static_cast<long long>(tm.tm_gmtoff) * 1000;
     return std::to_string(localMs);

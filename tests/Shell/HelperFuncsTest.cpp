@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -194,4 +195,16 @@ TEST(RandomCenterSeed, FirstUseInsideAGameKeepsTheRunsSeed) {
     engine::Random::InitState(42);
     // The payment configuration's first draw must not reseed a replayed run.
     EXPECT_EQ(RandomCenter::Instance().GetIntRange(0, 1000000), expected);
+}
+
+TEST(HelperFuncsIds, OrderIdsFollowTheGamesWallClock) {
+    // A seeded run's wall clock starts at a fixed instant, so its order ids repeat.
+    engine::Engine engine(std::make_unique<engine::ManualClock>(1.0 / 60, 1767225600.0));
+    const std::string stamp = HelperFuncs::GetTimeStamp();
+    std::tm tm{};
+    const std::time_t start = 1767225600;
+    localtime_r(&start, &tm);
+    EXPECT_EQ(stamp, std::to_string((1767225600LL + tm.tm_gmtoff) * 1000));
+    engine.RunFrames(60);
+    EXPECT_EQ(HelperFuncs::GetTimeStamp(), std::to_string((1767225601LL + tm.tm_gmtoff) * 1000));
 }
