@@ -144,9 +144,32 @@ const std::vector<char32_t>& HelperFuncs::InvalidCustomChars() {
     return chars;
 }
 
-const std::regex& HelperFuncs::mailReg() {
-    static const std::regex re(R"(^([0-9A-Za-z\-_\.]+)@([0-9a-z]+\.[a-z]{2,3}(\.[a-z]{2})?)$)");
-    return re;
+bool HelperFuncs::mailReg(std::string_view text) {
+    const size_t at = text.find('@');
+    if (at == 0 || at == std::string_view::npos)
+        return false;
+    for (char c : text.substr(0, at))
+        if (!IsLetter(static_cast<unsigned char>(c)) && !IsDigit(static_cast<unsigned char>(c)) &&
+            c != '-' && c != '_' && c != '.')
+            return false;
+    std::vector<std::string_view> labels;
+    std::string_view domain = text.substr(at + 1);
+    for (size_t dot; (dot = domain.find('.')) != std::string_view::npos;) {
+        labels.push_back(domain.substr(0, dot));
+        domain.remove_prefix(dot + 1);
+    }
+    labels.push_back(domain);
+    auto lowerLetters = [](std::string_view label, size_t min, size_t max) {
+        if (label.size() < min || label.size() > max)
+            return false;
+        return std::all_of(label.begin(), label.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    };
+    if (labels.size() < 2 || labels.size() > 3 || labels[0].empty())
+        return false;
+    for (char c : labels[0])
+        if (!(c >= 'a' && c <= 'z') && !IsDigit(static_cast<unsigned char>(c)))
+            return false;
+    return lowerLetters(labels[1], 2, 3) && (labels.size() == 2 || lowerLetters(labels[2], 2, 2));
 }
 
 int HelperFuncs::GetUserId() {
@@ -347,7 +370,7 @@ bool HelperFuncs::IsEmailString(const std::optional<std::string>& email) {
     std::string lower = *email;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::regex_match(lower, mailReg());
+    return mailReg(lower);
 }
 
 std::string HelperFuncs::SecondsToTimeString(int sec) {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +25,9 @@ class HelperFuncs {
     static const std::vector<unsigned char>& InvalidFilePathNameChars();
     // Code points.
     static const std::vector<char32_t>& InvalidCustomChars();
-    static const std::regex& mailReg();
+    // The address pattern "^([0-9A-Za-z\-_\.]+)@([0-9a-z]+\.[a-z]{2,3}(\.[a-z]{2})?)$",
+    // matched by hand (the standard regex trips the compiler's checks in sanitized builds).
+    static bool mailReg(std::string_view text);
     static constexpr char emailString1[] = {'@'};
 
     // Identifiers and order numbers.

@@ -2,7 +2,6 @@
 
 #include <ctime>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "Engine/Core/Engine.h"
@@ -126,10 +125,23 @@ TEST(HelperFuncsIds, RandomIdsAndOrderIds) {
     EXPECT_EQ(HelperFuncs::CreateRandomIds(-3), "");
 
     const std::string id = HelperFuncs::GenerateOrderId(7);
-    std::smatch m;
-    ASSERT_TRUE(
-        std::regex_match(id, m, std::regex(R"((\d{4})-(\d{1,2})-(\d{1,2})-(\d+)-(\d{6})-7)")))
-        << id;
+    // year-month-day-stamp-draw-user, without leading zeros in month and day.
+    std::vector<std::string> m = {id, ""};
+    for (char c : id) {
+        if (c == '-')
+            m.emplace_back();
+        else
+            m.back() += c;
+    }
+    ASSERT_EQ(m.size(), 7u) << id;
+    for (size_t i = 1; i < m.size(); ++i)
+        ASSERT_TRUE(!m[i].empty() && m[i].find_first_not_of("0123456789") == std::string::npos)
+            << id;
+    EXPECT_EQ(m[1].size(), 4u);
+    EXPECT_NE(m[2][0], '0');
+    EXPECT_NE(m[3][0], '0');
+    EXPECT_EQ(m[5].size(), 6u);
+    EXPECT_EQ(m[6], "7");
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
