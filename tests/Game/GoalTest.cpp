@@ -24,6 +24,13 @@ using engine::Vector3;
 
 namespace {
 
+GameOptions Options(const std::filesystem::path& dir, uint64_t seed) {
+    GameOptions options;
+    options.dataDir = dir;
+    options.seed = seed;
+    return options;
+}
+
 float Distance(Vector3 a, Vector3 b) {
     const Vector3 d = a - b;
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -44,7 +51,7 @@ class GoalTest : public ::testing::Test {
     void Launch(const std::function<void()>& store) {
         host_.reset();
         std::filesystem::remove_all(dir_);
-        host_ = std::make_unique<GameHost>(GameOptions{.dataDir = dir_, .seed = 17});
+        host_ = std::make_unique<GameHost>(Options(dir_, 17));
         store();
         host_->Relaunch();
         host_->Frames(1);
@@ -212,8 +219,9 @@ TEST_F(GoalTest, TheLevelChangeRunsOnItsSchedule) {
     EXPECT_GT(BoardCoins(), 0);
     for (auto& stack : gm().allStack)
         for (auto& coin : stack->stackedCoins)
-            if (coin->coinNo != CoinNo::GrayCoin)
+            if (coin->coinNo != CoinNo::GrayCoin) {
                 EXPECT_GE(CoinPrintedNumber(coin->coinNo), 9);
+            }
 }
 
 TEST_F(GoalTest, ALevelChangeOutsidePlayIsIgnored) {

@@ -19,6 +19,13 @@
 
 namespace {
 
+GameOptions Options(const std::filesystem::path& dir, uint64_t seed) {
+    GameOptions options;
+    options.dataDir = dir;
+    options.seed = seed;
+    return options;
+}
+
 class LevelSetupTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -35,7 +42,7 @@ class LevelSetupTest : public ::testing::Test {
     void LaunchWith(const std::function<void()>& store) {
         host_.reset();
         std::filesystem::remove_all(dir_);
-        host_ = std::make_unique<GameHost>(GameOptions{.dataDir = dir_, .seed = 11});
+        host_ = std::make_unique<GameHost>(Options(dir_, 11));
         store();
         host_->Relaunch();
     }
@@ -181,7 +188,7 @@ TEST(LevelManagerCounters, ReadTheirDefaultsAndStoredValues) {
     const auto dir = std::filesystem::temp_directory_path() / "levels_counters";
     std::filesystem::remove_all(dir);
     {
-        GameHost host(GameOptions{.dataDir = dir, .seed = 1});
+        GameHost host(Options(dir, 1));
         EXPECT_EQ(LevelManager::LevelIndex(), 0);
         EXPECT_EQ(LevelManager::LevelDisplay(), 1);
         LevelManager::SetLevelIndex(4);

@@ -16,6 +16,13 @@
 
 namespace {
 
+GameOptions Options(const std::filesystem::path& dir, uint64_t seed) {
+    GameOptions options;
+    options.dataDir = dir;
+    options.seed = seed;
+    return options;
+}
+
 class UnlockTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -23,7 +30,7 @@ class UnlockTest : public ::testing::Test {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() / (std::string("unlock_") + info->name());
         std::filesystem::remove_all(dir_);
-        host_ = std::make_unique<GameHost>(GameOptions{.dataDir = dir_, .seed = 13});
+        host_ = std::make_unique<GameHost>(Options(dir_, 13));
         host_->Frames(2);
     }
     void TearDown() override {

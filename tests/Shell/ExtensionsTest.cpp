@@ -18,6 +18,13 @@
 
 namespace {
 
+GameOptions Options(const std::filesystem::path& dir, uint64_t seed) {
+    GameOptions options;
+    options.dataDir = dir;
+    options.seed = seed;
+    return options;
+}
+
 class ExtensionsTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -25,7 +32,7 @@ class ExtensionsTest : public ::testing::Test {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() / (std::string("extensions_") + info->name());
         std::filesystem::remove_all(dir_);
-        host_ = std::make_unique<GameHost>(GameOptions{.dataDir = dir_, .seed = 3});
+        host_ = std::make_unique<GameHost>(Options(dir_, 3));
         host_->Frames(1);
     }
     void TearDown() override {

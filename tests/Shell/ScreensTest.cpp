@@ -24,6 +24,13 @@
 
 namespace {
 
+GameOptions Options(const std::filesystem::path& dir, uint64_t seed) {
+    GameOptions options;
+    options.dataDir = dir;
+    options.seed = seed;
+    return options;
+}
+
 class ScreensTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -31,7 +38,7 @@ class ScreensTest : public ::testing::Test {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() / (std::string("screens_") + info->name());
         std::filesystem::remove_all(dir_);
-        host_ = std::make_unique<GameHost>(GameOptions{.dataDir = dir_, .seed = 5});
+        host_ = std::make_unique<GameHost>(Options(dir_, 5));
         host_->Frames(1);
     }
     void TearDown() override {

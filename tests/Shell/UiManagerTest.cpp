@@ -24,6 +24,13 @@ using engine::Settings;
 
 namespace {
 
+GameOptions Options(const std::filesystem::path& dir, uint64_t seed) {
+    GameOptions options;
+    options.dataDir = dir;
+    options.seed = seed;
+    return options;
+}
+
 class UiManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -31,7 +38,7 @@ class UiManagerTest : public ::testing::Test {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() / (std::string("uimanager_") + info->name());
         std::filesystem::remove_all(dir_);
-        host_ = std::make_unique<GameHost>(GameOptions{.dataDir = dir_, .seed = 7});
+        host_ = std::make_unique<GameHost>(Options(dir_, 7));
     }
     void TearDown() override {
         host_.reset();
@@ -91,8 +98,9 @@ TEST_F(UiManagerTest, CountdownHoldsBeforePlayForThreeSecondsAndPopsEachDigitOnc
         lastProgress = pop->IsPlaying() ? pop->NormalizedTime() : 2;
         if (playAt < 0 && UiManager::IsPlaying())
             playAt = Now();
-        if (playAt < 0)
+        if (playAt < 0) {
             EXPECT_TRUE(UiManager::IsBeforePlay());
+        }
     }
     EXPECT_NEAR(playAt, 3, 0.05);
     EXPECT_EQ(levelStarts, 1);
