@@ -66,6 +66,15 @@ TEST_F(AdStackTest, FirstLevelOffersTheFirstConfiguredStackForRent) {
     ads().curAdsStack = 6;
     ads().SetNextAdStack();
     EXPECT_EQ(Settings::GetInt("curAdsStack"), 7) << "stored even past the last position";
+
+    ads().ResetForLevel(2);
+    EXPECT_EQ(stack(7).stackStatus, StackStatus::Ads) << "each level starts at its own position";
+    EXPECT_EQ(Settings::GetInt("curAdsStack"), 2);
+    host_->Frames(2);
+    host_->Relaunch();
+    host_->Frames(10);
+    EXPECT_EQ(ads().curAdsStack, 2);
+    EXPECT_EQ(stack(7).stackStatus, StackStatus::Ads);
 }
 
 TEST_F(AdStackTest, RentedStackIsEmptiedOneCoinPerTenthAfterItsTime) {

@@ -1,8 +1,13 @@
 #include <stdexcept>
 
+#include "Engine/Core/Component.h"
+#include "Engine/Core/GameObject.h"
 #include "Engine/Core/Input.h"
+#include "Engine/UI/Canvas.h"
+#include "Engine/UI/Graphic.h"
 #include "Shell/Input/InputController.h"
 #include "Shell/Input/SimulateTouchWithMouse.h"
+#include "Shell/Screens/Extensions.h"
 #include "ShellFixture.h"
 
 using engine::PointerEvent;
@@ -80,6 +85,25 @@ TEST_F(TouchTest, MouseButtonsAndNamedButtons) {
     Mouse(PointerPhase::Ended, {10, 10});
     EXPECT_TRUE(InputController::GetMouseButtonUp(0));
     EXPECT_TRUE(InputController::GetButtonUp("Fire1"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TouchTest, PointerOverUiFollowsTheEventSystem) {
+    auto* canvas = engine().CreateObject("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    auto* panel = engine().CreateObject("Panel", &canvas->transform());
+    panel->transform().SetSize({400, 400});
+    panel->AddComponent<engine::Image>();
+    Frames(1);
+    // The panel covers the middle of the screen (270, 480), not the corner.
+    Mouse(PointerPhase::Began, {270, 480});
+    EXPECT_TRUE(Extensions::IsPointerOverUi());
+    Mouse(PointerPhase::Ended, {270, 480});
+    Mouse(PointerPhase::Began, {5, 5});
+    EXPECT_FALSE(Extensions::IsPointerOverUi());
 }
 
 }  // namespace
