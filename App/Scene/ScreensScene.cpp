@@ -40,6 +40,8 @@ constexpr Color kPanel{0.10f, 0.12f, 0.20f, 0.85f};
 constexpr Color kGold{1.00f, 0.80f, 0.20f, 1};
 constexpr Color kGoalIdle{0.22f, 0.26f, 0.38f, 1};
 constexpr std::array<int, 5> kLevel0Goals{7, 9, 11, 13, 15};
+// How far in front of the camera discovered coins fly, between the camera and the board.
+constexpr float kFlightDepth = 7;
 
 GameObject* MakeUi(Engine& engine, const std::string& name, GameObject* parent, Vector2 at,
                    Vector2 size) {
@@ -139,28 +141,41 @@ void MakeBoardButtons(Engine& engine, GameObject* play, GameManager* manager) {
     });
 }
 
+// The world point, depth in front of the camera, that the camera shows behind a UI element, so
+// coins flying there land on the element.
+Vector3 BehindUi(Engine& engine, GameObject* ui, float depth) {
+    GameObject* cameraObject = engine.Find("Main Camera");
+    auto* camera = cameraObject ? cameraObject->GetComponent<engine::Camera>() : nullptr;
+    auto* canvas = engine::Canvas::Of(ui->transform());
+    if (!camera || !canvas)
+        return {};
+    const Vector2 centre = canvas->ScreenRect(ui->transform()).Center();
+    return camera->ScreenToWorldPoint({centre.x, centre.y, depth});
+}
+
 void MakeGoals(Engine& engine, GameObject* play, PrograssionMain& progression) {
-    GameObject* goals = MakeUi(engine, "Goals", play, {0, 660}, {1000, 200});
+    // A narrow strip between the ad buttons on either side, above the back row of stacks.
+    GameObject* goals = MakeUi(engine, "Goals", play, {0, 660}, {540, 116});
     AddImage(goals, kPanel);
     for (size_t g = 0; g < kLevel0Goals.size(); ++g) {
-        const float x = -360.0f + 180.0f * static_cast<float>(g);
-        GameObject* widget = MakeUi(engine, "Goal" + std::to_string(g), goals, {x, 0}, {150, 150});
+        const float x = 108.0f * (static_cast<float>(g) - 2);
+        GameObject* widget = MakeUi(engine, "Goal" + std::to_string(g), goals, {x, 0}, {96, 96});
         // The highlight comes first: completing a goal hides the widget's first child.
-        AddImage(MakeUi(engine, "Highlight", widget, {0, 0}, {170, 170}), {1, 0.9f, 0.4f, 0.5f});
+        AddImage(MakeUi(engine, "Highlight", widget, {0, 0}, {106, 106}), {1, 0.9f, 0.4f, 0.5f});
         AddClip(widget, "goal_pulse", 0.8f)->loop = true;
         PrograssionThings thing;
         thing.coinName = "Coin" + std::to_string(kLevel0Goals[g]);
         thing.coinUi = widget;
-        thing.imageBg = AddImage(MakeUi(engine, "Bg", widget, {0, 0}, {150, 150}), kGoalIdle,
+        thing.imageBg = AddImage(MakeUi(engine, "Bg", widget, {0, 0}, {96, 96}), kGoalIdle,
                                  progression.bgSprite);
-        thing.coinNo = AddText(engine, "NoTxt", widget, {0, 0}, {150, 150},
-                               std::to_string(kLevel0Goals[g]), 64);
+        thing.coinNo =
+            AddText(engine, "NoTxt", widget, {0, 0}, {96, 96}, std::to_string(kLevel0Goals[g]), 44);
         thing.worldPos = MakePoint(engine, "Goal" + std::to_string(g) + "Point", nullptr,
-                                   ViewportPoint(engine, {0.17f + 0.165f * g, 0.86f}, 7));
+                                   BehindUi(engine, widget, kFlightDepth));
         progression.AllCoinUis.push_back(thing);
     }
-    progression.lastGoalTxt = AddText(engine, "LastGoalTxt", play, {0, 520}, {600, 80},
-                                      std::to_string(kLevel0Goals.back()), 48);
+    progression.lastGoalTxt = AddText(engine, "LastGoalTxt", play, {0, 540}, {240, 70},
+                                      std::to_string(kLevel0Goals.back()), 44);
 }
 
 void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
@@ -173,7 +188,7 @@ void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
             MakeUi(engine, "CoinFlight" + std::to_string(i), flights, {0, 0}, {90, 90});
         canvas.coinAnims.push_back(AddClip(flight, "coin_flight", 1));
     }
-    canvas.goalAnim = AddClip(MakeUi(engine, "GoalAnim", play, {0, 660}, {1000, 200}), "goal", 1);
+    canvas.goalAnim = AddClip(MakeUi(engine, "GoalAnim", play, {0, 660}, {540, 116}), "goal", 1);
     canvas.roundAnim = AddClip(MakeUi(engine, "RoundAnim", play, {0, 0}, {800, 200}), "round", 1);
     GameObject* hand = MakeUi(engine, "Hand", play, {0, 0}, {140, 140});
     canvas.handleParent = hand;
@@ -258,7 +273,7 @@ void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
     root->AddComponent<engine::Canvas>()->sortingOrder = 10;
     root->SetActive(false);
     auto* persistent = root->AddComponent<PersistentCanvas>();
-    Button* bar = MakeButton(engine, "CoinBar", root, {250, 890}, {340, 100}, kPanel, "");
+    Button* bar = MakeButton(engine, "CoinBar", root, {-350, 900}, {340, 100}, kPanel, "");
     AddImage(MakeUi(engine, "CoinIcon", bar->gameObject(), {-140, 0}, {80, 80}),
              {1, 0.85f, 0.1f, 1}, "coin");
     persistent->coinTxt =
@@ -269,7 +284,7 @@ void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
         if (UiManager::Instance)
             UiManager::Instance->MakeTf(shopRef.get());
     });
-    GameObject* flourish = MakeUi(engine, "PartCoin", root, {250, 890}, {200, 200});
+    GameObject* flourish = MakeUi(engine, "PartCoin", root, {-350, 900}, {200, 200});
     AddImage(flourish, {1, 0.9f, 0.3f, 0.8f}, "sparkle")->raycastTarget = false;
     persistent->partCoinParticle = AddClip(flourish, "coin_burst", 1.2f);
     flourish->SetActive(false);
@@ -363,10 +378,12 @@ void BuildScreens(engine::Engine& engine) {
     progression->normalClr = kGoalIdle;
     progression->selectCoinClr = kGold;
     MakeGoals(engine, play, *progression);
-    progression->topAnimPos =
-        MakePoint(engine, "TopAnimPoint", nullptr, ViewportPoint(engine, {0.5f, 0.62f}, 7));
+    progression->topAnimPos = MakePoint(engine, "TopAnimPoint", nullptr,
+                                        ViewportPoint(engine, {0.5f, 0.72f}, kFlightDepth));
+    // Coins that are no goal fly into the coin counter.
     progression->nonGoalWorldPos =
-        MakePoint(engine, "NonGoalPoint", nullptr, ViewportPoint(engine, {0.8f, 0.96f}, 7));
+        MakePoint(engine, "NonGoalPoint", nullptr,
+                  BehindUi(engine, engine.Find("PersistentCanvas/CoinBar"), kFlightDepth));
     ui->prograssionMain = progression;
 
     GameObject* levelObject = engine.CreateObject("LevelSetup");

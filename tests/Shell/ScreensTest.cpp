@@ -11,6 +11,7 @@
 #include "Engine/Settings/Settings.h"
 #include "Engine/UI/Animator.h"
 #include "Engine/UI/Button.h"
+#include "Engine/UI/Canvas.h"
 #include "Engine/UI/Graphic.h"
 #include "Game/Board/GameManager.h"
 #include "Shell/Feedback/AudioManager.h"
@@ -83,6 +84,36 @@ TEST_F(ScreensTest, EveryScreenAndButtonIsInTheScene) {
     EXPECT_EQ(gm->dealPriceTxt.get(),
               Find("Canvas/Play/DealButton/PriceTxt")->GetComponent<engine::Text>());
     EXPECT_EQ(gm->mergeComboTxt.get(), Find("Canvas/Play/ComboTxt")->GetComponent<engine::Text>());
+}
+
+TEST_F(ScreensTest, PlayControlsLieOnScreenWithoutOverlapping) {
+    // Every control of the play screen (the shell adds its own there) and the coin counter.
+    std::vector<engine::GameObject*> controls;
+    for (auto* button : Find("Canvas/Play")->GetComponentsInChildren<engine::Button>())
+        controls.push_back(button->gameObject());
+    controls.push_back(Find("PersistentCanvas/CoinBar"));
+    for (int g = 0; g < 5; ++g)
+        controls.push_back(Find("Canvas/Play/Goals/Goal" + std::to_string(g)));
+    std::vector<std::pair<std::string, engine::Rect>> rects;
+    for (engine::GameObject* object : controls) {
+        const std::string path = object->name;
+        const engine::Rect r =
+            engine::Canvas::Of(object->transform())->ScreenRect(object->transform());
+        EXPECT_GE(r.x, 0) << path;
+        EXPECT_GE(r.y, 0) << path;
+        EXPECT_LE(r.x + r.width, 540) << path;
+        EXPECT_LE(r.y + r.height, 960) << path;
+        rects.emplace_back(path, r);
+    }
+    ASSERT_GE(rects.size(), 9u);
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t j = i + 1; j < rects.size(); ++j) {
+            const engine::Rect& a = rects[i].second;
+            const engine::Rect& b = rects[j].second;
+            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
+                               a.y + a.height <= b.y || b.y + b.height <= a.y;
+            EXPECT_TRUE(apart) << rects[i].first << " overlaps " << rects[j].first;
+        }
 }
 
 TEST_F(ScreensTest, HomeScreenShowsTheStoredLevelAndUnblocksAfterOneSecond) {
