@@ -139,7 +139,7 @@ void MakeWalls(Engine& engine, GameObject* stack, StackMain& main) {
     }
 }
 
-void MakeVisuals(Engine& engine, GameObject* stack, StackMain& main, int index) {
+void MakeVisuals(Engine& engine, GameObject* stack, StackMain& main) {
     main.lockPlan = MakePlan(engine, stack, "Lock", {0.3f, 0.3f, 0.35f, 1}, "LOCKED");
     main.openPlanStack = MakePlan(engine, stack, "Open", {0.35f, 0.55f, 0.35f, 1}, "");
     main.readytoOpenplan = MakePlan(engine, stack, "Buy", {0.2f, 0.75f, 0.3f, 1}, "");
@@ -158,7 +158,6 @@ void MakeVisuals(Engine& engine, GameObject* stack, StackMain& main, int index) 
     main.unlockPriceBroTxt = AddLabel(engine, price, "PriceBroTxt", {0, 0, 0}, "", 28);
     main.unlockPriceBroTxt->color = {1, 0.5f, 0.5f, 1};
     price->SetActive(false);
-    (void)index;
 }
 
 StackMain* MakeStack(Engine& engine, GameObject* board, int index) {
@@ -178,7 +177,7 @@ StackMain* MakeStack(Engine& engine, GameObject* board, int index) {
     if (index == 2)
         main->tutorialName = "MOVE";
     MakeWalls(engine, stack, *main);
-    MakeVisuals(engine, stack, *main, index);
+    MakeVisuals(engine, stack, *main);
     GameObject* slots = engine.CreateObject("Slots", &stack->transform());
     for (int i = 0; i < kSlots; ++i) {
         GameObject* slot = engine.CreateObject("Slot" + std::to_string(i), &slots->transform());

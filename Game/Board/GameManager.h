@@ -65,6 +65,7 @@ class GameManager : public engine::Component {
     engine::Ref<engine::Text> mergeComboTxt;
     bool once = true;
 
+    void Start() override;
     void Update() override;
 
     void BtnDealNew();

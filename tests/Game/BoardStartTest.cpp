@@ -76,3 +76,33 @@ TEST(BoardStartTest, ARelaunchRestoresEveryStackAndItsLockState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BoardStartTest, TheTutorialBoardPlaysThroughSelectMoveMergeAndDeal) {
+    BoardTestHost host;
+    host.Launch();
+    GameManager& gm = host.manager();
+    EXPECT_FALSE(gm.shuffleBtn->gameObject()->activeSelf()) << "nothing to shuffle before a deal";
+    const int before = host.coins();
+    host.ClickDeal();
+    EXPECT_EQ(host.coins(), before) << "the deal waits for its tutorial step";
+    host.Tap(0);
+    host.Tap(2);
+    host.Frames(1);
+    host.ClickMerge();
+    EXPECT_EQ(host.coins(), before + 15);
+    host.Seconds(1.5);
+    EXPECT_EQ(host.Coins(2), (Names{"Coin2", "Coin2"}));
+    ASSERT_TRUE(gm.dealBtn->interactable);
+    host.ClickDeal();
+    EXPECT_EQ(host.coins(), before + 15 - 10);
+    int dealt = 0;
+    for (int i = 0; i < 3; ++i)
+        dealt += host.stack(i).stackedCoinsTotal();
+    EXPECT_GT(dealt, 5 + 2);
+    host.Frames(2);
+    EXPECT_TRUE(gm.dealBtn->interactable) << "given back once the tutorial is done";
+}
+
+}  // namespace
