@@ -143,6 +143,29 @@ TEST_F(ScreensTest, PopUpTextIsIgnoredWhilePlaying) {
     EXPECT_EQ(label->text, "AGAIN");
 }
 
+TEST_F(ScreensTest, HandPointerFollowsPressesOnlyInVideoMode) {
+    PlayCanvas& play = *ui().allCanvas.playArea;
+    engine::Image& hand = *play.handleToMove;
+    const engine::Vector3 start = play.handleParent->transform().position();
+    auto press = [&](engine::PointerPhase phase, engine::Vector2 at) {
+        host_->engine().input().Push({phase, at, 0, true});
+        host_->Seconds(0.15);
+    };
+    press(engine::PointerPhase::Began, {100, 300});
+    press(engine::PointerPhase::Ended, {100, 300});
+    EXPECT_FLOAT_EQ(hand.color.a, 0);
+    EXPECT_FLOAT_EQ(play.handleParent->transform().position().x, start.x);
+    play.isVideo = true;
+    press(engine::PointerPhase::Began, {100, 300});
+    EXPECT_FLOAT_EQ(hand.color.a, 1);
+    const engine::Vector3 held = play.handleParent->transform().position();
+    EXPECT_NE(held.x, start.x);
+    press(engine::PointerPhase::Ended, {400, 300});
+    EXPECT_FLOAT_EQ(hand.color.a, 0);
+    // Seen from the camera the pointer moved right.
+    EXPECT_GT(play.handleParent->transform().position().x, held.x);
+}
+
 TEST_F(ScreensTest, CoinFlourishShowsForItsClipLength) {
     PersistentCanvas& persistent = *ui().allCanvas.persistent;
     ASSERT_TRUE(persistent.partCoin);
@@ -190,6 +213,10 @@ TEST_F(ScreensTest, WinShowsTheSuccessScreenWithItsCoinsAndNextReloads) {
     ASSERT_TRUE(success.gameObject()->activeSelf());
     EXPECT_EQ(success.countAdding->text, "321");
     EXPECT_TRUE(success.celebrationParticle->IsPlaying());
+    if (AudioManager::Instance && AudioManager::Instance->lvlComplete &&
+        AudioManager::IsSoundOn()) {
+        EXPECT_TRUE(AudioManager::Instance->lvlComplete->isPlaying());
+    }
     const uint64_t before = ui().InstanceId();
     EXPECT_EQ(host_->Click("Canvas/Success/NextButton"), "");
     host_->Frames(1);
