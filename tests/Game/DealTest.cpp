@@ -188,3 +188,33 @@ TEST(DealTest, MysteryCoinsComeOnlyFromLevelOneOnAndGoBelowTheDealtCoins) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DealTest, EachOpenStackUpToTheSkippedOneIsSkippedFourTimesInTen) {
+    BoardTestHost host(11);
+    PrepareOpenStacks(host, 5);
+    host.Store("Coins", 100000);
+    host.Launch();
+    constexpr int kDeals = 400;
+    std::vector<int> skippedAt(6, 0);
+    for (int deal = 0; deal < kDeals; ++deal) {
+        for (int i = 0; i < 5; ++i)
+            host.stack(i).RemoveAllCoins();
+        host.ClickDeal();
+        // The first stack left empty: the skipped one, or the last when no stack was skipped
+        // and the four groups ran out before it.
+        int first = 5;
+        for (int i = 4; i >= 0; --i)
+            if (host.stack(i).stackedCoinsTotal() == 0)
+                first = i;
+        skippedAt[first]++;
+    }
+    // 40 %, then 60 % of 40 % ...; no skip at all (the last stack left out) in 0.6^4.
+    const double expected[] = {0.4, 0.24, 0.144, 0.0864, 0.1296};
+    EXPECT_EQ(skippedAt[5], 0) << "four groups never reach five stacks";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(skippedAt[i] / double(kDeals), expected[i], 0.06) << "position " << i;
+}
+
+}  // namespace
