@@ -102,6 +102,18 @@ TEST_F(AudioManagerTest, TrivialSoundsRespectTheSwitch) {
     EXPECT_EQ(played.size(), before + 1);
 }
 
+TEST_F(AudioManagerTest, SceneWithoutSourcesStillToggles) {
+    engine::Destroy(AudioManager::Instance->gameObject());
+    Frames(1);
+    auto* bare = engine().CreateObject("Bare")->AddComponent<AudioManager>();
+    bare->SetMusicOnOff();
+    bare->OnButtonClick();
+    bare->PlayMusic();
+    bare->StopMusic();
+    EXPECT_FALSE(AudioManager::IsSoundOn());
+    EXPECT_EQ(Settings::GetInt("IsSoundOn"), 1);
+}
+
 TEST_F(AudioManagerTest, SecondManagerDoesNotReplaceTheFirst) {
     AudioManager* first = AudioManager::Instance;
     engine().CreateObject("Other")->AddComponent<AudioManager>();

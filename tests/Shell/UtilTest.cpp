@@ -3,6 +3,7 @@
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Random.h"
+#include "Engine/UI/Animator.h"
 #include "Shell/Util/ExtensionsUtil.h"
 #include "Shell/Util/ImageSpiner.h"
 #include "Shell/Util/IntervalTime.h"
@@ -92,6 +93,20 @@ TEST_F(UtilTest, RandomNumAvoidsTheStoredLevel) {
     engine::Log::Capture capture;
     EXPECT_EQ(ExtensionsUtil::RandomNum(2, 3), 2) << "no other index: no endless draw";
     EXPECT_TRUE(capture.Contains(engine::LogLevel::Warning, "RandomNum"));
+}
+
+TEST_F(UtilTest, FreeParticleIsTheFirstNotPlaying) {
+    std::vector<engine::ParticleEffect*> effects;
+    for (int i = 0; i < 3; ++i)
+        effects.push_back(engine()
+                              .CreateObject("Burst" + std::to_string(i))
+                              ->AddComponent<engine::ParticleEffect>());
+    effects[0]->Play();
+    EXPECT_EQ(ExtensionsUtil::ReturnInActiveParticle(effects), effects[1]);
+    effects[1]->Play();
+    effects[2]->Play();
+    EXPECT_EQ(ExtensionsUtil::ReturnInActiveParticle(effects), effects[0]) << "all busy";
+    EXPECT_EQ(ExtensionsUtil::ReturnInActiveParticle({}), nullptr);
 }
 
 TEST_F(UtilTest, ClosestActiveObject) {
