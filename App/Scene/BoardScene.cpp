@@ -30,7 +30,7 @@ constexpr int kStacks = 12;
 constexpr int kSlots = 10;
 constexpr int kColumns = 4;
 constexpr float kColumnStep = 1.5f;
-constexpr float kRowStep = 1.9f;
+constexpr float kRowStep = 2.3f;
 constexpr float kSlotStep = 0.11f;
 // Coins park far outside the view while they serve as templates.
 constexpr Vector3 kParked{1000, 1000, 1000};
