@@ -7,6 +7,7 @@
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
+#include "Engine/Settings/Settings.h"
 #include "Engine/UI/Animator.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
@@ -422,6 +423,16 @@ void BuildRateUs(Engine& engine, GameObject* canvas) {
                 ref->CloseButton();
         });
     root->SetActive(true);
+    // The prompt comes up when play starts once twenty minutes of play have been counted,
+    // until the player rates highly.
+    if (UiManager::Instance) {
+        engine::Ref<GameObject> promptRef = prompt;
+        UiManager::Instance->play.AddListener([promptRef] {
+            const int count = engine::Settings::GetInt("rateCounter", 0);
+            if (promptRef && count >= 2 && count < 100)
+                promptRef->SetActive(true);
+        });
+    }
 }
 
 void Register(Engine& engine) {

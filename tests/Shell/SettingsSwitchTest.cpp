@@ -87,3 +87,24 @@ TEST_F(SettingsSwitchTest, BoardIgnoresTapsWhileTheScreenIsOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsSwitchTest, RatePromptComesUpAfterTwentyMinutesUntilRatedHighly) {
+    EXPECT_FALSE(Shown("ShellCanvas/RateUs"));
+    Settings::SetInt("rateCounter", 2);
+    host_->Frames(2);
+    host_->Relaunch();
+    host_->Frames(10);
+    ASSERT_TRUE(Shown("ShellCanvas/RateUs"));
+    Click("ShellCanvas/RateUs/Rating/Star5");
+    Click("ShellCanvas/RateUs/Rating/RateNowBtn");
+    EXPECT_EQ(Settings::GetInt("rateCounter"), 100);
+    EXPECT_TRUE(Shown("ShellCanvas/RateUs/Thanks"));
+    host_->Frames(2);
+    host_->Relaunch();
+    host_->Frames(10);
+    EXPECT_FALSE(Shown("ShellCanvas/RateUs"));
+}
+
+}  // namespace
