@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "BoardTestHost.h"
+#include "Engine/UI/Animator.h"
+#include "Game/AdStack/AdsCoins.h"
 
 namespace {
 
@@ -109,6 +111,50 @@ TEST_F(StackRestoreTest, ResetForLevelEmptiesAndLocksOrOpensAndStoresIt) {
     host.stack(8).ResetForLevel(false);
     EXPECT_EQ(host.stack(8).stackStatus, StackStatus::Open);
     EXPECT_EQ(engine::Settings::GetInt("Stack8Unlocked", -1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StackLevelEndTest, ALevelEndClearsAStackAtOnceWithARewardAndABurstTwoSecondsLater) {
+    BoardTestHost host;
+    host.StoreReturningPlayer();
+    host.StoreStack(0, {"Coin1", "Coin2", "Coin3"});
+    host.Launch();
+    StackMain& stack = host.stack(0);
+    std::vector<engine::Ref<Coin>> coins = stack.stackedCoins;
+    const int before = host.coins();
+    stack.NextLevelAnim();
+    EXPECT_TRUE(stack.stackedCoins.empty());
+    EXPECT_EQ(host.coins(), before + 15);
+    EXPECT_EQ(host.StoredSlots(0)[0], "Coin1") << "saved with the next change, not now";
+    host.Seconds(1.9);
+    for (auto& coin : coins)
+        EXPECT_TRUE(coin) << "pulsing until 2 s";
+    EXPECT_EQ(stack.gameObject()->GetComponentsInChildren<engine::ParticleEffect>().size(), 0u);
+    host.Seconds(0.2);
+    for (auto& coin : coins)
+        EXPECT_FALSE(coin);
+    EXPECT_EQ(stack.gameObject()->GetComponentsInChildren<engine::ParticleEffect>().size(), 1u);
+    // An empty stack does nothing.
+    host.stack(1).NextLevelAnim();
+    EXPECT_EQ(host.coins(), before + 15);
+}
+
+TEST(StackLevelEndTest, AnAdCoinTokenGoesAboveTheSecondHighestSlot) {
+    BoardTestHost host;
+    host.StoreReturningPlayer();
+    host.Launch();
+    StackMain& stack = host.stack(1);
+    stack.CreatAdsCoins();
+    host.Frames(1);
+    engine::GameObject* token = nullptr;
+    for (auto* root : host.engine().Roots())
+        if (root->GetComponent<AdsCoins>() && !root->IsTemplate())
+            token = root;
+    ASSERT_NE(token, nullptr);
+    EXPECT_EQ(token->transform().position(), stack.GetCoinPos(9));
 }
 
 }  // namespace
