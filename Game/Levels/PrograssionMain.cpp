@@ -144,7 +144,12 @@ void PrograssionMain::SetProgession(const std::string& coinName, GameObject* spa
         nextGoal = goal + 1;
         DiscoveryAnim(&AllCoinUis[static_cast<size_t>(goal)], spawnPoint);
         const float delay = Manager() ? Manager()->newLevelAnimTime : 2.5f;
-        Extensions::Wait(this, delay, [this, goal] {
+        const int level = LevelManager::LevelIndex();
+        Extensions::Wait(this, delay, [this, goal, level] {
+            // Once the level has changed the widgets show the new level's goals; marking the
+            // finished level's goal there would tick a goal nobody has reached.
+            if (LevelManager::LevelIndex() != level)
+                return;
             GoalCompleted(goal);
             ShowGoal();
         });

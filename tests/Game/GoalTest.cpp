@@ -203,6 +203,10 @@ TEST_F(GoalTest, TheLevelChangeRunsOnItsSchedule) {
     EXPECT_EQ(gm().allCoins[0]->coinNo, CoinNo::Coin9);
     EXPECT_EQ(gm().unlockedCoin, 15);
     EXPECT_EQ(goals().AllCoinUis[0].coinName, "Coin16");
+    at(2.7);
+    // The finished level's last goal is not ticked on the new level's widgets.
+    EXPECT_NE(goals().AllCoinUis[4].imageBg->sprite, goals().trueMarkSprite);
+    EXPECT_EQ(goals().AllCoinUis[0].imageBg->sprite, goals().selectSprite);
     at(3.2);
     EXPECT_LT(Distance(board->transform().position(), home), 1e-4f);
     at(3.5);
