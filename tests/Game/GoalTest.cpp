@@ -278,4 +278,21 @@ TEST_F(GoalTest, ACorruptGoalIndexIsHarmless) {
     }
 }
 
+TEST_F(GoalTest, RestoredCoinsRediscoverQuietly) {
+    // A restored number above the start value is a discovery again, while the game is in play
+    // but before discovery flights are allowed.
+    Launch([] {
+        Settings::SetInt("FirstGame", 1);
+        Settings::SetInt("MaxCoin", 3);
+        Settings::SetString("Stack0Coin0", "Coin9");
+    });
+    const auto before = RootIds();
+    const int coins = UiManager::TotalCoins();
+    host_->Seconds(0.5);
+    EXPECT_GT(gm().unlockedCoin, 3);
+    EXPECT_TRUE(NewCoinRoots(before).empty());
+    EXPECT_EQ(Settings::GetInt("MaxCoin", 0), gm().unlockedCoin);
+    EXPECT_EQ(UiManager::TotalCoins(), coins + 100);
+}
+
 }  // namespace
