@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "ProcessRun.h"
@@ -69,6 +70,22 @@ TEST(GameScript, BadGameCommandsNameTheLine) {
         EXPECT_NE(run.err.find("script line 2"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.line << ": " << run.err;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameScript, UnreadableDeploymentFileStopsTheStartWithAClearError) {
+    TempDir data;
+    const auto file = data.path() / "deployment.json";
+    std::ofstream(file) << "{ not json";
+    auto run = RunGame({"--headless", "--data-dir", (data.path() / "d").string(), "--deployment",
+                        file.string(), "--script", "-"},
+                       "dump\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("deployment.json"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
 }
 
 }  // namespace
