@@ -69,6 +69,7 @@ void StackMain::OnTap() {
         return;
     ClickedThings();
 }
+
 // ---- Queries ----
 
 int StackMain::stackedCoinsTotal() const {
@@ -138,6 +139,7 @@ int StackMain::FindCoinsToMove() const {
     const int run = manager ? manager->selectedCoinNumber : 0;
     return std::max(0, std::min(FindNoOfEmptyCoin(), run));
 }
+
 // ---- Selection and moves ----
 
 void StackMain::Raise(Coin& coin, float height) {
@@ -161,6 +163,13 @@ void StackMain::SelectSameCoins() {
     manager->isSelected = true;
     manager->selectedCoinNo = top;
     manager->selectedCoinNumber = static_cast<int>(selectedCoins.size());
+}
+
+bool StackMain::HoldsRun(CoinNo coinNo, int count) const {
+    if (count <= 0 || count > stackedCoinsTotal())
+        return false;
+    return std::all_of(stackedCoins.end() - count, stackedCoins.end(),
+                       [coinNo](const auto& coin) { return coin && coin->coinNo == coinNo; });
 }
 
 void StackMain::DeselectCoins() {
@@ -226,9 +235,15 @@ void StackMain::ClickOnStack() {
     if (!manager)
         return;
     StackMain* selected = manager->isSelected ? manager->selectedStack.get() : nullptr;
+    if (selected && !selected->HoldsRun(manager->selectedCoinNo, manager->selectedCoinNumber)) {
+        // The held run left its stack without a move (a level end, an expired rent): moving it
+        // now would make coins out of nothing.
+        selected->DeselectCoins();
+        selected = nullptr;
+    }
     if (manager->isSelected && !selected) {
-        // The selected stack is gone (a level change): nothing is held any more.
         manager->isSelected = false;
+        manager->selectedStack = nullptr;
         manager->selectedCoinNumber = 0;
     }
     const bool empty = stackedCoins.empty();
@@ -248,6 +263,7 @@ void StackMain::ClickOnStack() {
     }
     MoveToThisStack();
 }
+
 // ---- States and looks ----
 
 void StackMain::UnlockStack() {

@@ -66,6 +66,8 @@ class StackMain : public engine::Component {
     engine::Vector3 GetLastCoinPos() const;
     PosRot GetLastCoinPosRot() const;
     int FindCoinsToMove() const;
+    // Whether the top count coins are all of this number (a held run still in place).
+    bool HoldsRun(CoinNo coinNo, int count) const;
     // The slot object i, or nullptr when the stack has no such slot.
     engine::GameObject* SlotAt(int index) const;
 

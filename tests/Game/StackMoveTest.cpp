@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "BoardTestHost.h"
 #include "Game/Board/CoinEffect.h"
 
@@ -200,6 +202,37 @@ TEST_F(StackMoveTest, BuyingAStackNeedsItsPriceAndStaysBoughtAfterARestart) {
     EXPECT_EQ(engine::Settings::GetInt("Stack5Unlocked"), 1);
     host.Relaunch();
     EXPECT_EQ(host.stack(5).stackStatus, StackStatus::Open);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StackHeldRunTest, ARunThatLeftItsStackWithoutAMoveIsDroppedNotCopied) {
+    struct Case {
+        const char* what;
+        std::function<void(StackMain&)> takeAway;
+    };
+    const Case cases[] = {
+        {"level end", [](StackMain& s) { s.NextLevelAnim(); }},
+        {"coin taken from under the run", [](StackMain& s) { s.MoveFromThisStack(); }},
+    };
+    for (const Case& c : cases) {
+        BoardTestHost host;
+        host.StoreReturningPlayer();
+        host.StoreStack(0, {"Coin1", "Coin1", "Coin2", "Coin2"});
+        host.StoreStack(2, {"Coin2"});
+        host.Launch();
+        host.Tap(0);
+        ASSERT_EQ(host.manager().selectedCoinNumber, 2);
+        c.takeAway(host.stack(0));
+        host.Tap(2);
+        EXPECT_EQ(host.Coins(2), (Names{"Coin2"})) << c.what;
+        EXPECT_TRUE(host.stack(1).stackedCoins.empty()) << c.what;
+        EXPECT_FALSE(host.manager().isSelected &&
+                     host.manager().selectedStack.get() == &host.stack(0))
+            << c.what;
+    }
 }
 
 }  // namespace
