@@ -29,6 +29,10 @@ TEST(LevelPlay, TwoLevelChangesThroughPlayKeepTheGameWhole) {
     engine::Log::Capture log;
     {
         GameHost host(Options(dir, 21));
+        // A player past the tutorial, so every button is live.
+        engine::Settings::SetInt("FirstGame", 1);
+        engine::Settings::SetInt("tutoDone", 1);
+        host.Relaunch();
         host.Seconds(1);
         for (int level = 1; level <= 2; ++level) {
             for (int i = 0; i < 30; ++i) {
