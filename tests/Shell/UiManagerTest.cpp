@@ -272,6 +272,20 @@ TEST_F(UiManagerTest, RelaunchKeepsTheBalance) {
     EXPECT_EQ(Counter(), "130");
 }
 
+TEST_F(UiManagerTest, StoredValuesOfTheWrongTypeFallBackToTheirDefaults) {
+    Settings::SetString("Coins", "lots");
+    Settings::SetFloat("Times", 0.5f);
+    Settings::SetString("Tries", "x");
+    host_->Relaunch();
+    host_->Frames(1);
+    EXPECT_TRUE(UiManager::IsPlaying());
+    EXPECT_EQ(Counter(), "170");
+    ui().CheckRetries();
+    Extensions::ScoreAdder(5, 0, true, 0);
+    EXPECT_EQ(UiManager::TotalCoins(), 175);
+    EXPECT_EQ(Counter(), "175");
+}
+
 TEST(UiManagerWithoutScene, QueriesReadFalseAndBalanceFallsBack) {
     ASSERT_EQ(UiManager::Instance, nullptr);
     EXPECT_FALSE(UiManager::IsPlaying());
