@@ -135,3 +135,23 @@ TEST_F(MergeTest, TheMergeButtonWorksOnlyWhileStacksWait) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MergeQueueTest, AQueuedStackClearedBeforeTheButtonPaysNothing) {
+    BoardTestHost host;
+    host.StoreReturningPlayer();
+    host.StoreStack(0, Names(10, "Coin2"));
+    host.StoreStack(1, Names(10, "Coin3"));
+    host.Launch();
+    ASSERT_EQ(host.manager().stacksForMerge.size(), 2u);
+    host.stack(0).NextLevelAnim();
+    const int before = host.coins();
+    host.ClickMerge();
+    EXPECT_EQ(host.coins(), before + 15) << "one stack merged, no combo";
+    host.Seconds(0.8);
+    EXPECT_TRUE(host.stack(0).stackedCoins.empty());
+    EXPECT_EQ(host.Coins(1), (Names{"Coin4", "Coin4"}));
+}
+
+}  // namespace
