@@ -19,6 +19,7 @@
 #include "Shell/Screens/PlayCanvas.h"
 #include "Shell/Screens/SuccessCanvas.h"
 #include "Shell/Screens/UiManager.h"
+#include "Shell/Tutorial/TutorialMain.h"
 
 using engine::Settings;
 
@@ -188,6 +189,7 @@ TEST_F(UiManagerTest, RestartGameErasesEverythingAndTheReloadStartsFresh) {
     Extensions::ScoreAdder(500, 0, true, 0);
     Settings::SetInt("Level", 3);
     Settings::SetInt("Tries", 2);
+    Settings::SetInt("tutoDone", 1);
     ui().gamePause = true;
     std::vector<std::pair<std::string, engine::SettingValue>> rightAfter;
     bool pauseAfter = true;
@@ -208,6 +210,9 @@ TEST_F(UiManagerTest, RestartGameErasesEverythingAndTheReloadStartsFresh) {
     EXPECT_EQ(UiManager::TotalCoins(), 170);
     EXPECT_EQ(Counter(), "170");
     EXPECT_EQ(Settings::GetInt("Level", 0), 0);
+    ASSERT_TRUE(UiManager::Instance->tutorialMain);
+    EXPECT_FALSE(UiManager::Instance->tutorialMain->tutoDone);
+    EXPECT_EQ(UiManager::Instance->tutorialMain->GetCurTuto(), 0);
 }
 
 TEST_F(UiManagerTest, SlowMotionStartsAfterAMomentAndEndsAfterOneGameSecond) {
