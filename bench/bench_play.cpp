@@ -17,6 +17,13 @@
 
 namespace {
 
+GameOptions Seeded(const std::filesystem::path& dir, uint64_t seed) {
+    GameOptions options;
+    options.dataDir = dir;
+    options.seed = seed;
+    return options;
+}
+
 std::filesystem::path FreshDir() {
     char pattern[] = "/tmp/coinstack-bench-XXXXXX";
     return mkdtemp(pattern);
@@ -46,7 +53,7 @@ void BM_PlayFrameWithThirtyCoinsInFlight(benchmark::State& state) {
     engine::Log::SetEcho(false);
     const auto dir = FreshDir();
     {
-        GameHost host(GameOptions{.dataDir = dir, .seed = 1});
+        GameHost host(Seeded(dir, 1));
         host.Seconds(3);
         GameManager* gm = Board(host);
         if (!gm) {
@@ -73,7 +80,7 @@ void BM_BotFramesPerSecond(benchmark::State& state) {
     const auto dir = FreshDir();
     constexpr double kSeconds = 60;
     {
-        GameHost host(GameOptions{.dataDir = dir, .seed = 7});
+        GameHost host(Seeded(dir, 7));
         std::ostringstream sink;
         ScriptRunner runner(host, sink);
         host.Seconds(3);
