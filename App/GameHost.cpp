@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "App/Deployment.h"
 #include "App/Scene/SceneParts.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Random.h"
@@ -36,6 +37,16 @@ std::filesystem::path GameHost::DefaultDataDir() {
 }
 
 void GameHost::Launch() {
+    // The deployment is read before anything else so a bad file stops the start cleanly.
+    Deployment deployment;
+    if (options_.deployment) {
+        auto read = ReadDeployment(*options_.deployment);
+        if (!read)
+            throw std::runtime_error("cannot use the deployment settings in " +
+                                     options_.deployment->string());
+        deployment = std::move(*read);
+    }
+    SetActiveDeployment(std::move(deployment));
     store_ = std::make_unique<engine::SettingsStore>(options_.dataDir / kDatabaseName);
     engine::Settings::Bind(store_.get());
     std::unique_ptr<engine::Clock> clock;

@@ -5,6 +5,7 @@
 
 #include "App/CommandLine.h"
 #include "App/GameHost.h"
+#include "App/Headless/GameCommands.h"
 #include "App/Headless/ScriptRunner.h"
 
 namespace {
@@ -16,6 +17,7 @@ int RunHeadless(const CommandLine& args) {
     options.deployment = args.deployment;
     GameHost host(std::move(options));
     ScriptRunner runner(host, std::cout);
+    AddGameCommands(runner);
     int status = 0;
     if (args.script == "-") {
         status = runner.Run(std::cin, std::cerr);

@@ -1,7 +1,234 @@
+#include <array>
+#include <string>
+
 #include "App/Scene/SceneParts.h"
+#include "Engine/Audio/AudioSource.h"
+#include "Engine/Core/Camera.h"
+#include "Engine/Core/Engine.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/UI/Animator.h"
+#include "Engine/UI/Graphic.h"
+#include "Game/Board/CoinsScript.h"
+#include "Game/Board/EmojiSelector.h"
+#include "Game/Board/GameManager.h"
+#include "Game/Stacks/Coin.h"
+#include "Game/Stacks/StackMain.h"
 
 namespace scene {
+namespace {
 
-void BuildBoard(engine::Engine&) {}
+using engine::Color;
+using engine::Engine;
+using engine::GameObject;
+using engine::Material;
+using engine::MeshRenderer;
+using engine::MeshShape;
+using engine::Text;
+using engine::Vector3;
+
+constexpr int kStacks = 12;
+constexpr int kSlots = 10;
+constexpr int kColumns = 4;
+constexpr float kColumnStep = 1.5f;
+constexpr float kRowStep = 2.3f;
+constexpr float kSlotStep = 0.11f;
+// Coins park far outside the view while they serve as templates.
+constexpr Vector3 kParked{1000, 1000, 1000};
+
+// Sixteen coin colours; neighbours differ in hue and lightness so consecutive numbers never look
+// alike on the board.
+constexpr std::array<Color, 16> kCoinColours{{
+    {0.95f, 0.26f, 0.21f, 1},
+    {0.13f, 0.59f, 0.95f, 1},
+    {1.00f, 0.76f, 0.03f, 1},
+    {0.30f, 0.69f, 0.31f, 1},
+    {0.61f, 0.15f, 0.69f, 1},
+    {1.00f, 0.60f, 0.00f, 1},
+    {0.00f, 0.74f, 0.83f, 1},
+    {0.91f, 0.12f, 0.39f, 1},
+    {0.55f, 0.76f, 0.29f, 1},
+    {0.25f, 0.32f, 0.71f, 1},
+    {1.00f, 0.92f, 0.23f, 1},
+    {0.47f, 0.33f, 0.28f, 1},
+    {0.00f, 0.59f, 0.53f, 1},
+    {1.00f, 0.34f, 0.13f, 1},
+    {0.40f, 0.23f, 0.72f, 1},
+    {0.80f, 0.86f, 0.22f, 1},
+}};
+
+MeshRenderer* AddBody(GameObject* object, MeshShape shape, Material material, Vector3 scale) {
+    auto* renderer = object->AddComponent<MeshRenderer>();
+    renderer->shape = shape;
+    renderer->material = std::move(material);
+    object->transform().SetLocalScale(scale);
+    return renderer;
+}
+
+Text* AddLabel(Engine& engine, GameObject* parent, const std::string& name, Vector3 local,
+               const std::string& text, float size) {
+    auto* object = engine.CreateObject(name, &parent->transform());
+    object->transform().SetLocalPosition(local);
+    auto* label = object->AddComponent<Text>();
+    label->text = text;
+    label->fontSize = size;
+    label->bold = true;
+    return label;
+}
+
+// A coin template: the coin on its root, the body as a child with the number on two faces.
+Coin* MakeCoinTemplate(Engine& engine, const std::string& name, float labelSize, Color colour) {
+    GameObject* root = engine.CreateTemplate(name);
+    root->transform().SetPosition(kParked);
+    auto* coin = root->AddComponent<Coin>();
+    GameObject* body = engine.CreateObject("Mesh", &root->transform());
+    coin->coinMesh = AddBody(body, MeshShape::Disc, {name + "Mat", colour}, {0.9f, 0.1f, 0.9f});
+    coin->noTxts.push_back(AddLabel(engine, body, "TopTxt", {0, 0.06f, 0}, "", labelSize));
+    coin->noTxts.push_back(
+        AddLabel(engine, body, "FrontTxt", {0, 0, -0.46f}, "", labelSize * 0.6f));
+    return coin;
+}
+
+void MakeCoinTemplates(Engine& engine, GameManager& manager) {
+    manager.digit1Coin = MakeCoinTemplate(engine, "Digit1Coin", 40, kCoinColours[0]);
+    manager.digit2Coin = MakeCoinTemplate(engine, "Digit2Coin", 34, kCoinColours[0]);
+    manager.digit3Coin = MakeCoinTemplate(engine, "Digit3Coin", 26, kCoinColours[0]);
+    Coin* gray = MakeCoinTemplate(engine, "GrayCoin", 40, {0.55f, 0.55f, 0.58f, 1});
+    gray->coinNo = CoinNo::GrayCoin;
+    GameObject* mark = engine.CreateObject("QueMark", &gray->gameObject()->transform());
+    mark->transform().SetLocalPosition({0, 0.08f, 0});
+    mark->AddComponent<Text>()->text = "?";
+    mark->SetActive(false);
+    gray->queMark = mark;
+    manager.grayCoin = gray;
+    for (size_t i = 0; i < kCoinColours.size(); ++i)
+        manager.allCoinMats.push_back({"CoinMat" + std::to_string(i), kCoinColours[i]});
+}
+
+GameObject* MakePlan(Engine& engine, GameObject* stack, const std::string& name, Color colour,
+                     const std::string& caption) {
+    GameObject* plan = engine.CreateObject(name, &stack->transform());
+    plan->transform().SetLocalPosition({0, 0.01f, -0.75f});
+    AddBody(plan, MeshShape::Quad, {name + "Mat", colour}, {1.3f, 1, 0.3f});
+    if (!caption.empty())
+        AddLabel(engine, plan, "Caption", {0, 0.02f, 0}, caption, 22);
+    plan->SetActive(false);
+    return plan;
+}
+
+void MakeWalls(Engine& engine, GameObject* stack, StackMain& main) {
+    const Material sideNor{"SideNor", {0.78f, 0.72f, 0.62f, 1}};
+    const Material sideRent{"SideRent", {0.98f, 0.78f, 0.25f, 1}};
+    const Material baseNor{"BaseNor", {0.45f, 0.36f, 0.28f, 1}};
+    const Material baseRent{"BaseRent", {0.85f, 0.55f, 0.12f, 1}};
+    main.sideNorMat = sideNor;
+    main.sideRentMat = sideRent;
+    main.baseNorMat = baseNor;
+    main.baseRentMat = baseRent;
+    GameObject* base = engine.CreateObject("Base", &stack->transform());
+    main._base = AddBody(base, MeshShape::Box, baseNor, {1.2f, 0.1f, 1.2f});
+    const std::array<std::pair<const char*, Vector3>, 3> walls{{{"SideLeft", {-0.58f, 0.6f, 0}},
+                                                                {"SideRight", {0.58f, 0.6f, 0}},
+                                                                {"SideBack", {0, 0.6f, 0.58f}}}};
+    for (const auto& [name, at] : walls) {
+        GameObject* wall = engine.CreateObject(name, &stack->transform());
+        wall->transform().SetLocalPosition(at);
+        const bool back = std::string(name) == "SideBack";
+        main.sides.push_back(
+            AddBody(wall, MeshShape::Box, sideNor,
+                    back ? Vector3{1.2f, 1.2f, 0.04f} : Vector3{0.04f, 1.2f, 1.2f}));
+    }
+}
+
+void MakeVisuals(Engine& engine, GameObject* stack, StackMain& main) {
+    main.lockPlan = MakePlan(engine, stack, "Lock", {0.3f, 0.3f, 0.35f, 1}, "LOCKED");
+    main.openPlanStack = MakePlan(engine, stack, "Open", {0.35f, 0.55f, 0.35f, 1}, "");
+    main.readytoOpenplan = MakePlan(engine, stack, "Buy", {0.2f, 0.75f, 0.3f, 1}, "");
+    main.readytoOpenBroplan = MakePlan(engine, stack, "BuyBro", {0.55f, 0.3f, 0.3f, 1}, "");
+    main.adsplan = MakePlan(engine, stack, "Ads", {0.2f, 0.45f, 0.9f, 1}, "RENT");
+    main.adsTextplan = MakePlan(engine, stack, "Rented", {0.95f, 0.7f, 0.2f, 1}, "");
+    main.adsRentTxt = AddLabel(engine, main.adsTextplan.get(), "RentTime", {0, 0.03f, 0}, "", 26);
+    GameObject* glow = engine.CreateObject("Glow", &stack->transform());
+    AddBody(glow, MeshShape::Quad, {"Glow", {1, 0.95f, 0.4f, 0.6f}}, {1.5f, 1, 1.5f});
+    glow->SetActive(false);
+    main.glow = glow;
+    GameObject* price = engine.CreateObject("Price", &stack->transform());
+    price->transform().SetLocalPosition({0, 0.05f, -0.75f});
+    main.priceLabels = price;
+    main.unlockPriceTxt = AddLabel(engine, price, "PriceTxt", {0, 0, 0}, "", 28);
+    main.unlockPriceBroTxt = AddLabel(engine, price, "PriceBroTxt", {0, 0, 0}, "", 28);
+    main.unlockPriceBroTxt->color = {1, 0.5f, 0.5f, 1};
+    price->SetActive(false);
+}
+
+StackMain* MakeStack(Engine& engine, GameObject* board, int index) {
+    GameObject* stack = engine.CreateObject("Stack" + std::to_string(index), &board->transform());
+    const int row = index / kColumns;
+    const int column = index % kColumns;
+    stack->transform().SetLocalPosition(
+        {(column - (kColumns - 1) / 2.0f) * kColumnStep, 0, (1 - row) * kRowStep});
+    auto* collider = stack->AddComponent<engine::BoxCollider>();
+    collider->center = {0, 0.6f, 0};
+    collider->size = {1.3f, 1.3f, 1.3f};
+    auto* main = stack->AddComponent<StackMain>();
+    main->stackStatus = index < 3 ? StackStatus::Open : StackStatus::Lock;
+    main->unlockPrice = index < 3 ? 100 : 100 + 50 * (index - 3);
+    if (index == 0)
+        main->tutorialName = "SELECT";
+    if (index == 2)
+        main->tutorialName = "MOVE";
+    MakeWalls(engine, stack, *main);
+    MakeVisuals(engine, stack, *main);
+    GameObject* slots = engine.CreateObject("Slots", &stack->transform());
+    for (int i = 0; i < kSlots; ++i) {
+        GameObject* slot = engine.CreateObject("Slot" + std::to_string(i), &slots->transform());
+        slot->transform().SetLocalPosition({0, 0.1f + kSlotStep * i, 0});
+        main->coinPlaces.push_back(slot);
+    }
+    return main;
+}
+
+engine::ParticleEffect* MakeParticleTemplate(Engine& engine, const std::string& name, Color colour,
+                                             float duration) {
+    GameObject* object = engine.CreateTemplate(name);
+    auto* effect = object->AddComponent<engine::ParticleEffect>();
+    effect->color = colour;
+    effect->duration = duration;
+    effect->playOnAwake = true;
+    return effect;
+}
+
+void MakeExtras(Engine& engine) {
+    GameObject* emoji = engine.CreateObject("Emoji");
+    emoji->transform().SetPosition({0, 3, 0});
+    auto* selector = emoji->AddComponent<EmojiSelector>();
+    selector->emojiParticle = emoji->AddComponent<engine::ParticleEffect>();
+    selector->emojiMat = emoji->AddComponent<engine::Image>();
+    selector->winEmoji = {"emoji_smile", "emoji_star", "emoji_party"};
+    selector->loseEmoji = {"emoji_sad", "emoji_cry"};
+    GameObject* sounds = engine.CreateObject("CoinSounds");
+    auto* script = sounds->AddComponent<CoinsScript>();
+    for (const char* clip : {"coin_drop", "coin_clink", "coin_stack"}) {
+        GameObject* source = engine.CreateObject(clip, &sounds->transform());
+        auto* audio = source->AddComponent<engine::AudioSource>();
+        audio->clip = clip;
+        script->audios.push_back(audio);
+    }
+}
+
+}  // namespace
+
+void BuildBoard(engine::Engine& engine) {
+    GameObject* board = engine.CreateObject("Board");
+    GameObject* managerObject = engine.CreateObject("GameManager");
+    auto* manager = managerObject->AddComponent<GameManager>();
+    MakeCoinTemplates(engine, *manager);
+    for (int i = 0; i < kStacks; ++i)
+        manager->allStack.push_back(MakeStack(engine, board, i));
+    manager->partMerge = MakeParticleTemplate(engine, "PartMerge", {1, 0.9f, 0.3f, 1}, 0.8f);
+    manager->partStar = MakeParticleTemplate(engine, "PartStar", {1, 1, 0.6f, 1}, 2);
+    // Dealt coins come in from below the board, nearest the player.
+    manager->spawnPosRot = {{0, 1.5f, -4.5f}, {0, 0, 0}};
+    MakeExtras(engine);
+}
 
 }  // namespace scene

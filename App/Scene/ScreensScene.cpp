@@ -1,7 +1,401 @@
+#include <array>
+#include <string>
+
 #include "App/Scene/SceneParts.h"
+#include "Engine/Core/Camera.h"
+#include "Engine/Core/Engine.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/UI/Animator.h"
+#include "Engine/UI/Button.h"
+#include "Engine/UI/Canvas.h"
+#include "Engine/UI/Graphic.h"
+#include "Game/Board/GameManager.h"
+#include "Game/Board/GetCoinAnim.h"
+#include "Game/Levels/LevelManager.h"
+#include "Game/Levels/LevelSetup.h"
+#include "Game/Levels/PrograssionMain.h"
+#include "Shell/Input/DragController.h"
+#include "Shell/Screens/GameOverCanvas.h"
+#include "Shell/Screens/HomeCanvas.h"
+#include "Shell/Screens/PersistentCanvas.h"
+#include "Shell/Screens/PlayCanvas.h"
+#include "Shell/Screens/SuccessCanvas.h"
+#include "Shell/Screens/UiManager.h"
 
 namespace scene {
+namespace {
 
-void BuildScreens(engine::Engine&) {}
+using engine::Animator;
+using engine::Button;
+using engine::Color;
+using engine::Engine;
+using engine::GameObject;
+using engine::Image;
+using engine::Text;
+using engine::Vector2;
+using engine::Vector3;
+
+constexpr Vector2 kCanvasSize{1080, 1920};
+constexpr Color kPanel{0.10f, 0.12f, 0.20f, 0.85f};
+constexpr Color kGold{1.00f, 0.80f, 0.20f, 1};
+constexpr Color kGoalIdle{0.22f, 0.26f, 0.38f, 1};
+constexpr std::array<int, 5> kLevel0Goals{7, 9, 11, 13, 15};
+// How far in front of the camera discovered coins fly, between the camera and the board.
+constexpr float kFlightDepth = 7;
+
+GameObject* MakeUi(Engine& engine, const std::string& name, GameObject* parent, Vector2 at,
+                   Vector2 size) {
+    GameObject* object = engine.CreateObject(name, parent ? &parent->transform() : nullptr);
+    object->transform().SetLocalPosition({at.x, at.y, 0});
+    object->transform().SetSize(size);
+    return object;
+}
+
+Image* AddImage(GameObject* object, Color colour, const std::string& sprite = {}) {
+    auto* image = object->AddComponent<Image>();
+    image->color = colour;
+    image->sprite = sprite;
+    image->rounded = true;
+    return image;
+}
+
+Text* AddText(Engine& engine, const std::string& name, GameObject* parent, Vector2 at, Vector2 size,
+              const std::string& text, float fontSize) {
+    auto* label = MakeUi(engine, name, parent, at, size)->AddComponent<Text>();
+    label->text = text;
+    label->fontSize = fontSize;
+    label->bold = true;
+    return label;
+}
+
+Button* MakeButton(Engine& engine, const std::string& name, GameObject* parent, Vector2 at,
+                   Vector2 size, Color colour, const std::string& caption) {
+    GameObject* object = MakeUi(engine, name, parent, at, size);
+    auto* button = object->AddComponent<Button>();
+    button->targetGraphic = AddImage(object, colour);
+    if (!caption.empty())
+        AddText(engine, "Label", object, {0, 0}, size, caption, 52);
+    return button;
+}
+
+Animator* AddClip(GameObject* object, const std::string& clip, float length) {
+    auto* animator = object->AddComponent<Animator>();
+    animator->clips[clip] = length;
+    animator->defaultClip = clip;
+    return animator;
+}
+
+// A screen: a full-canvas panel that starts hidden unless it is the play screen.
+GameObject* MakeScreen(Engine& engine, const std::string& name, GameObject* canvas, bool shown) {
+    GameObject* screen = MakeUi(engine, name, canvas, {0, 0}, kCanvasSize);
+    screen->SetActive(shown);
+    return screen;
+}
+
+Vector3 ViewportPoint(Engine& engine, Vector2 viewport, float depth) {
+    GameObject* cameraObject = engine.Find("Main Camera");
+    auto* camera = cameraObject ? cameraObject->GetComponent<engine::Camera>() : nullptr;
+    return camera ? camera->ViewportToWorldPoint({viewport.x, viewport.y, depth})
+                  : Vector3{viewport.x, viewport.y, depth};
+}
+
+GameObject* MakePoint(Engine& engine, const std::string& name, GameObject* parent, Vector3 at) {
+    GameObject* point = engine.CreateObject(name, parent ? &parent->transform() : nullptr);
+    point->transform().SetPosition(at);
+    return point;
+}
+
+void MakeBoardButtons(Engine& engine, GameObject* play, GameManager* manager) {
+    Button* deal = MakeButton(engine, "DealButton", play, {0, -820}, {340, 190}, kGold, "");
+    AddText(engine, "Caption", deal->gameObject(), {0, 40}, {320, 80}, "DEAL", 56);
+    Text* price = AddText(engine, "PriceTxt", deal->gameObject(), {30, -45}, {220, 70}, "FREE", 44);
+    GameObject* icon = MakeUi(engine, "CoinIcon", deal->gameObject(), {-70, -45}, {56, 56});
+    AddImage(icon, {1, 0.85f, 0.1f, 1}, "coin");
+    Button* merge = MakeButton(engine, "MergeButton", play, {360, -820}, {300, 170},
+                               {0.30f, 0.75f, 0.35f, 1}, "MERGE");
+    Button* shuffle = MakeButton(engine, "ShuffleButton", play, {-360, -820}, {300, 170},
+                                 {0.35f, 0.55f, 0.95f, 1}, "SHUFFLE");
+    Text* combo = AddText(engine, "ComboTxt", play, {0, 420}, {800, 140}, "", 96);
+    combo->color = kGold;
+    combo->gameObject()->SetActive(false);
+    if (!manager)
+        return;
+    manager->dealBtn = deal;
+    manager->mergeBtn = merge;
+    manager->shuffleBtn = shuffle;
+    manager->dealPriceTxt = price;
+    manager->iconObject = icon;
+    manager->mergeComboTxt = combo;
+    engine::Ref<GameManager> board = manager;
+    deal->onClick.AddListener([board] {
+        if (board)
+            board->BtnDealNew();
+    });
+    merge->onClick.AddListener([board] {
+        if (board)
+            board->BtnMergeStack();
+    });
+    shuffle->onClick.AddListener([board] {
+        if (board)
+            board->BtnShuffle();
+    });
+}
+
+// The world point, depth in front of the camera, that the camera shows behind a UI element, so
+// coins flying there land on the element.
+Vector3 BehindUi(Engine& engine, GameObject* ui, float depth) {
+    GameObject* cameraObject = engine.Find("Main Camera");
+    auto* camera = cameraObject ? cameraObject->GetComponent<engine::Camera>() : nullptr;
+    auto* canvas = engine::Canvas::Of(ui->transform());
+    if (!camera || !canvas)
+        return {};
+    const Vector2 centre = canvas->ScreenRect(ui->transform()).Center();
+    return camera->ScreenToWorldPoint({centre.x, centre.y, depth});
+}
+
+void MakeGoals(Engine& engine, GameObject* play, PrograssionMain& progression) {
+    // A narrow strip between the ad buttons on either side, above the back row of stacks.
+    GameObject* goals = MakeUi(engine, "Goals", play, {0, 660}, {540, 116});
+    AddImage(goals, kPanel);
+    for (size_t g = 0; g < kLevel0Goals.size(); ++g) {
+        const float x = 108.0f * (static_cast<float>(g) - 2);
+        GameObject* widget = MakeUi(engine, "Goal" + std::to_string(g), goals, {x, 0}, {96, 96});
+        // The highlight comes first: completing a goal hides the widget's first child.
+        AddImage(MakeUi(engine, "Highlight", widget, {0, 0}, {106, 106}), {1, 0.9f, 0.4f, 0.5f});
+        AddClip(widget, "goal_pulse", 0.8f)->loop = true;
+        PrograssionThings thing;
+        thing.coinName = "Coin" + std::to_string(kLevel0Goals[g]);
+        thing.coinUi = widget;
+        thing.imageBg = AddImage(MakeUi(engine, "Bg", widget, {0, 0}, {96, 96}), kGoalIdle,
+                                 progression.bgSprite);
+        thing.coinNo =
+            AddText(engine, "NoTxt", widget, {0, 0}, {96, 96}, std::to_string(kLevel0Goals[g]), 44);
+        thing.worldPos = MakePoint(engine, "Goal" + std::to_string(g) + "Point", nullptr,
+                                   BehindUi(engine, widget, kFlightDepth));
+        progression.AllCoinUis.push_back(thing);
+    }
+    progression.lastGoalTxt = AddText(engine, "LastGoalTxt", play, {0, 540}, {240, 70},
+                                      std::to_string(kLevel0Goals.back()), 44);
+}
+
+void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
+    GameObject* pop = MakeUi(engine, "PopTxt", play, {0, 150}, {600, 300});
+    canvas.scaleTxtAnims.push_back(AddClip(pop, "pop", 0.6f));
+    AddText(engine, "Txt", pop, {0, 0}, {600, 300}, "", 220)->color = kGold;
+    GameObject* flights = MakeUi(engine, "CoinFlights", play, {0, 0}, kCanvasSize);
+    for (int i = 0; i < 3; ++i) {
+        GameObject* flight =
+            MakeUi(engine, "CoinFlight" + std::to_string(i), flights, {0, 0}, {90, 90});
+        canvas.coinAnims.push_back(AddClip(flight, "coin_flight", 1));
+    }
+    canvas.goalAnim = AddClip(MakeUi(engine, "GoalAnim", play, {0, 660}, {540, 116}), "goal", 1);
+    canvas.roundAnim = AddClip(MakeUi(engine, "RoundAnim", play, {0, 0}, {800, 200}), "round", 1);
+    GameObject* hand = MakeUi(engine, "Hand", play, {0, 0}, {140, 140});
+    canvas.handleParent = hand;
+    Image* pointer =
+        AddImage(MakeUi(engine, "Pointer", hand, {0, 0}, {140, 140}), {1, 1, 1, 0}, "hand");
+    pointer->raycastTarget = false;
+    canvas.handleToMove = pointer;
+    canvas.dragControls = hand->AddComponent<DragController>();
+}
+
+GameObject* MakeShop(Engine& engine, GameObject* canvas) {
+    GameObject* shop = MakeScreen(engine, "Shop", canvas, false);
+    AddImage(shop, kPanel);
+    AddText(engine, "Title", shop, {0, 760}, {900, 120}, "COIN SHOP", 80);
+    // Purchases come with the payment module; the pack buttons are laid out for it.
+    for (int i = 0; i < 7; ++i)
+        MakeButton(engine, "Pack" + std::to_string(i), shop, {0, 560.0f - 190.0f * i}, {760, 160},
+                   {0.25f, 0.45f, 0.85f, 1}, "PACK " + std::to_string(i + 1));
+    Button* close = MakeButton(engine, "CloseButton", shop, {0, -820}, {360, 140},
+                               {0.8f, 0.3f, 0.3f, 1}, "CLOSE");
+    engine::Ref<GameObject> shown = shop;
+    close->onClick.AddListener([shown] {
+        if (UiManager::Instance)
+            UiManager::Instance->MakeTf(shown.get());
+    });
+    return shop;
+}
+
+void MakeHome(Engine& engine, GameObject* canvas, UiManager& ui) {
+    GameObject* home = MakeScreen(engine, "Home", canvas, false);
+    AddImage(home, kPanel);
+    auto* screen = home->AddComponent<HomeCanvas>();
+    screen->levelTxt = AddText(engine, "LevelTxt", home, {0, 300}, {800, 160}, "Level 01", 96);
+    Button* start = MakeButton(engine, "PlayButton", home, {0, -300}, {420, 180}, kGold, "PLAY");
+    start->onClick.AddListener([] {
+        if (UiManager::Instance)
+            UiManager::Instance->Play();
+    });
+    GameObject* blocking = MakeUi(engine, "BlockingImg", home, {0, 0}, kCanvasSize);
+    AddImage(blocking, {0, 0, 0, 0.01f});
+    screen->blockingImg = blocking;
+    ui.allCanvas.home = screen;
+}
+
+void MakeEndScreens(Engine& engine, GameObject* canvas, UiManager& ui) {
+    GameObject* won = MakeScreen(engine, "Success", canvas, false);
+    AddImage(won, kPanel);
+    auto* success = won->AddComponent<SuccessCanvas>();
+    success->countAdding = AddText(engine, "CountTxt", won, {0, 200}, {800, 160}, "0", 110);
+    success->celebrationParticle = MakeUi(engine, "Celebration", won, {0, 400}, {800, 400})
+                                       ->AddComponent<engine::ParticleEffect>();
+    success->pivotForCoins = MakeUi(engine, "CoinsPivot", won, {0, 0}, {100, 100});
+    Button* next = MakeButton(engine, "NextButton", won, {0, -400}, {420, 180}, kGold, "NEXT");
+    engine::Ref<SuccessCanvas> wonRef = success;
+    next->onClick.AddListener([wonRef] {
+        if (wonRef)
+            wonRef->MoveToNextLevel();
+    });
+    success->originalBtn = next;
+    ui.allCanvas.success = success;
+    ui.completedUi = won;
+
+    GameObject* lost = MakeScreen(engine, "GameOver", canvas, false);
+    AddImage(lost, kPanel);
+    auto* gameOver = lost->AddComponent<GameOverCanvas>();
+    gameOver->countAdding = AddText(engine, "CountTxt", lost, {0, 200}, {800, 160}, "0", 110);
+    Button* retry = MakeButton(engine, "RetryButton", lost, {0, -400}, {420, 180}, kGold, "RETRY");
+    retry->onClick.AddListener([] {
+        if (UiManager::Instance)
+            UiManager::Instance->HomeScreenLoad();
+    });
+    ui.allCanvas.gameOver = gameOver;
+
+    GameObject* loading = MakeScreen(engine, "Loading", canvas, false);
+    AddImage(loading, {0, 0, 0, 1});
+    ui.allCanvas.loading = loading;
+}
+
+void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
+    GameObject* root = engine.CreateObject("PersistentCanvas");
+    root->transform().SetSize(kCanvasSize);
+    root->AddComponent<engine::Canvas>()->sortingOrder = 10;
+    root->SetActive(false);
+    auto* persistent = root->AddComponent<PersistentCanvas>();
+    Button* bar = MakeButton(engine, "CoinBar", root, {-350, 900}, {340, 100}, kPanel, "");
+    AddImage(MakeUi(engine, "CoinIcon", bar->gameObject(), {-140, 0}, {80, 80}),
+             {1, 0.85f, 0.1f, 1}, "coin");
+    persistent->coinTxt =
+        AddText(engine, "CoinTxt", bar->gameObject(), {30, 0}, {260, 100}, "", 60);
+    persistent->btn = bar;
+    engine::Ref<GameObject> shopRef = shop;
+    bar->onClick.AddListener([shopRef] {
+        if (UiManager::Instance)
+            UiManager::Instance->MakeTf(shopRef.get());
+    });
+    GameObject* flourish = MakeUi(engine, "PartCoin", root, {-350, 900}, {200, 200});
+    AddImage(flourish, {1, 0.9f, 0.3f, 0.8f}, "sparkle")->raycastTarget = false;
+    persistent->partCoinParticle = AddClip(flourish, "coin_burst", 1.2f);
+    flourish->SetActive(false);
+    persistent->partCoin = flourish;
+    GameObject* popup = engine.CreateTemplate("GetCoinAnim");
+    popup->transform().SetSize({300, 100});
+    auto* reward = popup->AddComponent<GetCoinAnim>();
+    reward->coinTxt = AddText(engine, "CoinTxt", popup, {0, 0}, {300, 100}, "", 64);
+    reward->coinTxt->color = kGold;
+    persistent->getCoinAnim = popup;
+    ui.allCanvas.persistent = persistent;
+    root->SetActive(true);
+}
+
+void MakeLevelObjects(Engine& engine, LevelSetup& levels, GameManager* manager) {
+    levels.mainLevel = engine.Find("Board");
+    // The next board waits behind the current one and slides into its place.
+    GameObject* incoming = engine.CreateObject("AnimLevel");
+    incoming->transform().SetPosition({0, -3.809f, 25});
+    auto* floor = incoming->AddComponent<engine::MeshRenderer>();
+    floor->shape = engine::MeshShape::Quad;
+    floor->material = {"AnimLevelMat", {0.45f, 0.36f, 0.28f, 1}};
+    incoming->transform().SetLocalScale({6, 1, 6});
+    levels.animLevel = incoming;
+    if (!manager)
+        return;
+    levels.gameManager = manager;
+    levels.digit1Coin = manager->digit1Coin.get();
+    levels.digit2Coin = manager->digit2Coin.get();
+    levels.digit3Coin = manager->digit3Coin.get();
+    levels.grayCoin = manager->grayCoin.get();
+    levels.allCoinMats = manager->allCoinMats;
+}
+
+void BindHooks(UiManager& ui, GameObject* play) {
+    engine::Ref<GameObject> playScreen = play;
+    engine::Ref<UiManager> self = &ui;
+    ui.splash.AddListener([self] {
+        if (self && self->allCanvas.home)
+            self->allCanvas.home->gameObject()->SetActive(true);
+    });
+    ui.beforePlay.AddListener([self, playScreen] {
+        if (self && self->allCanvas.home)
+            self->allCanvas.home->gameObject()->SetActive(false);
+        if (playScreen)
+            playScreen->SetActive(true);
+    });
+    ui.win.AddListener([self] {
+        if (self && self->allCanvas.success)
+            self->allCanvas.success->gameObject()->SetActive(true);
+    });
+    ui.fail.AddListener([self] {
+        if (self && self->allCanvas.gameOver)
+            self->allCanvas.gameOver->gameObject()->SetActive(true);
+    });
+}
+
+}  // namespace
+
+void BuildScreens(engine::Engine& engine) {
+    GameObject* managerObject = engine.Find("GameManager");
+    GameManager* manager = managerObject ? managerObject->GetComponent<GameManager>() : nullptr;
+
+    // Scene-wide components wake only once everything they reference is wired, as an editor
+    // scene would load them.
+    engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
+    GameObject* uiObject = engine.CreateObject("UiManager");
+    uiObject->SetActive(false);
+    auto* ui = uiObject->AddComponent<UiManager>();
+    ui->WaitToStart = false;
+    ui->timer = 1;
+    ui->gameManager = manager;
+
+    GameObject* canvas = engine.CreateObject("Canvas");
+    canvas->transform().SetSize(kCanvasSize);
+    canvas->AddComponent<engine::Canvas>();
+    MakeHome(engine, canvas, *ui);
+    GameObject* play = MakeScreen(engine, "Play", canvas, true);
+    auto* playCanvas = play->AddComponent<PlayCanvas>();
+    playCanvas->canvasThis = canvas->GetComponent<engine::Canvas>();
+    ui->allCanvas.playArea = playCanvas;
+    MakeBoardButtons(engine, play, manager);
+    MakePlayExtras(engine, play, *playCanvas);
+    MakeEndScreens(engine, canvas, *ui);
+    GameObject* shop = MakeShop(engine, canvas);
+    MakePersistent(engine, *ui, shop);
+
+    GameObject* progressionObject = engine.CreateObject("PrograssionMain");
+    progressionObject->SetActive(false);
+    auto* progression = progressionObject->AddComponent<PrograssionMain>();
+    progression->normalClr = kGoalIdle;
+    progression->selectCoinClr = kGold;
+    MakeGoals(engine, play, *progression);
+    progression->topAnimPos = MakePoint(engine, "TopAnimPoint", nullptr,
+                                        ViewportPoint(engine, {0.5f, 0.72f}, kFlightDepth));
+    // Coins that are no goal fly into the coin counter.
+    progression->nonGoalWorldPos =
+        MakePoint(engine, "NonGoalPoint", nullptr,
+                  BehindUi(engine, engine.Find("PersistentCanvas/CoinBar"), kFlightDepth));
+    ui->prograssionMain = progression;
+
+    GameObject* levelObject = engine.CreateObject("LevelSetup");
+    levelObject->SetActive(false);
+    auto* levels = levelObject->AddComponent<LevelSetup>();
+    MakeLevelObjects(engine, *levels, manager);
+    ui->levelSetup = levels;
+    BindHooks(*ui, play);
+
+    uiObject->SetActive(true);
+    progressionObject->SetActive(true);
+    levelObject->SetActive(true);
+}
 
 }  // namespace scene

@@ -1,7 +1,468 @@
+#include <string>
+#include <vector>
+
+#include "App/Deployment.h"
 #include "App/Scene/SceneParts.h"
+#include "Deposit/Config/FunctionDefine.h"
+#include "Engine/Audio/AudioSource.h"
+#include "Engine/Core/Camera.h"
+#include "Engine/Core/Engine.h"
+#include "Engine/Settings/Settings.h"
+#include "Engine/UI/Animator.h"
+#include "Engine/UI/Button.h"
+#include "Engine/UI/Canvas.h"
+#include "Engine/UI/Graphic.h"
+#include "Game/AdStack/AdsCoins.h"
+#include "Game/AdStack/AdsMain.h"
+#include "Game/Board/GameManager.h"
+#include "Shell/Ads/GoogleAdsManager.h"
+#include "Shell/Feedback/AudioManager.h"
+#include "Shell/Feedback/VibrationController.h"
+#include "Shell/Screens/SettingScreen.h"
+#include "Shell/Screens/UiManager.h"
+#include "Shell/Tutorial/TutorialMain.h"
+#include "Shell/Util/CheckConnection.h"
+#include "Shell/Util/GameSessionCounter.h"
+#include "Shell/Util/ImageSpiner.h"
+#include "Shell/Util/RateUs.h"
 
 namespace scene {
+namespace {
 
-void BuildShell(engine::Engine&) {}
+using engine::Button;
+using engine::Color;
+using engine::Engine;
+using engine::GameObject;
+using engine::Image;
+using engine::Text;
+using engine::Vector2;
+using engine::Vector3;
+
+// The texts of the tutorial, in step order.
+constexpr const char* kSelectText = "Tap a stack to pick up the coins on its top";
+constexpr const char* kMoveText = "Now tap this empty stack to drop them here";
+constexpr const char* kMergeText = "Ten equal coins! Press MERGE to turn them into a higher number";
+constexpr const char* kDealText = "Press DEAL to get new coins on the board";
+constexpr const char* kNoCoinDealText = "Out of coins? Watch a short video for free coins";
+constexpr const char* kNoCoinShuffleText = "Stuck? Shuffle the board for a fresh start";
+
+constexpr Color kDim{0, 0, 0, 0.6f};
+constexpr Color kPointer{1, 0.85f, 0.1f, 1};
+
+GameObject* Ui(Engine& engine, GameObject* parent, const std::string& name, Vector2 pos,
+               Vector2 size) {
+    GameObject* o = engine.CreateObject(name, parent ? &parent->transform() : nullptr);
+    o->transform().SetLocalPosition({pos.x, pos.y, 0});
+    o->transform().SetSize(size);
+    return o;
+}
+
+Image* AddImage(GameObject* o, Color colour, const std::string& sprite = {}, bool blocks = true) {
+    auto* image = o->AddComponent<Image>();
+    image->color = colour;
+    image->sprite = sprite;
+    image->raycastTarget = blocks;
+    return image;
+}
+
+Text* AddText(Engine& engine, GameObject* parent, const std::string& name, const std::string& text,
+              float size, Vector2 pos = {}, Vector2 box = {900, 120}) {
+    GameObject* o = Ui(engine, parent, name, pos, box);
+    auto* label = o->AddComponent<Text>();
+    label->text = text;
+    label->fontSize = size;
+    return label;
+}
+
+Button* AddButton(Engine& engine, GameObject* parent, const std::string& name,
+                  const std::string& caption, Vector2 pos, Vector2 size, Color colour) {
+    GameObject* o = Ui(engine, parent, name, pos, size);
+    auto* image = AddImage(o, colour, "button", true);
+    image->rounded = true;
+    auto* button = o->AddComponent<Button>();
+    button->targetGraphic = image;
+    AddText(engine, o, "Label", caption, 40, {}, size);
+    return button;
+}
+
+GameObject* Canvas(Engine& engine, const std::string& name, int order) {
+    GameObject* o = engine.CreateObject(name);
+    auto* canvas = o->AddComponent<engine::Canvas>();
+    canvas->sortingOrder = order;
+    return o;
+}
+
+// Canvas units of the point where the camera sees a world position (the canvas is 1080 wide
+// on a 540 pixel screen, centred).
+Vector2 CanvasPointOf(Engine& engine, Vector3 world) {
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera)
+        return {};
+    const Vector3 screen = camera->WorldToScreenPoint(world);
+    const float scale = 1080.0f / static_cast<float>(engine.input().screenWidth);
+    return {(screen.x - engine.input().screenWidth / 2.0f) * scale,
+            (screen.y - engine.input().screenHeight / 2.0f) * scale};
+}
+
+GameObject* Pointer(Engine& engine, GameObject* parent, const std::string& name, Vector2 at) {
+    GameObject* arrow = Ui(engine, parent, name, {at.x, at.y + 170}, {90, 120});
+    AddImage(arrow, kPointer, "arrow_down", false);
+    arrow->SetActive(false);
+    return arrow;
+}
+
+GameManager* FindBoard(Engine& engine) {
+    GameObject* o = engine.Find("GameManager");
+    return o ? o->GetComponent<GameManager>() : nullptr;
+}
+
+Vector3 StackPoint(GameManager* board, int index) {
+    if (!board || index >= static_cast<int>(board->allStack.size()) || !board->allStack[index])
+        return {};
+    return board->allStack[index]->transform()->position() + Vector3{0, 0.6f, 0};
+}
+
+// The play screen of the screens part when it is there; the shell's own canvas otherwise.
+GameObject* PlayParent(Engine& engine, GameObject* shellCanvas) {
+    if (GameObject* play = engine.Find("Canvas/Play"))
+        return play;
+    return Ui(engine, shellCanvas, "Play", {}, {1080, 1920});
+}
+
+void BuildAudio(Engine& engine) {
+    GameObject* root = engine.CreateObject("Audio");
+    root->SetActive(false);
+    auto* audio = root->AddComponent<AudioManager>();
+    auto source = [&](const std::string& name, const std::string& clip, bool loop) {
+        GameObject* o = engine.CreateObject(name, &root->transform());
+        auto* s = o->AddComponent<engine::AudioSource>();
+        s->clip = clip;
+        s->loop = loop;
+        return s;
+    };
+    audio->audioSourceSfx = source("Music", "music_ambience", true);
+    audio->btnClick = source("BtnClick", "button_click", false);
+    audio->lvlFail = source("LvlFail", "level_fail", false);
+    audio->lvlComplete = source("LvlComplete", "level_complete", false);
+    audio->upgradeBtSource = source("Upgrade", "upgrade_button", false);
+    for (int i = 0; i < 3; ++i)
+        audio->coinSource.push_back(
+            source("Coin" + std::to_string(i), "coin_" + std::to_string(i), false));
+    root->AddComponent<VibrationController>();
+    root->SetActive(true);
+}
+
+void BuildServices(Engine& engine) {
+    GameObject* config = engine.CreateObject("FunctionDefine");
+    config->SetActive(false);
+    ApplyDeployment(ActiveDeployment(), *config->AddComponent<FunctionDefine>());
+    config->SetActive(true);
+    engine.CreateObject("GameSessionCounter")->AddComponent<GameSessionCounter>();
+    engine.CreateObject("GoogleAdsManager")->AddComponent<GoogleAdsManager>();
+}
+
+SettingScreen* BuildSettings(Engine& engine, GameObject* canvas, GameObject* play) {
+    GameObject* screen = Ui(engine, canvas, "Settings", {}, {1080, 1920});
+    screen->SetActive(false);
+    AddImage(screen, kDim);
+    auto* settings = screen->AddComponent<SettingScreen>();
+    GameObject* panel = Ui(engine, screen, "Panel", {}, {800, 900});
+    AddImage(panel, {0.16f, 0.18f, 0.26f, 1}, "panel");
+    AddText(engine, panel, "Title", "SETTINGS", 64, {0, 340});
+    Button* sound =
+        AddButton(engine, panel, "SoundBtn", "SOUND", {0, 120}, {520, 150}, {0.2f, 0.6f, 0.9f, 1});
+    Button* haptic = AddButton(engine, panel, "VibrateBtn", "VIBRATION", {0, -70}, {520, 150},
+                               {0.2f, 0.6f, 0.9f, 1});
+    Button* close =
+        AddButton(engine, panel, "PlayBtn", "PLAY", {0, -300}, {420, 150}, {0.3f, 0.75f, 0.35f, 1});
+    // The switch marks: ON shows green, OFF grey, on the right of each button.
+    auto mark = [&](Button* owner, const std::string& name, Color colour) {
+        GameObject* o = Ui(engine, owner->gameObject(), name, {300, 0}, {80, 80});
+        AddImage(o, colour, name, false);
+        return o;
+    };
+    engine::Ref<GameObject> soundOnMark = mark(sound, "SoundOn", {0.3f, 0.85f, 0.3f, 1});
+    engine::Ref<GameObject> soundOffMark = mark(sound, "SoundOff", {0.5f, 0.5f, 0.5f, 1});
+    engine::Ref<GameObject> hapticOnMark = mark(haptic, "HapticOn", {0.3f, 0.85f, 0.3f, 1});
+    engine::Ref<GameObject> hapticOffMark = mark(haptic, "HapticOff", {0.5f, 0.5f, 0.5f, 1});
+    auto toggle = [](engine::Ref<GameObject> on, engine::Ref<GameObject> off, bool state) {
+        if (on)
+            on->SetActive(state);
+        if (off)
+            off->SetActive(!state);
+    };
+    settings->soundOn.AddListener([=] { toggle(soundOnMark, soundOffMark, true); });
+    settings->soundOff.AddListener([=] { toggle(soundOnMark, soundOffMark, false); });
+    settings->hapticOn.AddListener([=] { toggle(hapticOnMark, hapticOffMark, true); });
+    settings->hapticOff.AddListener([=] { toggle(hapticOnMark, hapticOffMark, false); });
+    engine::Ref<SettingScreen> ref = settings;
+    engine::Ref<GameObject> screenRef = screen;
+    sound->onClick.AddListener([ref] {
+        if (ref)
+            ref->OnMusicButtonPressed();
+    });
+    haptic->onClick.AddListener([ref] {
+        if (ref)
+            ref->OnVibrateButtonPressed();
+    });
+    close->onClick.AddListener([ref, screenRef] {
+        if (ref)
+            ref->PlayBtnClick();
+        if (screenRef)
+            screenRef->SetActive(false);
+    });
+    Button* open = AddButton(engine, play, "SettingsBtn", "II", {460, 820}, {120, 120},
+                             {0.25f, 0.28f, 0.4f, 1});
+    open->onClick.AddListener([screenRef] {
+        if (AudioManager::Instance)
+            AudioManager::Instance->OnButtonClick();
+        if (screenRef)
+            screenRef->SetActive(true);
+    });
+    return settings;
+}
+
+TutoThings Step(const std::string& name, const std::string& text, GameObject* overlay,
+                std::vector<GameObject*> pointers) {
+    TutoThings step;
+    step.name = name;
+    step.textToShow = text;
+    step.blackCanvas = overlay;
+    for (GameObject* p : pointers)
+        step.setOnObjects.push_back(p);
+    return step;
+}
+
+// A step's darkening: behind the board buttons it blocks them; over the board it only dims, so
+// the taught stack stays tappable.
+GameObject* Overlay(Engine& engine, GameObject* parent, const std::string& name, bool blocks) {
+    GameObject* o = Ui(engine, parent, name, {}, {4000, 4000});
+    AddImage(o, blocks ? kDim : Color{0, 0, 0, 0.25f}, {}, blocks);
+    o->SetActive(false);
+    return o;
+}
+
+void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
+    GameObject* root = engine.CreateObject("Tutorial");
+    root->SetActive(false);
+    auto* tutorial = root->AddComponent<TutorialMain>();
+    GameManager* board = FindBoard(engine);
+    GameObject* panel = Ui(engine, canvas, "TutoPanel", {0, 600}, {960, 220});
+    AddImage(panel, {0.1f, 0.1f, 0.15f, 0.85f}, "panel", false)->rounded = true;
+    tutorial->tutoPanel = panel;
+    tutorial->tutoTxt = AddText(engine, panel, "TutoTxt", "", 44, {}, {920, 200});
+    panel->SetActive(false);
+
+    // The board-button steps need their overlay among the buttons' siblings to reorder them.
+    GameObject* buttonRow = play;
+    if (board && board->dealBtn && board->dealBtn->transform()->parent())
+        buttonRow = board->dealBtn->transform()->parent()->gameObject();
+    auto buttonPoint = [&](engine::Ref<Button> b, Vector2 fallback) {
+        if (!b)
+            return fallback;
+        const Vector3 p = b->transform()->localPosition();
+        return Vector2{p.x, p.y};
+    };
+    GameObject* selectOverlay = Overlay(engine, canvas, "SelectOverlay", false);
+    GameObject* moveOverlay = Overlay(engine, canvas, "MoveOverlay", false);
+    GameObject* mergeOverlay = Overlay(engine, buttonRow, "MergeOverlay", true);
+    GameObject* dealOverlay = Overlay(engine, buttonRow, "DealOverlay", true);
+    GameObject* selectPointer =
+        Pointer(engine, canvas, "SelectPointer", CanvasPointOf(engine, StackPoint(board, 0)));
+    GameObject* movePointer =
+        Pointer(engine, canvas, "MovePointer", CanvasPointOf(engine, StackPoint(board, 2)));
+    GameObject* mergePointer =
+        Pointer(engine, buttonRow, "MergePointer",
+                buttonPoint(board ? board->mergeBtn : nullptr, {-300, -780}));
+    GameObject* dealPointer = Pointer(engine, buttonRow, "DealPointer",
+                                      buttonPoint(board ? board->dealBtn : nullptr, {0, -780}));
+    tutorial->allTutorials = {Step("SELECT", kSelectText, selectOverlay, {selectPointer}),
+                              Step("MOVE", kMoveText, moveOverlay, {movePointer}),
+                              Step("MERGE", kMergeText, mergeOverlay, {mergePointer}),
+                              Step("DEAL", kDealText, dealOverlay, {dealPointer})};
+    GameObject* hintDeal = Pointer(engine, play, "NoCoinDealPointer", {300, -620});
+    GameObject* hintShuffle = Pointer(engine, play, "NoCoinShufflePointer", {-300, -620});
+    tutorial->noCoinTuto = {Step("NOCOIN_DEAL", kNoCoinDealText, nullptr, {hintDeal}),
+                            Step("NOCOIN_SHUFFLE", kNoCoinShuffleText, nullptr, {hintShuffle})};
+    root->SetActive(true);
+}
+
+AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
+    GameObject* root = engine.CreateObject("AdsMain");
+    root->SetActive(false);
+    auto* ads = root->AddComponent<AdsMain>();
+    ads->adsStacks = {5, 6, 7, 8, 9, 10, 11};
+    engine::Ref<AdsMain> ref = ads;
+    auto rewardButton = [&](const std::string& name, const std::string& caption, Vector2 at,
+                            int reward) {
+        Button* b = AddButton(engine, play, name, caption, at, {260, 110}, {0.55f, 0.3f, 0.85f, 1});
+        b->onClick.AddListener([ref, reward] {
+            if (ref)
+                ref->StartAd(reward);
+        });
+        return b;
+    };
+    ads->doubleRewardBtn = rewardButton("DoubleRewardBtn", "x2 200", {-400, 640}, 2);
+    GameObject* offer =
+        Ui(engine, ads->doubleRewardBtn->gameObject(), "Sec60", {0, -80}, {240, 50});
+    AddText(engine, offer, "Caption", "60 SEC", 30, {}, {240, 50});
+    ads->sec60DoubleBtn = offer;
+    rewardButton("CoinGiftBtn", "+100", {-400, 510}, 3);
+    rewardButton("ShuffleAdBtn", "SHUFFLE 100", {400, 640}, 5);
+    rewardButton("DealGiftBtn", "+100 DEAL", {400, 510}, 6);
+
+    GameObject* banner = Ui(engine, play, "DoubleRewardBanner", {-360, 640}, {340, 120});
+    AddImage(banner, {0.2f, 0.15f, 0.35f, 0.9f}, "panel", false);
+    ads->rewSecText = AddText(engine, banner, "RewSecText", "00:60", 40, {0, 15}, {300, 60});
+    GameObject* bar = Ui(engine, banner, "FillBar", {0, -40}, {300, 20});
+    Image* fill = AddImage(bar, {1, 0.8f, 0.2f, 1}, "bar", false);
+    fill->type = engine::ImageType::Filled;
+    fill->fillMethod = engine::FillMethod::Horizontal;
+    ads->fillBar = fill;
+    banner->SetActive(false);
+    ads->doubleRewScr = banner;
+
+    GameObject* breakScreen = Ui(engine, canvas, "BreakScreen", {}, {1080, 1920});
+    AddImage(breakScreen, {0, 0, 0, 0.8f});
+    AddText(engine, breakScreen, "Caption", "Break time! Here are some coins", 50);
+    breakScreen->SetActive(false);
+    ads->adBreakScreenUi = breakScreen;
+
+    GameObject* token = engine.CreateTemplate("AdsCoinToken");
+    auto* coins = token->AddComponent<AdsCoins>();
+    auto* collider = token->AddComponent<engine::BoxCollider>();
+    collider->size = {1, 0.6f, 1};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* place = engine.CreateObject("Place" + std::to_string(i), &token->transform());
+        place->transform().SetLocalPosition({0, 0.1f * static_cast<float>(i), 0});
+        coins->coinPlaces.push_back(place);
+    }
+    GameObject* round = engine.CreateObject("Round", &token->transform());
+    round->transform().SetLocalPosition({0, 0.5f, 0});
+    Image* ring = AddImage(round, {1, 1, 1, 0.9f}, "ring", false);
+    ring->type = engine::ImageType::Filled;
+    coins->roundUi = ring;
+    ads->adsCoinPre = token;
+    root->SetActive(true);
+    return ads;
+}
+
+void BuildConnection(Engine& engine, GameObject* canvas) {
+    GameObject* dialog = Ui(engine, canvas, "NoInternet", {}, {1080, 1920});
+    AddImage(dialog, kDim);
+    GameObject* box = Ui(engine, dialog, "Box", {}, {820, 520});
+    AddImage(box, {0.16f, 0.18f, 0.26f, 1}, "panel");
+    AddText(engine, box, "Title", "No internet connection", 52, {0, 160});
+    GameObject* checking = Ui(engine, box, "Checking", {0, -20}, {700, 120});
+    AddText(engine, checking, "Caption", "Checking connection...", 40, {}, {700, 120});
+    GameObject* spinner = Ui(engine, checking, "Spinner", {0, -110}, {80, 80});
+    AddImage(spinner, {1, 1, 1, 1}, "spinner", false);
+    spinner->AddComponent<ImageSpiner>();
+    GameObject* bg = Ui(engine, box, "Bg", {0, -20}, {700, 200});
+    AddText(engine, bg, "Caption", "Please turn on mobile data or Wi-Fi", 40, {}, {700, 200});
+    bg->SetActive(false);
+    dialog->SetActive(false);
+    GameObject* root = engine.CreateObject("CheckConnection");
+    root->SetActive(false);
+    auto* check = root->AddComponent<CheckConnection>();
+    check->NoInternetDialog = dialog;
+    check->CheckingConnection = checking;
+    check->NoInternetBg = bg;
+    check->probeUrl = ActiveDeployment().connectionProbeUrl;
+    engine::Ref<CheckConnection> ref = check;
+    AddButton(engine, box, "QuitBtn", "OK", {0, -190}, {300, 110}, {0.3f, 0.75f, 0.35f, 1})
+        ->onClick.AddListener([ref] {
+            if (ref)
+                ref->QuitGame();
+        });
+    root->SetActive(true);
+}
+
+void BuildRateUs(Engine& engine, GameObject* canvas) {
+    GameObject* prompt = Ui(engine, canvas, "RateUs", {}, {1080, 1920});
+    AddImage(prompt, kDim);
+    GameObject* rating = Ui(engine, prompt, "Rating", {}, {820, 620});
+    AddImage(rating, {0.16f, 0.18f, 0.26f, 1}, "panel");
+    AddText(engine, rating, "Title", "Enjoying the game? Rate us!", 48, {0, 220});
+    GameObject* thanks = Ui(engine, prompt, "Thanks", {}, {820, 400});
+    AddImage(thanks, {0.16f, 0.18f, 0.26f, 1}, "panel");
+    AddText(engine, thanks, "Title", "Thank you!", 56);
+    thanks->SetActive(false);
+    prompt->SetActive(false);
+    GameObject* root = engine.CreateObject("RateUs");
+    root->SetActive(false);
+    auto* rate = root->AddComponent<RateUs>();
+    rate->androidUrl = ActiveDeployment().storeUrl;
+    rate->iosUrl = ActiveDeployment().iosStoreUrl;
+    rate->rateUsScrean = prompt;
+    rate->ratingScreen = rating;
+    rate->thankyouScreen = thanks;
+    engine::Ref<RateUs> ref = rate;
+    for (int star = 1; star <= 5; ++star) {
+        Button* b = AddButton(engine, rating, "Star" + std::to_string(star), "*",
+                              {-300.0f + 150.0f * static_cast<float>(star - 1), 40}, {120, 120},
+                              {1, 0.8f, 0.2f, 1});
+        b->onClick.AddListener([ref, star] {
+            if (!ref)
+                return;
+            if (star > 3)
+                ref->Morethen3(star);
+            else
+                ref->lessthen3(star);
+        });
+    }
+    AddButton(engine, rating, "RateNowBtn", "RATE", {-150, -200}, {260, 110},
+              {0.3f, 0.75f, 0.35f, 1})
+        ->onClick.AddListener([ref] {
+            if (ref)
+                ref->RateNowButton();
+        });
+    AddButton(engine, rating, "CloseBtn", "LATER", {150, -200}, {260, 110}, {0.5f, 0.5f, 0.5f, 1})
+        ->onClick.AddListener([ref] {
+            if (ref)
+                ref->CloseButton();
+        });
+    root->SetActive(true);
+    // The prompt comes up when play starts once twenty minutes of play have been counted,
+    // until the player rates highly.
+    if (UiManager::Instance) {
+        engine::Ref<GameObject> promptRef = prompt;
+        UiManager::Instance->play.AddListener([promptRef] {
+            const int count = engine::Settings::GetInt("rateCounter", 0);
+            if (promptRef && count >= 2 && count < 100)
+                promptRef->SetActive(true);
+        });
+    }
+}
+
+void Register(Engine& engine) {
+    UiManager* ui = UiManager::Instance;
+    if (!ui)
+        return;
+    if (!ui->tutorialMain)
+        if (GameObject* o = engine.Find("Tutorial"))
+            ui->tutorialMain = o->GetComponent<TutorialMain>();
+    if (!ui->adsMain)
+        if (GameObject* o = engine.Find("AdsMain"))
+            ui->adsMain = o->GetComponent<AdsMain>();
+    if (!ui->googleAdsManager)
+        if (GameObject* o = engine.Find("GoogleAdsManager"))
+            ui->googleAdsManager = o->GetComponent<GoogleAdsManager>();
+}
+
+}  // namespace
+
+void BuildShell(engine::Engine& engine) {
+    BuildAudio(engine);
+    BuildServices(engine);
+    GameObject* canvas = Canvas(engine, "ShellCanvas", 5);
+    GameObject* play = PlayParent(engine, canvas);
+    BuildAds(engine, canvas, play);
+    BuildTutorial(engine, canvas, play);
+    BuildSettings(engine, canvas, play);
+    BuildConnection(engine, canvas);
+    BuildRateUs(engine, canvas);
+    Register(engine);
+}
 
 }  // namespace scene

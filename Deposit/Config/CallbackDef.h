@@ -1,0 +1,71 @@
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Net/Api/Commodity.h"
+
+// A handler is an object and one of its operations: the pair (owner, operation name) is what
+// removal compares, so a handler added twice is called twice and one removal leaves one.
+template <class... Args>
+struct CallbackHandler {
+    const void* owner = nullptr;
+    std::string operation;
+    std::function<void(Args...)> call;
+    bool SameAs(const CallbackHandler& o) const {
+        return owner == o.owner && operation == o.operation;
+    }
+    // Binds a member function of obj under its name.
+    template <class T, class M>
+    static CallbackHandler Of(T* obj, M method, std::string name) {
+        return {obj, std::move(name),
+                [obj, method](Args... args) { (obj->*method)(std::forward<Args>(args)...); }};
+    }
+};
+
+// An ordered list of handlers; invoking it calls each in the order of registration. A handler
+// added or removed while the list runs takes effect from the next invoke on.
+template <class... Args>
+class CallbackList {
+  public:
+    using Handler = CallbackHandler<Args...>;
+    void Add(Handler handler) { handlers_.push_back(std::move(handler)); }
+    void Remove(const Handler& handler) {
+        for (auto it = handlers_.rbegin(); it != handlers_.rend(); ++it)
+            if (it->SameAs(handler)) {
+                handlers_.erase(std::next(it).base());
+                return;
+            }
+    }
+    CallbackList& operator+=(Handler handler) {
+        Add(std::move(handler));
+        return *this;
+    }
+    CallbackList& operator-=(const Handler& handler) {
+        Remove(handler);
+        return *this;
+    }
+    void Invoke(Args... args) const {
+        const auto snapshot = handlers_;
+        for (const auto& h : snapshot)
+            if (h.call)
+                h.call(args...);
+    }
+    size_t Count() const { return handlers_.size(); }
+    bool Empty() const { return handlers_.empty(); }
+
+  private:
+    std::vector<Handler> handlers_;
+};
+
+// The callback signatures shared by the payment and network code.
+struct CallbackDef {
+    using OnCallBackParams1_Commodity = CallbackHandler<const Commodity&>;
+    using OnCallBackParams0 = std::function<void()>;
+    using OnCallBackParams1 = std::function<void(int)>;
+    using OnCallBackParams1_F = std::function<void(float)>;
+    using OnCallBack1String = std::function<void(const std::string&)>;
+};

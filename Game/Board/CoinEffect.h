@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Engine/Core/Component.h"
+#include "Engine/Core/Math.h"
+#include "Engine/Core/Object.h"
+#include "Game/Stacks/Coin.h"
+#include "Game/Stacks/CoinNo.h"
+#include "Game/Stacks/StackMain.h"
+
+// The flying look of a coin on its way to its slot; lives on the flying copy, so its tweens and
+// delays end with it. The real coin waits hidden in its slot until the copy lands.
+class CoinEffect : public engine::Component {
+    ENGINE_COMPONENT(CoinEffect)
+  public:
+    engine::Ref<Coin> realCoin;
+    engine::Vector3 _pos{};
+    engine::Vector3 _rot{};
+    // Deal flight: the start angles; move flight: the destination's slot-0 angles.
+    engine::Vector3 baseRot{};
+
+    // Deal flight from the deal origin (or a rented stack) to the real coin's slot.
+    static CoinEffect* SpawnCoinsEffect(CoinNo coinNo, float meshTime, const PosRot& coinPlRot,
+                                        Coin* realCoin);
+    // Move flight from a selected coin's place to slot coinAt - 1 of the destination.
+    static CoinEffect* SpawnCoinsEffectAt(CoinNo coinNo, float meshTime, engine::Vector3 coinPlRot,
+                                          int coinAt, Coin* realCoin, StackMain* destination);
+    static engine::Vector3 GetEffectRot(engine::Vector3 start, engine::Vector3 target, int kind);
+
+  private:
+    static CoinEffect* MakeCopy(CoinNo coinNo, engine::Vector3 position, engine::Vector3 euler);
+    void StartDealFlight();
+    void StartMoveFlight();
+    void Land(bool showRealCoin);
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <vector>
+
+#include "Engine/Audio/AudioSource.h"
+#include "Engine/Core/Component.h"
+#include "Engine/Core/Object.h"
+
+// Coin sounds played by the animation events of coin visuals.
+class CoinsScript : public engine::Component {
+    ENGINE_COMPONENT(CoinsScript)
+  public:
+    std::vector<engine::Ref<engine::AudioSource>> audios;
+
+    void PlayThisCoinSound(int index);
+};

@@ -1,0 +1,269 @@
+#include "Game/Board/GameManager.h"
+
+#include <algorithm>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Core/Random.h"
+#include "Engine/Settings/Settings.h"
+#include "Game/AdStack/AdsMain.h"
+#include "Game/Board/CoinCatalog.h"
+#include "Game/Board/MergeService.h"
+#include "Game/Board/UIService.h"
+#include "Game/Levels/LevelSetup.h"
+#include "Game/Levels/StackService.h"
+#include "Shell/Feedback/AudioManager.h"
+#include "Shell/Screens/Extensions.h"
+#include "Shell/Screens/UiManager.h"
+#include "Shell/Tutorial/TutorialMain.h"
+
+using engine::GameObject;
+using engine::Settings;
+
+namespace {
+constexpr const char* kFirstGameKey = "FirstGame";
+
+TutorialMain* Tutorial() {
+    return UiManager::Instance ? UiManager::Instance->tutorialMain.get() : nullptr;
+}
+AdsMain* Ads() {
+    return UiManager::Instance ? UiManager::Instance->adsMain.get() : nullptr;
+}
+LevelSetup* Levels() {
+    return UiManager::Instance ? UiManager::Instance->levelSetup.get() : nullptr;
+}
+void LowVibrate() {
+    if (AudioManager::IsVibrateOn() && AudioManager::Instance)
+        AudioManager::Instance->LowVibrate();
+}
+}  // namespace
+
+const std::map<int, ProductData>& GameManager::ProductDataDicts() {
+    static const std::map<int, ProductData> table{
+        {1, {1, 500, 5.0, 1, "1"}},     {2, {2, 1000, 10.0, 2, "2"}},
+        {3, {3, 2000, 20.0, 3, "3"}},   {4, {4, 5000, 50.0, 4, "4"}},
+        {5, {5, 10000, 100.0, 5, "5"}}, {6, {6, 20000, 200.0, 6, "6"}},
+        {7, {7, 50000, 500.0, 7, "7"}},
+    };
+    return table;
+}
+
+// ---- Per frame ----
+
+void GameManager::Start() {
+    // Only a deal offers the shuffle; one offered before the first deal would let a new player
+    // clear the tutorial board, with no deal allowed to refill it.
+    UIService::ApplyShuffleState(false, shuffleBtn.get());
+}
+
+void GameManager::Update() {
+    UIService::SetButtonInteractable(mergeBtn.get(), !stacksForMerge.empty());
+    if (UiManager::IsPlaying() && once) {
+        once = false;
+        if (Settings::GetInt(kFirstGameKey, 0) == 0)
+            SetTutoDeal();
+        CheckForNewStack();
+    }
+    CheckDealPrice();
+    StackService::UpdateNextStackUnlock(&allStack, Ads());
+    UpdateBoardButtons();
+}
+
+void GameManager::CheckDealPrice() {
+    if ((!dealAdBtn || !dealAdBtn->activeSelf()) && dealBtn)
+        dealBtn->gameObject()->SetActive(true);
+    const int total = UiManager::TotalCoins();
+    if (total >= newDealPrice && newDealPrice >= 1) {
+        UIService::ShowDeal(dealBtn.get(), dealAdBtn.get(), true);
+    } else if (total < newDealPrice && newDealPrice > 0) {
+        UIService::ShowDeal(dealBtn.get(), dealAdBtn.get(), true);
+        newDealPrice = 0;
+    } else {
+        UIService::ShowDeal(dealBtn.get(), dealAdBtn.get(), true);
+        newDealPrice = total >= baseDealPrice ? baseDealPrice : 0;
+    }
+    UIService::SetPriceLabel(dealPriceTxt.get(), iconObject.get(), newDealPrice);
+}
+
+void GameManager::UpdateBoardButtons() {
+    if (!dealBtn)
+        return;
+    if (isShuffle) {
+        if (dealBtn->interactable) {
+            engine::Log::Info("Isshuffle");
+            dealBtn->interactable = false;
+            UIService::ApplyShuffleState(true, shuffleBtn.get());
+        }
+        return;
+    }
+    const TutorialMain* tutorial = Tutorial();
+    const bool tutoDone = !tutorial || tutorial->tutoDone;
+    if (!dealBtn->interactable && tutoDone) {
+        engine::Log::Info("Isshuffle False");
+        dealBtn->interactable = true;
+        UIService::ApplyShuffleState(false, shuffleBtn.get());
+    }
+}
+
+// ---- Deals ----
+
+void GameManager::BtnDealNew() {
+    TutorialMain* tutorial = Tutorial();
+    if (tutorial && !tutorial->CanDoThisTask("DEAL"))
+        return;
+    if (tutorial)
+        tutorial->TutoTaskComplete("DEAL", 15, false);
+    CreatNewDeal();
+    LowVibrate();
+}
+
+std::vector<int> GameManager::NewCoinProbability() {
+    const int open = static_cast<int>(std::count_if(allStack.begin(), allStack.end(), [](auto& s) {
+        return s && s->stackStatus == StackStatus::Open;
+    }));
+    if (open == 0) {
+        isShuffle = true;
+        return {};
+    }
+    const int k = open - 1;
+    const int n = k <= 1 ? 1 : k;
+    const LevelSetup* levels = Levels();
+    const std::vector<int> empty;
+    const std::vector<int>& source = levels ? levels->sourceArray : empty;
+    // Never the highest discovered number itself: the player has to make that one.
+    const int highest = unlockedCoin - 2;
+    std::vector<int> values;
+    for (int j = 0; j < n; ++j) {
+        const int raw = source.empty() ? 0 : source[std::min<size_t>(j, source.size() - 1)];
+        values.push_back(std::max(0, std::min(raw, highest)));
+    }
+    std::vector<int> result(n, 0);
+    std::vector<int> freePositions;
+    for (int i = 0; i < n; ++i)
+        freePositions.push_back(i);
+    for (int value : values) {
+        const int pick = engine::Random::Range(0, static_cast<int>(freePositions.size()));
+        result[freePositions[pick]] = value;
+        freePositions.erase(freePositions.begin() + pick);
+    }
+    return result;
+}
+
+void GameManager::CreatNewDeal() {
+    if (UiManager::TotalCoins() < newDealPrice)
+        return;
+    if (isSelected && selectedStack)
+        selectedStack->DeselectCoins();
+    selectedStack = nullptr;
+    isSelected = false;
+    Extensions::ScoreRemover(newDealPrice);
+    const std::vector<int> groups = NewCoinProbability();
+    const int level = Settings::GetInt("Level", 0);
+    size_t g = 0;
+    int freeSlots = 0;
+    bool decided = false;
+    bool skipped = false;
+    for (auto& ref : allStack) {
+        StackMain* stack = ref.get();
+        if (!stack || stack->stackStatus != StackStatus::Open)
+            continue;
+        const int freeHere = maxCoininStack - stack->stackedCoinsTotal();
+        freeSlots += freeHere;
+        if (groups.size() >= 2 && !skipped) {
+            if (!decided)
+                decided = engine::Random::Range(0, 10) < 4;
+            if (decided) {
+                skipped = true;
+                continue;
+            }
+        }
+        if (g >= groups.size())
+            break;
+        const int e = std::min(freeHere, 4);
+        if (e <= 0)
+            continue;
+        const int count = e == 1 ? 1 : engine::Random::Range(1, e);
+        if (level > 0 && count + 3 < freeHere && engine::Random::Range(0, 10) < 4)
+            stack->AddGrayCoin();
+        const std::string name = "Coin" + std::to_string(groups[g] + 1);
+        const int index = CoinCatalog::GetCoinIndex(allCoins, name);
+        const CoinNo coinNo = index < static_cast<int>(allCoins.size()) && allCoins[index]
+                                  ? allCoins[index]->coinNo
+                                  : CoinNo::Coin1;
+        for (int k = 0; k < count; ++k)
+            stack->AddCoin(coinNo, false, moveSpeed + spawnSpeed * k, spawnPosRot);
+        if (++g == groups.size())
+            break;
+    }
+    UIService::ApplyShuffleState(freeSlots < 6, shuffleBtn.get());
+    if (dealPriceTxt)
+        dealPriceTxt->text = std::to_string(newDealPrice);
+    if (iconObject)
+        iconObject->SetActive(true);
+}
+
+void GameManager::StartNewDeal() {
+    for (auto& stack : allStack) {
+        if (!stack)
+            continue;
+        const StackStatus s = stack->stackStatus;
+        if (s == StackStatus::Open || s == StackStatus::Merge || s == StackStatus::Full)
+            stack->RemoveAllCoins();
+    }
+    for (int i = 0; i < 2; ++i) {
+        // Refunded before it is charged: both deals of a fresh board are free.
+        Extensions::ScoreAdder(newDealPrice, 0, true, 0);
+        CreatNewDeal();
+    }
+    stacksForMerge.clear();
+    isShuffle = false;
+    Settings::SetInt(kFirstGameKey, 1);
+}
+
+void GameManager::SetTutoDeal() {
+    struct Fill {
+        size_t stack;
+        CoinNo coinNo;
+        int count;
+    };
+    // Moving the three Coin1 from stack 0 onto stack 2 fills it with ten Coin1.
+    const Fill board[] = {
+        {0, CoinNo::Coin2, 5}, {0, CoinNo::Coin1, 3}, {1, CoinNo::Coin2, 3}, {2, CoinNo::Coin1, 7}};
+    for (const Fill& fill : board) {
+        if (fill.stack >= allStack.size() || !allStack[fill.stack])
+            continue;
+        for (int i = 0; i < fill.count; ++i)
+            allStack[fill.stack]->AddCoin(fill.coinNo, true, 0, spawnPosRot);
+    }
+    stacksForMerge.clear();
+    isShuffle = false;
+    Settings::SetInt(kFirstGameKey, 1);
+}
+
+void GameManager::BtnShuffle() {
+    UIService::ApplyShuffleState(false, shuffleBtn.get());
+    Extensions::ScoreAdder(50, 0, true, 0);
+    StartNewDeal();
+}
+
+// ---- Merge ----
+
+void GameManager::AddStackForMerge(StackMain* stack) {
+    stacksForMerge.push_back(stack);
+    UIService::SetButtonInteractable(mergeBtn.get(), true);
+    UIService::ApplyShuffleState(false, shuffleBtn.get());
+}
+
+void GameManager::BtnMergeStack() {
+    TutorialMain* tutorial = Tutorial();
+    if (tutorial && !tutorial->CanDoThisTask("MERGE"))
+        return;
+    if (tutorial)
+        tutorial->TutoTaskComplete("MERGE", 1, false);
+    if (!stacksForMerge.empty())
+        MergeService::MergeStacks(stacksForMerge, mergeReward, rewardMul, mergeComboTxt.get(),
+                                  this);
+    CheckForNewStack();
+    stacksForMerge.clear();
+    isShuffle = false;
+    UIService::ApplyShuffleState(false, shuffleBtn.get());
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/Component.h"
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Math.h"
+#include "Engine/Core/Object.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/UI/Animator.h"
+#include "Engine/UI/Button.h"
+#include "Engine/UI/Graphic.h"
+#include "Game/Board/ProductData.h"
+#include "Game/Stacks/Coin.h"
+#include "Game/Stacks/CoinNo.h"
+#include "Game/Stacks/StackMain.h"
+
+// The board controller: board settings, the selection, deals, the coin catalogue of the level
+// and its discoveries, merges and the shuffle.
+class GameManager : public engine::Component {
+    ENGINE_COMPONENT(GameManager)
+  public:
+    // The level's catalogue, ordered by coin number, the mystery template after the numbered
+    // ones; built per level by the level set-up from the templates below.
+    std::vector<engine::Ref<Coin>> allCoins;
+    // Coin bodies the level set-up builds the catalogue from (scene templates): one, two and three
+    // digit coins, the mystery coin, and the colours used by catalogue position.
+    engine::Ref<Coin> digit1Coin;
+    engine::Ref<Coin> digit2Coin;
+    engine::Ref<Coin> digit3Coin;
+    engine::Ref<Coin> grayCoin;
+    std::vector<engine::Material> allCoinMats;
+
+    std::vector<engine::Ref<StackMain>> allStack;
+    int maxCoininStack = 10;
+    float selectedCoinY = 0.3f;
+    float newDealYpos = 0.1f;
+    int unlockedCoin = 5;
+    bool isShuffle = false;
+    bool isSelected = false;
+    CoinNo selectedCoinNo = CoinNo::Coin1;
+    int selectedCoinNumber = 0;
+    engine::Ref<StackMain> selectedStack;
+    std::vector<engine::Ref<StackMain>> stacksForMerge;
+    int coinAfterMerge = 2;
+    engine::Ref<engine::Text> dealPriceTxt;
+    engine::Ref<engine::GameObject> iconObject;
+    engine::Ref<engine::Button> mergeBtn;
+    engine::Ref<engine::Button> dealBtn;
+    engine::Ref<engine::Button> shuffleBtn;
+    engine::Ref<engine::GameObject> dealAdBtn;
+    int newDealPrice = 10;
+    int baseDealPrice = 10;
+    int mergeReward = 15;
+    int rewardMul = 1;
+    engine::Ref<engine::ParticleEffect> partMerge;
+    engine::Ref<engine::ParticleEffect> partStar;
+    float mergeSpeed = 0.3f;
+    float moveSpeed = 1;
+    float spawnSpeed = 0.1f;
+    PosRot spawnPosRot{};
+    float newLevelAnimTime = 2.5f;
+    engine::Ref<engine::Text> mergeComboTxt;
+    bool once = true;
+
+    void Start() override;
+    void Update() override;
+
+    void BtnDealNew();
+    void BtnMergeStack();
+    void BtnShuffle();
+    void StartNewDeal();
+    void CreatNewDeal();
+    std::vector<int> NewCoinProbability();
+    void SetTutoDeal();
+    void AddStackForMerge(StackMain* stack);
+
+    Coin* GetCoin(CoinNo coinNo, engine::GameObject* spawnPoint, StackMain* stack);
+    Coin* GetCoin(const std::string& coinName);
+    Coin* GetCoinOnly(const std::string& coinName) const;
+    CoinNo GetNextCoin(CoinNo coinNo) const;
+    int GetCoinIndex(const std::string& coinName) const;
+    int FindUnlockCoinAt() const;
+    CoinNo GetRandAvailCoin() const;
+    void FoundNewCoin(int number, engine::GameObject* spawnPoint, StackMain* stack);
+    void CheckForNewStack();
+    void spawnPosCoinAnim(engine::Vector3 worldPoint);
+    void SetShuffleBtn(bool on);
+
+    // The fixed coin-pack table of the shop.
+    static const std::map<int, ProductData>& ProductDataDicts();
+
+  private:
+    void CheckDealPrice();
+    void UpdateBoardButtons();
+};

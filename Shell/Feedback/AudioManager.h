@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "Engine/Audio/AudioSource.h"
+#include "Engine/Core/Component.h"
+#include "Engine/Core/Object.h"
+#include "Shell/Feedback/VibrationType.h"
+
+// Owns the shared sound sources and the two player switches (sound, vibration). The stored keys
+// hold 1 while their feature is OFF: they keep the value the switch had before its last toggle,
+// and installed games rely on that reading.
+class AudioManager : public engine::Component {
+    ENGINE_COMPONENT(AudioManager)
+  public:
+    static inline AudioManager* Instance = nullptr;
+    static constexpr std::string_view soundKey = "IsSoundOn";
+    static constexpr std::string_view vibrateKey = "IsVibrateOn";
+
+    bool isSoundEnabled = true;
+    bool isVibrateEnabled = true;
+    engine::Ref<engine::AudioSource> audioSourceSfx;
+    engine::Ref<engine::AudioSource> btnClick;
+    engine::Ref<engine::AudioSource> lvlFail;
+    engine::Ref<engine::AudioSource> lvlComplete;
+    engine::Ref<engine::AudioSource> upgradeBtSource;
+    std::vector<engine::Ref<engine::AudioSource>> coinSource;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+
+    // Both read false when no manager is in the scene.
+    static bool IsSoundOn();
+    static bool IsVibrateOn();
+    void SetMusicOnOff();
+    void SetVibrateOnOff();
+    void SetGameMusicOnStart();
+    void OnButtonClick();
+    void PlayMusic();
+    void StopMusic();
+    void PlayTrivialSounds(engine::AudioSource* audioSource);
+    // Throws std::out_of_range naming "vibe" for an undefined type.
+    void MakeVibrate(VibrationType vibe, int64_t value);
+    void LightVibrate();
+    void LowVibrate();
+    void MediumVibrate();
+    void CustomizedVibrate(int64_t millisecond);
+};

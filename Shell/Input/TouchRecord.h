@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Engine/Core/Input.h"
+#include "Engine/Core/Math.h"
+
+enum class TouchType { Direct = 0, Indirect = 1, Stylus = 2 };
+
+// A touch as the shell hands it on: the engine's touch plus what a synthesised one carries.
+struct TouchRecord {
+    int fingerId = 0;
+    engine::Vector2 position;
+    engine::Vector2 rawPosition;
+    engine::Vector2 deltaPosition;
+    float deltaTime = 0;
+    int tapCount = 1;
+    engine::PointerPhase phase = engine::PointerPhase::Began;
+    TouchType type = TouchType::Direct;
+};

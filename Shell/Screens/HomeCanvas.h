@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "Engine/Core/Component.h"
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Object.h"
+#include "Engine/UI/Graphic.h"
+
+// The home screen: the level number and a cover that swallows taps during the first second.
+class HomeCanvas : public engine::Component {
+    ENGINE_COMPONENT(HomeCanvas)
+  public:
+    engine::Ref<engine::Text> levelTxt;
+    engine::Ref<engine::GameObject> blockingImg;
+
+    void Start() override;
+
+    // "Level " and the number with at least two digits.
+    static std::string LevelLabel(int displayLevel);
+};

@@ -1,0 +1,211 @@
+#include "Shell/Tutorial/TutorialMain.h"
+
+#include "Engine/Core/Random.h"
+#include "Engine/Settings/Settings.h"
+#include "Game/Board/GameManager.h"
+#include "Shell/Ads/GoogleAdsManager.h"
+#include "Shell/Screens/Extensions.h"
+#include "Shell/Screens/UiManager.h"
+#include "Shell/Util/DebugLog.h"
+
+using engine::Settings;
+
+namespace {
+
+constexpr const char* kDoneKey = "tutoDone";
+
+GameManager* Board() {
+    return UiManager::Instance ? UiManager::Instance->gameManager.get() : nullptr;
+}
+
+void Show(const engine::Ref<engine::GameObject>& object, bool on) {
+    if (object && object->activeSelf() != on)
+        object->SetActive(on);
+}
+
+void ShowStepObjects(const TutoThings& step, bool on) {
+    Show(step.blackCanvas, on);
+    for (const auto& o : step.setOnObjects)
+        Show(o, on);
+}
+
+}  // namespace
+
+std::string TutorialMain::StepKey(int index) {
+    return kDoneKey + std::to_string(index);
+}
+
+TutoThings* TutorialMain::Current() {
+    if (tutoReach < 0 || tutoReach >= static_cast<int>(allTutorials.size()))
+        return nullptr;
+    return &allTutorials[tutoReach];
+}
+
+void TutorialMain::Start() {
+    LoadData();
+}
+
+void TutorialMain::LoadData() {
+    maxTuto = static_cast<int>(allTutorials.size());
+    tutoDone = Settings::GetInt(kDoneKey, 0) != 0;
+    for (int i = 0; i < maxTuto; ++i)
+        allTutorials[i].done = Settings::GetInt(StepKey(i), 0) != 0;
+    tutoReach = GetCurTuto();
+    Show(tutoPanel, !tutoDone);
+}
+
+int TutorialMain::GetCurTuto() {
+    for (int i = 0; i < static_cast<int>(allTutorials.size()); ++i) {
+        allTutorials[i].done = Settings::GetInt(StepKey(i), 0) != 0;
+        if (!allTutorials[i].done)
+            return i;
+    }
+    tutoDone = true;
+    Show(tutoPanel, false);
+    return 0;
+}
+
+void TutorialMain::Update() {
+    if (!UiManager::IsPlaying())
+        return;
+    if (!once && !tutoDone) {
+        ShowTuto();
+        once = true;
+    }
+    GameManager* board = Board();
+    if (noCoinTutoOn && board && UiManager::TotalCoins() >= board->baseDealPrice)
+        NoCoinTutoDone();
+}
+
+void TutorialMain::FinishAll() {
+    tutoDone = true;
+    Settings::SetInt(kDoneKey, 1);
+    Show(tutoPanel, false);
+}
+
+void TutorialMain::ShowTuto() {
+    if (tutoReach >= maxTuto || tutoDone || !Current()) {
+        FinishAll();
+        return;
+    }
+    Show(tutoPanel, true);
+    SetText();
+    ShowStepObjects(*Current(), true);
+    ThingsTodoAsPerTutorial();
+}
+
+void TutorialMain::SetText() {
+    TutoThings* step = Current();
+    if (!step)
+        return;
+    if (tutoTxt)
+        tutoTxt->text = step->textToShow;
+    Show(tutoPanel, true);
+}
+
+void TutorialMain::ThingsTodoAsPerTutorial() {
+    TutoThings* step = Current();
+    GameManager* board = Board();
+    if (!step || !board)
+        return;
+    // The button that is not being taught goes first among its siblings and the overlay second,
+    // so the overlay is drawn over it and the taught button stays on top.
+    engine::Button* behind = nullptr;
+    if (step->name == "MERGE")
+        behind = board->dealBtn.get();
+    else if (step->name == "DEAL")
+        behind = board->mergeBtn.get();
+    if (!behind)
+        return;
+    behind->transform()->SetSiblingIndex(0);
+    if (step->blackCanvas)
+        step->blackCanvas->transform().SetSiblingIndex(1);
+}
+
+bool TutorialMain::CanDoThisTask(const std::string& name) {
+    if (tutoDone)
+        return true;
+    int k = 0;
+    for (int i = 0; i < static_cast<int>(allTutorials.size()); ++i)
+        if (allTutorials[i].name == name)
+            k = i;
+    DebugLog::Log(std::to_string(k) + " " + std::to_string(tutoReach));
+    return tutoReach >= k;
+}
+
+void TutorialMain::TutoTaskComplete(const std::string& name, float waitTime, bool isRandom) {
+    if (tutoDone)
+        return;
+    TutoThings* step = Current();
+    if (step && step->name == name && !step->done) {
+        step->done = true;
+        Settings::SetInt(StepKey(tutoReach), 1);
+        StartNextTuto(waitTime);
+    } else if (isRandom) {
+        for (int i = 0; i < static_cast<int>(allTutorials.size()); ++i) {
+            if (allTutorials[i].name == name && !allTutorials[i].done) {
+                allTutorials[i].done = true;
+                Settings::SetInt(StepKey(i), 1);
+            }
+        }
+    } else {
+        return;
+    }
+    AfterTaskReport();
+}
+
+void TutorialMain::AfterTaskReport() {
+    GameManager* board = Board();
+    if (!board)
+        return;
+    if (board->dealBtn)
+        board->dealBtn->interactable = tutoReach > 2;
+    TutoThings* step = Current();
+    if (step && !tutoDone && step->name == "DEAL")
+        board->unlockedCoin = 2;
+}
+
+void TutorialMain::StartNextTuto(float waitTime) {
+    tutoReach = GetCurTuto();
+    for (const auto& step : allTutorials)
+        ShowStepObjects(step, false);
+    if (tutoReach >= maxTuto || tutoDone) {
+        FinishAll();
+        return;
+    }
+    if (waitTime > 0) {
+        Show(tutoPanel, false);
+        Extensions::Wait(this, waitTime, [this] { ShowTuto(); });
+    } else {
+        ShowTuto();
+    }
+}
+
+void TutorialMain::SetNoCoinTuto() {
+    if (noCoinTutoOn)
+        return;
+    GoogleAdsManager* ads =
+        UiManager::Instance ? UiManager::Instance->googleAdsManager.get() : nullptr;
+    if (!ads || !ads->IsInterstitialReady())
+        return;
+    if (noCoinTuto.size() < 2) {
+        DebugLog::LogWarning("SetNoCoinTuto: the scene gives fewer than two hint variants");
+        return;
+    }
+    noCoinTutoOn = true;
+    noCoinTutoNo = engine::Random::Range(0, 10) < 6 ? 1 : 0;
+    const TutoThings& hint = noCoinTuto[noCoinTutoNo];
+    Show(tutoPanel, true);
+    if (tutoTxt)
+        tutoTxt->text = hint.textToShow;
+    ShowStepObjects(hint, true);
+}
+
+void TutorialMain::NoCoinTutoDone() {
+    if (!noCoinTutoOn)
+        return;
+    noCoinTutoOn = false;
+    Show(tutoPanel, false);
+    for (const auto& hint : noCoinTuto)
+        ShowStepObjects(hint, false);
+}

@@ -1,0 +1,85 @@
+#include "Shell/Util/CheckConnection.h"
+
+#include <optional>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Core/Random.h"
+#include "Engine/Http/HttpClient.h"
+#include "Engine/Platform/Platform.h"
+
+using engine::EndOfFrame;
+using engine::WaitForSeconds;
+
+void CheckConnection::Start() {
+    checkForConnectivity();
+}
+
+void CheckConnection::checkForConnectivity() {
+    StartRoutine(checkInternetConnection([this](bool online) { OnChecked(online); }));
+}
+
+engine::Routine CheckConnection::checkInternetConnection(std::function<void(bool)> action) {
+    ++checks_;
+    co_await EndOfFrame{};
+    if (probeUrl.empty() || !engine::Platform::Current().internetReachable) {
+        action(engine::Platform::Current().internetReachable);
+        co_return;
+    }
+    if (!client_)
+        client_ = std::make_shared<engine::HttpClient>();
+    auto done = std::make_shared<std::optional<bool>>();
+    engine::HttpRequest request;
+    request.method = "GET";
+    request.url = probeUrl;
+    request.timeoutSeconds = probeTimeout > 0 ? probeTimeout : 10;
+    // An error status counts as a failed check, as the probe page is expected to answer; a
+    // redirect (a captive portal's, say) is not followed and still proves a network.
+    client_->Send(std::move(request), [done](const engine::HttpResponse& response) {
+        *done = response.state == engine::HttpState::Finished && response.statusCode < 400;
+    });
+    while (!done->has_value()) {
+        co_await engine::NextFrame{};
+        client_->Deliver();
+    }
+    if (!**done)
+        engine::Log::Warning("CheckConnection: the probe failed; treating the device as offline");
+    action(**done);
+}
+
+void CheckConnection::OnChecked(bool online) {
+    if (online) {
+        if (NoInternetDialog && NoInternetDialog->activeSelf())
+            NoInternetDialog->SetActive(false);
+        return;
+    }
+    if (NoInternetDialog && !NoInternetDialog->activeSelf())
+        NoInternetDialog->SetActive(true);
+    // The first failures may be a passing hiccup; after that, retrying every frame would only
+    // spin, so the checks slow down to one every 5 seconds.
+    ++calls;
+    if (calls < 3)
+        checkForConnectivity();
+    else
+        StartRoutine(WaitForTime());
+}
+
+engine::Routine CheckConnection::WaitForTime() {
+    co_await EndOfFrame{};
+    co_await WaitForSeconds{5};
+    checkForConnectivity();
+}
+
+void CheckConnection::QuitGame() {
+    StartRoutine(ConnectionStatus());
+}
+
+engine::Routine CheckConnection::ConnectionStatus() {
+    co_await EndOfFrame{};
+    co_await WaitForSeconds{engine::Random::Range(4.0f, 5.1f)};
+    if (NoInternetDialog && NoInternetDialog->activeSelf()) {
+        if (NoInternetBg)
+            NoInternetBg->SetActive(true);
+        if (CheckingConnection)
+            CheckingConnection->SetActive(false);
+    }
+}

@@ -1,0 +1,55 @@
+#include "Shell/Util/RateUs.h"
+
+#include "Engine/Core/Time.h"
+#include "Engine/Platform/Platform.h"
+#include "Engine/Settings/Settings.h"
+
+namespace {
+constexpr const char* kKey = "rateCounter";
+constexpr int kRated = 100;
+}  // namespace
+
+void RateUs::Start() {
+    RateCount = engine::Settings::GetInt(kKey, 0);
+}
+
+void RateUs::Update() {
+    if (RateCount >= kRated)
+        return;
+    time += engine::Time::Delta();
+    const float due = RateCount < 2 ? 600.0f : 300.0f;
+    if (time >= due) {
+        time = 0;
+        ++RateCount;
+        engine::Settings::SetInt(kKey, RateCount);
+    }
+}
+
+void RateUs::lessthen3(int chosen) {
+    star = chosen;
+    RateFullStar = false;
+}
+
+void RateUs::Morethen3(int chosen) {
+    star = chosen;
+    RateFullStar = true;
+}
+
+void RateUs::RateNowButton() {
+    if (RateFullStar) {
+        RateCount = kRated;
+        engine::Settings::SetInt(kKey, kRated);
+        if (!androidUrl.empty())
+            engine::Platform::Current().OpenURL(androidUrl);
+    }
+    if (ratingScreen)
+        ratingScreen->SetActive(false);
+    if (thankyouScreen)
+        thankyouScreen->SetActive(true);
+}
+
+void RateUs::CloseButton() {
+    RateFullStar = false;
+    if (rateUsScrean)
+        rateUsScrean->SetActive(false);
+}

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "ProcessRun.h"
+
+namespace {
+
+std::vector<std::string> Headless(const TempDir& data) {
+    return {"--headless", "--data-dir", data.path().string(), "--seed", "3", "--script", "-"};
+}
+
+nlohmann::json Dump(const ProcessResult& run, size_t index) {
+    auto lines = run.OutLines();
+    return index < lines.size() ? nlohmann::json::parse(lines[index]) : nlohmann::json();
+}
+
+// Settings switches go through the real settings screen and stay off after a relaunch; the
+// bridge lists the device calls made since the previous dump.
+TEST(ShellScript, SwitchesAndDeviceCallsShowInTheDump) {
+    TempDir data;
+    auto run = RunGame(Headless(data),
+                       "wait 3\ndump\npress settings\npress vibrate\n"
+                       "press sound\ndump\nrelaunch\nwait 3\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto before = Dump(run, 0), after = Dump(run, 1), relaunched = Dump(run, 2);
+    EXPECT_TRUE(before["sound"]);
+    EXPECT_TRUE(before["vibrate"]);
+    EXPECT_FALSE(after["sound"]);
+    EXPECT_FALSE(after["vibrate"]);
+    EXPECT_FALSE(relaunched["sound"]);
+    EXPECT_FALSE(relaunched["vibrate"]);
+    EXPECT_EQ(relaunched["gameCounter"], before["gameCounter"].get<int>() + 1);
+    EXPECT_EQ(relaunched["userId"], before["userId"]) << "the user id is drawn once and kept";
+    for (const auto& call : relaunched["bridge"])
+        EXPECT_EQ(call.get<std::string>().rfind("vibrate", 0), std::string::npos)
+            << "no vibration once it is switched off: " << call;
+}
+
+TEST(ShellScript, TappingTheAdStackRentsItWithACountdown) {
+    TempDir data;
+    auto run = RunGame(Headless(data), "wait 3\ndump\ntap adstack\nwait 2\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto before = Dump(run, 0), renting = Dump(run, 1);
+    const int stack = before["adStack"];
+    ASSERT_GE(stack, 0);
+    EXPECT_EQ(before["stacks"][stack]["status"], "Ads");
+    EXPECT_FALSE(before["rent"]["running"]);
+    EXPECT_TRUE(renting["rent"]["running"]);
+    EXPECT_EQ(renting["stacks"][stack]["status"], "Open");
+    EXPECT_EQ(renting["rent"]["text"], "57");
+}
+
+TEST(ShellScript, ShellCommandsRefuseWhatTheyDoNotKnow) {
+    for (const char* line : {"press lever", "focus maybe", "tap adstack now"}) {
+        TempDir data;
+        auto run = RunGame(Headless(data), std::string(line) + "\n");
+        EXPECT_EQ(run.status, 2) << line;
+        EXPECT_NE(run.err.find("script line 1: expected"), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Deposit/Config/FunctionDefine.h"
+#include "Engine/Core/Engine.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Platform/Platform.h"
+#include "Engine/Settings/Settings.h"
+#include "Engine/Settings/SettingsStore.h"
+#include "Net/Api/ServerTimeTool.h"
+#include "Shell/Util/HelperFuncs.h"
+
+using engine::Settings;
+
+namespace {
+
+// A launch of the configuration object alone on its own settings folder.
+class FunctionDefineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Log::SetEcho(false);
+        std::random_device rd;
+        dir_ = std::filesystem::temp_directory_path() / ("deposit-" + std::to_string(rd()));
+        Launch();
+    }
+    void TearDown() override {
+        Quit();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    void Launch(const std::function<void()>& beforeScene = {}) {
+        store_ = std::make_unique<engine::SettingsStore>(dir_ / "settings.db");
+        Settings::Bind(store_.get());
+        engine_ = std::make_unique<engine::Engine>();
+        if (beforeScene)
+            beforeScene();
+        config_ = engine_->CreateObject("FunctionDefine")->AddComponent<FunctionDefine>();
+    }
+    void Quit() {
+        engine_.reset();
+        Settings::Bind(nullptr);
+        store_.reset();
+    }
+    void Relaunch(const std::function<void()>& beforeScene = {}) {
+        Quit();
+        Launch(beforeScene);
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<engine::SettingsStore> store_;
+    std::unique_ptr<engine::Engine> engine_;
+    FunctionDefine* config_ = nullptr;
+};
+
+struct Recorder {
+    std::vector<std::string> calls;
+    void Credit(const Commodity& c) { calls.push_back("credit " + std::to_string(c.id)); }
+    void Fail(const Commodity& c) { calls.push_back("fail " + std::to_string(c.id)); }
+};
+
+TEST_F(FunctionDefineTest, FirstStartDrawsAUserIdAndLaterStartsKeepIt) {
+    ASSERT_EQ(FunctionDefine::Instance, config_);
+    const int id = config_->userId;
+    EXPECT_GE(id, 10000);
+    EXPECT_LT(id, 50000);
+    EXPECT_EQ(Settings::GetInt("Brindlewick_UserId"), id);
+    EXPECT_EQ(HelperFuncs::GetUserId(), id);
+    Relaunch();
+    EXPECT_EQ(config_->userId, id);
+
+    Relaunch([] { Settings::SetInt("Brindlewick_UserId", 7); });
+    EXPECT_EQ(config_->userId, 7) << "an id outside the drawn range is used as it is";
+    Relaunch([] { Settings::SetInt("Brindlewick_UserId", 0); });
+    EXPECT_GE(config_->userId, 10000) << "0 means none yet";
+}
+
+TEST_F(FunctionDefineTest, StartUpAsksForMissingPermissionsAndSetsTheClientClock) {
+    EXPECT_TRUE(ServerTimeTool::IsSet());
+    EXPECT_NEAR(static_cast<double>(ServerTimeTool::ServerTime()),
+                static_cast<double>(std::time(nullptr)), 5);
+    // Granted permissions are not asked for again.
+    for (const auto& call : engine::AndroidBridge::Current().calls())
+        EXPECT_EQ(call.find("requestPermission"), std::string::npos) << call;
+
+    Relaunch([] { engine::AndroidBridge::Current().permissionsGranted = false; });
+    std::vector<std::string> requests;
+    for (const auto& call : engine::AndroidBridge::Current().calls())
+        if (call.rfind("requestPermission", 0) == 0)
+            requests.push_back(call);
+    EXPECT_EQ(requests, (std::vector<std::string>{
+                            "requestPermission android.permission.READ_PHONE_STATE",
+                            "requestPermission android.permission.ACCESS_NETWORK_STATE"}));
+}
+
+TEST_F(FunctionDefineTest, ChargeListsCallEveryRegistrationInOrder) {
+    Recorder r;
+    auto credit = CallbackHandler<const Commodity&>::Of(&r, &Recorder::Credit, "Credit");
+    auto fail = CallbackHandler<const Commodity&>::Of(&r, &Recorder::Fail, "Fail");
+    Commodity pack;
+    pack.id = 3;
+
+    config_->OnChargeSucc(pack);  // nobody registered: nothing happens
+    config_->chargeSuccessCallBackParams1 += credit;
+    config_->chargeSuccessCallBackParams1 += credit;
+    config_->OnChargeSucc(pack);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"credit 3", "credit 3"}));
+
+    r.calls.clear();
+    config_->chargeSuccessCallBackParams1 -= credit;
+    config_->chargeSuccessCallBackParams1 -= fail;  // never added: no change
+    config_->OnChargeSucc(pack);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"credit 3"}));
+
+    r.calls.clear();
+    config_->chargeFailCallBackParams1.Add(fail);
+    engine::Log::Capture capture;
+    config_->OnChargeFailed(pack, 500, "declined", true);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"fail 3"}));
+    EXPECT_TRUE(capture.Contains("OnChargeFailed commondity id = 3"));
+}
+
+TEST_F(FunctionDefineTest, FailureLineIsWrittenWithNoHandler) {
+    engine::Log::Capture capture;
+    Commodity pack;
+    pack.id = 9;
+    config_->OnChargeFailed(pack, 0, "", false);
+    EXPECT_TRUE(capture.Contains("OnChargeFailed commondity id = 9"));
+}
+
+TEST_F(FunctionDefineTest, ASecondConfigurationRemovesItself) {
+    engine::GameObject* second = engine_->CreateObject("FunctionDefine2");
+    auto* duplicate = second->AddComponent<FunctionDefine>();
+    EXPECT_TRUE(duplicate->IsDuplicate());
+    engine_->Frame();
+    EXPECT_EQ(FunctionDefine::Instance, config_);
+    EXPECT_EQ(engine_->Find("FunctionDefine2"), nullptr);
+}
+
+TEST_F(FunctionDefineTest, SurvivesASceneLoadAndTheReloadedCopyGoes) {
+    engine_->AddScene("Game", [](engine::Engine& e) {
+        e.CreateObject("SceneConfig")->AddComponent<FunctionDefine>();
+        e.CreateObject("Marker");
+    });
+    engine_->LoadScene("Game");
+    engine_->Frame();
+    EXPECT_EQ(FunctionDefine::Instance, config_) << "the first one stays";
+    EXPECT_NE(engine_->Find("FunctionDefine"), nullptr);
+    EXPECT_EQ(engine_->Find("SceneConfig"), nullptr);
+    EXPECT_NE(engine_->Find("Marker"), nullptr);
+}
+
+}  // namespace
