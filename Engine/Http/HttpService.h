@@ -11,7 +11,7 @@ namespace engine {
 // (step 3), on the main thread. Pass the calling component as the owner so a reply that comes
 // after the component is gone is dropped.
 class HttpService {
-public:
+  public:
     explicit HttpService(Engine& engine);
     ~HttpService();
     HttpService(const HttpService&) = delete;
@@ -23,7 +23,7 @@ public:
         return owner ? std::weak_ptr<void>(owner->weak_from_this()) : std::weak_ptr<void>();
     }
 
-private:
+  private:
     Engine& engine_;
     HttpClient client_;
     Engine::HookId hook_;
