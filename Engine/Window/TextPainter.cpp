@@ -1,0 +1,44 @@
+#include "Engine/Window/TextPainter.h"
+
+#include <cmath>
+
+namespace engine {
+namespace {
+
+// Below this a label is a smudge; it is left out rather than rendered unreadable.
+constexpr float kSmallestPixelSize = 3;
+
+}  // namespace
+
+void TextPainter::DrawInRect(const Text& text, PixelRect rect, float pixelSize, Color color) {
+    if (!std::isfinite(pixelSize) || pixelSize < kSmallestPixelSize)
+        return;
+    const auto entry =
+        cache_.Get(text.text, static_cast<int>(std::lround(pixelSize)), text.bold, text.alignment);
+    if (!entry)
+        return;
+    float w = static_cast<float>(entry->width), h = static_cast<float>(entry->height);
+    if (rect.w >= 1 && w > rect.w) {
+        h *= rect.w / w;
+        w = rect.w;
+    }
+    float x = rect.x + (rect.w - w) / 2;
+    if (text.alignment == TextAlignment::Left)
+        x = rect.x;
+    else if (text.alignment == TextAlignment::Right)
+        x = rect.x + rect.w - w;
+    painter_.DrawTexture(entry->texture, {x, rect.y + (rect.h - h) / 2, w, h}, color);
+}
+
+void TextPainter::DrawCentred(const Text& text, PixelPoint centre, float pixelSize, Color color) {
+    if (!std::isfinite(pixelSize) || pixelSize < kSmallestPixelSize)
+        return;
+    const auto entry = cache_.Get(text.text, static_cast<int>(std::lround(pixelSize)), text.bold,
+                                  TextAlignment::Center);
+    if (!entry)
+        return;
+    const float w = static_cast<float>(entry->width), h = static_cast<float>(entry->height);
+    painter_.DrawTexture(entry->texture, {centre.x - w / 2, centre.y - h / 2, w, h}, color);
+}
+
+}  // namespace engine
