@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <mutex>
-#include <regex>
 
 namespace engine {
 namespace {
@@ -31,9 +31,15 @@ std::string AnsiFor(std::string colour) {
     if (colour == "white")
         return "\x1b[37m";
     if (colour.size() == 7 && colour[0] == '#') {
-        auto channel = [&](int at) { return std::stoi(colour.substr(at, 2), nullptr, 16); };
-        return "\x1b[38;2;" + std::to_string(channel(1)) + ";" + std::to_string(channel(3)) + ";" +
-               std::to_string(channel(5)) + "m";
+        int rgb[3];
+        for (int i = 0; i < 3; ++i) {
+            const char* from = colour.data() + 1 + 2 * i;
+            auto [end, ec] = std::from_chars(from, from + 2, rgb[i], 16);
+            if (ec != std::errc() || end != from + 2)
+                return "";
+        }
+        return "\x1b[38;2;" + std::to_string(rgb[0]) + ";" + std::to_string(rgb[1]) + ";" +
+               std::to_string(rgb[2]) + "m";
     }
     return "";
 }
@@ -43,22 +49,26 @@ std::string AnsiFor(std::string colour) {
 std::string Log::Render(std::string_view message, bool terminal) {
     if (!terminal)
         return std::string(message);
-    static const std::regex tag(R"(<color=([#A-Za-z0-9]+)>|</color>)");
-    std::string text(message);
+    constexpr std::string_view open = "<color=", close = "</color>";
     std::string out;
-    auto begin = std::sregex_iterator(text.begin(), text.end(), tag);
-    size_t last = 0;
-    for (auto it = begin; it != std::sregex_iterator(); ++it) {
-        out.append(text, last, static_cast<size_t>(it->position()) - last);
-        if ((*it)[1].matched) {
-            std::string code = AnsiFor((*it)[1].str());
-            out += code;
-        } else {
+    size_t at = 0;
+    while (at < message.size()) {
+        if (message.substr(at, close.size()) == close) {
             out += "\x1b[0m";
+            at += close.size();
+            continue;
         }
-        last = static_cast<size_t>(it->position() + it->length());
+        if (message.substr(at, open.size()) == open) {
+            const size_t end = message.find('>', at + open.size());
+            if (end != std::string_view::npos) {
+                out +=
+                    AnsiFor(std::string(message.substr(at + open.size(), end - at - open.size())));
+                at = end + 1;
+                continue;
+            }
+        }
+        out += message[at++];
     }
-    out.append(text, last);
     return out;
 }
 

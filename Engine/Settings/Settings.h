@@ -2,26 +2,31 @@
 
 #include <string>
 
+#include "Engine/Settings/SettingsStore.h"
+
 namespace engine {
 
-class SettingsStore;
-
-// The game's view of the settings store: static calls on the bound store, as phone code calls
-// its player preferences. With no store bound, getters give the default and setters warn.
+// Game code's way to the settings: forwards to the store bound at start-up. With no store bound
+// the getters give their defaults and the setters are ignored with a warning, so a missing Bind
+// shows up in the log instead of as a crash. Main thread only, like the store.
 class Settings {
-public:
+  public:
+    // nullptr unbinds; the store must outlive its binding.
     static void Bind(SettingsStore* store);
-    static SettingsStore* Bound();
 
     static int GetInt(const std::string& key, int defaultValue = 0);
     static float GetFloat(const std::string& key, float defaultValue = 0);
-    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static std::string GetString(const std::string& key, std::string defaultValue = "");
+    static bool HasKey(const std::string& key);
+
     static void SetInt(const std::string& key, int value);
     static void SetFloat(const std::string& key, float value);
-    static void SetString(const std::string& key, const std::string& value);
-    static bool HasKey(const std::string& key);
+    static void SetString(const std::string& key, std::string value);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
+
+  private:
+    static SettingsStore* ForWriting(const char* call, const std::string& key);
 };
 
 }  // namespace engine

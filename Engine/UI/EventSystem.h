@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Engine/Core/Input.h"
 #include "Engine/Core/Object.h"
+#include "Engine/UI/ScrollRect.h"
 #include "Engine/UI/UiEvent.h"
 
 namespace engine {
@@ -27,6 +30,9 @@ class PointerHooks : public Component {
 class EventSystem {
   public:
     explicit EventSystem(Engine& engine);
+    ~EventSystem();
+    EventSystem(const EventSystem&) = delete;
+    EventSystem& operator=(const EventSystem&) = delete;
     static EventSystem& Current();
 
     // Takes an event from the engine's input step; true when the UI took it.
@@ -45,11 +51,42 @@ class EventSystem {
     // and release (a hidden or non-interactable element does nothing). False when nothing took it.
     bool ClickAt(Vector2 screenPoint);
 
+    // Keyboard input for the selected input field, from the window front end or a script.
+    // False when no input field has the focus.
+    bool TypeText(const std::string& characters);
+    bool PressBackspace();
+
+    // Once a press over a scroll view has moved this far (screen pixels) it is a drag of the
+    // view, and its release no longer clicks what it began on.
+    static constexpr float kDragThreshold = 10;
+
   private:
+    struct PressState {
+        Ref<GameObject> hit;
+        Ref<ScrollRect> scroll;
+        int finger = 0;
+        Vector2 start;
+        Vector2 last;
+        bool active = false;
+        bool dragged = false;
+    };
+
+    bool OnBegan(const PointerEvent& event, GameObject* hit);
+    bool OnMoved(const PointerEvent& event, GameObject* hit);
+    bool OnReleased(const PointerEvent& event, GameObject* hit, bool completed);
+    void Click(GameObject& target, const PointerEvent& event);
+    void DeselectUnlessWithin(GameObject* hit);
+    ScrollRect* ScrollRectFor(GameObject& hit) const;
+    void RefreshPointerOverUi();
+
     Engine& engine_;
     Ref<GameObject> pressed_;
     Ref<GameObject> selected_;
     Vector2 lastPointer_;
+    PressState press_;
+    bool hasPointer_ = false;
+    uint64_t eventFrame_ = 0;
+    uint64_t frameHook_ = 0;
 };
 
 }  // namespace engine

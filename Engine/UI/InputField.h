@@ -24,7 +24,9 @@ enum class ContentType {
 
 // A one-line text entry. Typed characters pass the content type's own rule, then the
 // per-character filter (onValidateInput returns the character to insert, or 0 to refuse it),
-// then the character limit; every change of text invokes onValueChanged.
+// then the character limit; every change of text invokes onValueChanged. Characters are
+// single bytes: Standard and Password take printable ASCII, so the caret and backspace always
+// step over whole characters.
 class InputField : public Component {
     ENGINE_COMPONENT(InputField)
   public:
@@ -55,10 +57,15 @@ class InputField : public Component {
     bool isFocused() const { return focused_; }
 
     void Update() override;
+    // A field that goes away while focused ends its edit.
+    void OnDisable() override;
 
   private:
     bool Accepts(char c) const;
+    char Validate(char c) const;
+    std::string CutToLimit(const std::string& value) const;
     void Refresh();
+    void Changed();
     std::string text_;
     int caret_ = 0;
     bool focused_ = false;

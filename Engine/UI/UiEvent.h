@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Engine/Core/Log.h"
+
 namespace engine {
 
 // A list of listeners, as buttons and hooks carry. Listeners added during an invoke run from
-// the next invoke on; removing one during an invoke takes effect at once.
+// the next invoke on; removing one during an invoke takes effect at once. A listener that throws
+// is logged and the others still run: one faulty handler must not take a press or a frame down.
 template <class... Args>
 class UiEvent {
   public:
@@ -41,7 +45,13 @@ class UiEvent {
             if (it == listeners_.end())
                 continue;
             auto run = it->listener;
-            run(args...);
+            try {
+                run(args...);
+            } catch (const std::exception& e) {
+                Log::Error(std::string("A UI listener threw: ") + e.what());
+            } catch (...) {
+                Log::Error("A UI listener threw an unknown exception");
+            }
         }
     }
 

@@ -21,6 +21,9 @@ TEST(Log, RenderTurnsTagsIntoAnsiOnlyOnATerminal) {
     const std::string tagged = "<color=red>x</color> <color=#00ff80>y</color>";
     EXPECT_EQ(Log::Render(tagged, false), tagged);
     EXPECT_EQ(Log::Render(tagged, true), "\x1b[31mx\x1b[0m \x1b[38;2;0;255;128my\x1b[0m");
+    // Unknown or malformed colours drop their tag; an unclosed tag stays as text.
+    EXPECT_EQ(Log::Render("<color=#zz0000>a</color>", true), "a\x1b[0m");
+    EXPECT_EQ(Log::Render("<color=red", true), "<color=red");
 }
 
 }  // namespace

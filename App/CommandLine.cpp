@@ -1,0 +1,45 @@
+#include "App/CommandLine.h"
+
+#include <string_view>
+
+#include "App/Headless/ScriptRunner.h"
+
+std::string ParseCommandLine(int argc, char** argv, CommandLine& out) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string& into) -> bool {
+            if (i + 1 >= argc)
+                return false;
+            into = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--headless") {
+            out.headless = true;
+        } else if (arg == "--data-dir") {
+            if (!value(text) || text.empty())
+                return "--data-dir needs a folder";
+            out.dataDir = text;
+        } else if (arg == "--seed") {
+            long long seed;
+            if (!value(text) || !ParseInt(text, seed))
+                return "--seed needs a whole number";
+            out.seed = static_cast<uint64_t>(seed);
+        } else if (arg == "--script") {
+            if (!value(out.script) || out.script.empty())
+                return "--script needs a file or -";
+        } else if (arg == "--deployment") {
+            if (!value(text) || text.empty())
+                return "--deployment needs a file";
+            out.deployment = text;
+        } else if (arg == "--bot") {
+            double seconds;
+            if (!value(text) || !ParseDouble(text, seconds) || seconds < 0)
+                return "--bot needs seconds of game time";
+            out.botSeconds = seconds;
+        } else {
+            return "unknown argument '" + std::string(arg) + "'";
+        }
+    }
+    return {};
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+class ScriptRunner;
+
+struct CommandLine {
+    bool headless = false;
+    std::filesystem::path dataDir;
+    std::optional<uint64_t> seed;
+    std::string script;
+    std::optional<std::filesystem::path> deployment;
+    double botSeconds = 0;
+};
+
+inline constexpr const char* kUsage =
+    "usage: coinstack [--headless] [--data-dir DIR] [--seed N] [--script FILE|-]\n"
+    "                 [--deployment FILE] [--bot SECONDS]\n";
+
+// Empty on success, else what is wrong with the arguments.
+std::string ParseCommandLine(int argc, char** argv, CommandLine& out);
+
+// Plays legal random actions for that much game time, then prints a final dump.
+int RunBot(ScriptRunner& runner, double seconds);
+// Opens the window (or, without a display, says so and plays headless).
+int RunWindow(const CommandLine& args);

@@ -1,0 +1,106 @@
+#include "App/GameHost.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "App/Scene/SceneParts.h"
+#include "Engine/Core/Camera.h"
+#include "Engine/Core/Random.h"
+#include "Engine/Settings/Settings.h"
+#include "Engine/Settings/SettingsStore.h"
+#include "Engine/UI/Canvas.h"
+
+namespace {
+constexpr const char* kSceneName = "Game";
+constexpr const char* kDatabaseName = "settings.db";
+}  // namespace
+
+GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
+    if (options_.dataDir.empty())
+        options_.dataDir = DefaultDataDir();
+    if (!options_.buildScene)
+        options_.buildScene = scene::BuildGameScene;
+    Launch();
+}
+
+GameHost::~GameHost() {
+    Quit();
+}
+
+std::filesystem::path GameHost::DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "coinstack";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "coinstack";
+    return std::filesystem::current_path() / "coinstack-data";
+}
+
+void GameHost::Launch() {
+    store_ = std::make_unique<engine::SettingsStore>(options_.dataDir / kDatabaseName);
+    engine::Settings::Bind(store_.get());
+    std::unique_ptr<engine::Clock> clock;
+    if (options_.frameSeconds <= 0)
+        clock = std::make_unique<engine::RealClock>();
+    else
+        clock = std::make_unique<engine::ManualClock>(options_.frameSeconds,
+                                                      options_.seed ? nextWallStart_ : -1);
+    if (options_.seed)
+        engine::Random::InitState(*options_.seed);
+    engine_ = std::make_unique<engine::Engine>(std::move(clock));
+    engine_->AddFrameHook(engine::FrameStep::EndOfFrame,
+                          [store = store_.get()] { store->EndFrame(); });
+    engine_->AddScene(kSceneName, options_.buildScene);
+    engine_->LoadScene(kSceneName);
+}
+
+void GameHost::Quit() {
+    if (!engine_)
+        return;
+    // A relaunched seeded run goes on from the instant the previous one stopped.
+    nextWallStart_ = engine_->clock().WallNow();
+    engine_.reset();
+    engine::Settings::Bind(nullptr);
+    store_.reset();
+}
+
+void GameHost::Relaunch() {
+    Quit();
+    Launch();
+}
+
+void GameHost::Frames(int count) {
+    engine_->RunFrames(count);
+}
+void GameHost::Seconds(double seconds) {
+    engine_->RunSeconds(seconds);
+}
+
+void GameHost::TapScreen(engine::Vector2 point) {
+    engine_->input().Push({engine::PointerPhase::Began, point, 0, true});
+    engine_->input().Push({engine::PointerPhase::Ended, point, 0, true});
+}
+
+std::string GameHost::Click(std::string_view path) {
+    engine::GameObject* object = engine_->Find(path);
+    if (!object)
+        return "no object at path '" + std::string(path) + "'";
+    engine::Canvas* canvas = engine::Canvas::Of(object->transform());
+    if (!canvas)
+        return "'" + std::string(path) + "' is not a UI object (no canvas above it)";
+    TapScreen(canvas->ScreenRect(object->transform()).Center());
+    return {};
+}
+
+std::string GameHost::TapObject(const engine::GameObject* object) {
+    if (!object)
+        return "no object to tap";
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera)
+        return "the scene has no camera";
+    engine::Vector3 centre = object->transform().position();
+    if (auto* collider = object->GetComponent<engine::BoxCollider>())
+        centre = object->transform().TransformPoint(collider->center);
+    const engine::Vector3 screen = camera->WorldToScreenPoint(centre);
+    TapScreen({screen.x, screen.y});
+    return {};
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Engine/Core/Engine.h"
+
+namespace engine {
+class SettingsStore;
+}
+
+struct GameOptions {
+    std::filesystem::path dataDir;
+    // With a seed the run repeats exactly: the shared generator and the wall clock are fixed.
+    std::optional<uint64_t> seed;
+    std::optional<std::filesystem::path> deployment;
+    // The scene to build; the whole game when empty.
+    std::function<void(engine::Engine&)> buildScene;
+    // Frames of the manual clock; 0 runs on the real clock (the window).
+    double frameSeconds = 1.0 / 60.0;
+};
+
+// One run of the game on its data folder: the settings store, the engine and the scene. It can
+// quit and start again on the same folder as a new process would (a relaunch), and it drives
+// presses through the engine's input path the way a finger would.
+class GameHost {
+  public:
+    // Throws std::runtime_error with a clear message when the data folder cannot be used.
+    explicit GameHost(GameOptions options);
+    ~GameHost();
+    GameHost(const GameHost&) = delete;
+    GameHost& operator=(const GameHost&) = delete;
+
+    engine::Engine& engine() { return *engine_; }
+    engine::SettingsStore& settings() { return *store_; }
+    const GameOptions& options() const { return options_; }
+
+    void Frames(int count);
+    void Seconds(double seconds);
+    // Ends the game as a quit would (settings made durable) and starts it again.
+    void Relaunch();
+
+    // A press and release at a screen point, handled in the next frame's input step.
+    void TapScreen(engine::Vector2 screenPoint);
+    // A press and release at the centre of the UI object at a scene path. Empty on success,
+    // otherwise what went wrong (no such object, not a UI object).
+    std::string Click(std::string_view path);
+    // A press on the centre of an object's collider as the camera shows it.
+    std::string TapObject(const engine::GameObject* object);
+
+    // Where settings live when no folder is given: the user's data folder.
+    static std::filesystem::path DefaultDataDir();
+    // The fixed instant a seeded run's wall clock starts at (2026-01-01 00:00:00 UTC).
+    static constexpr double kSeededWallStart = 1767225600.0;
+
+  private:
+    void Launch();
+    void Quit();
+
+    GameOptions options_;
+    std::unique_ptr<engine::SettingsStore> store_;
+    std::unique_ptr<engine::Engine> engine_;
+    double nextWallStart_ = kSeededWallStart;
+};

@@ -1,0 +1,35 @@
+#include "App/Headless/JsonLine.h"
+
+namespace {
+void Write(const nlohmann::ordered_json& value, std::string& out) {
+    if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, member] : value.items()) {
+            if (!first)
+                out += ", ";
+            first = false;
+            out += nlohmann::json(key).dump();
+            out += ": ";
+            Write(member, out);
+        }
+        out += '}';
+    } else if (value.is_array()) {
+        out += '[';
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (i)
+                out += ", ";
+            Write(value[i], out);
+        }
+        out += ']';
+    } else {
+        out += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+}
+}  // namespace
+
+std::string JsonLine(const nlohmann::ordered_json& value) {
+    std::string out;
+    Write(value, out);
+    return out;
+}

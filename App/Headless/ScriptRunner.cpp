@@ -1,0 +1,190 @@
+#include "App/Headless/ScriptRunner.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "App/GameHost.h"
+#include "App/Headless/SettingsDump.h"
+#include "Engine/Core/Random.h"
+#include "Engine/Settings/Settings.h"
+#include "Engine/UI/InputField.h"
+
+namespace {
+
+std::vector<std::string> SplitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// A '#' that starts a word starts a comment; inside a word it is text.
+std::string StripComment(const std::string& line) {
+    for (size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]))))
+            return line.substr(0, i);
+    return line;
+}
+
+}  // namespace
+
+bool ParseInt(const std::string& text, long long& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ParseDouble(const std::string& text, double& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+std::string ScriptLine::RestAfter(size_t n) const {
+    size_t at = 0;
+    for (size_t i = 0; i < n; ++i) {
+        at = text.find_first_not_of(" \t", at);
+        if (at == std::string::npos)
+            return {};
+        at = text.find_first_of(" \t", at);
+        if (at == std::string::npos)
+            return {};
+    }
+    if (at < text.size())
+        ++at;  // the one separating space belongs to no one
+    std::string rest = text.substr(at);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+        rest.pop_back();
+    return rest;
+}
+
+ScriptRunner::ScriptRunner(GameHost& host, std::ostream& out) : host_(host), out_(out) {
+    AddEngineCommands();
+}
+
+void ScriptRunner::AddCommand(const std::string& name, Handler handler) {
+    commands_[name] = std::move(handler);
+}
+
+void ScriptRunner::Emit(const std::string& jsonLine) {
+    out_ << jsonLine << '\n' << std::flush;
+}
+
+int ScriptRunner::Run(std::istream& script, std::ostream& errors) {
+    int number = 0;
+    for (std::string raw; std::getline(script, raw);) {
+        ++number;
+        ScriptLine line;
+        line.number = number;
+        line.text = StripComment(raw);
+        line.words = SplitWords(line.text);
+        if (line.words.empty())
+            continue;
+        auto it = line.words.size() >= 2 ? commands_.find(line.words[0] + " " + line.words[1])
+                                         : commands_.end();
+        if (it == commands_.end())
+            it = commands_.find(line.words[0]);
+        std::string problem =
+            it == commands_.end() ? "unknown command '" + line.words[0] + "'" : it->second(line);
+        if (!problem.empty()) {
+            errors << "script line " << number << ": " << problem << '\n';
+            return 2;
+        }
+    }
+    return 0;
+}
+
+void ScriptRunner::AddEngineCommands() {
+    AddCommand("frames", [this](const ScriptLine& l) -> std::string {
+        long long n;
+        if (l.words.size() != 2 || !ParseInt(l.words[1], n) || n < 0 || n > 100'000'000)
+            return "expected 'frames N' with N a whole number of frames";
+        host_.Frames(static_cast<int>(n));
+        return {};
+    });
+    AddCommand("wait", [this](const ScriptLine& l) -> std::string {
+        double s;
+        if (l.words.size() != 2 || !ParseDouble(l.words[1], s) || s < 0 || s > 1e7)
+            return "expected 'wait S' with S seconds of game time";
+        host_.Seconds(s);
+        return {};
+    });
+    AddCommand("seed", [](const ScriptLine& l) -> std::string {
+        long long n;
+        if (l.words.size() != 2 || !ParseInt(l.words[1], n))
+            return "expected 'seed N' with N a whole number";
+        engine::Random::InitState(static_cast<uint64_t>(n));
+        return {};
+    });
+    AddCommand("click", [this](const ScriptLine& l) -> std::string {
+        if (l.words.size() != 2)
+            return "expected 'click PATH'";
+        std::string problem = host_.Click(l.words[1]);
+        if (problem.empty())
+            host_.Frames(1);
+        return problem;
+    });
+    AddCommand("tap", [this](const ScriptLine& l) -> std::string {
+        double x, y;
+        if (l.words.size() != 3 || !ParseDouble(l.words[1], x) || !ParseDouble(l.words[2], y))
+            return "expected 'tap X Y' with screen coordinates";
+        host_.TapScreen({static_cast<float>(x), static_cast<float>(y)});
+        host_.Frames(1);
+        return {};
+    });
+    AddCommand("type", [this](const ScriptLine& l) -> std::string {
+        if (l.words.size() < 3)
+            return "expected 'type PATH TEXT'";
+        auto* object = host_.engine().Find(l.words[1]);
+        if (!object)
+            return "no object at path '" + l.words[1] + "'";
+        auto* field = object->GetComponent<engine::InputField>();
+        if (!field)
+            return "'" + l.words[1] + "' is not an input field";
+        field->TypeText(l.RestAfter(2));
+        return {};
+    });
+    AddCommand("set", [](const ScriptLine& l) -> std::string {
+        const char* usage = "expected 'set KEY int|float|text VALUE'";
+        if (l.words.size() < 3)
+            return usage;
+        const std::string& key = l.words[1];
+        const std::string& type = l.words[2];
+        const std::string value = l.RestAfter(3);
+        if (type == "text") {
+            engine::Settings::SetString(key, value);
+            return {};
+        }
+        if (l.words.size() != 4)
+            return usage;
+        if (type == "int") {
+            long long n;
+            if (!ParseInt(value, n) || n < INT32_MIN || n > INT32_MAX)
+                return "expected a 32-bit whole number for an int value";
+            engine::Settings::SetInt(key, static_cast<int>(n));
+            return {};
+        }
+        if (type == "float") {
+            double f;
+            if (!ParseDouble(value, f))
+                return "expected a number for a float value";
+            engine::Settings::SetFloat(key, static_cast<float>(f));
+            return {};
+        }
+        return usage;
+    });
+    AddCommand("relaunch", [this](const ScriptLine& l) -> std::string {
+        if (l.words.size() != 1)
+            return "expected 'relaunch' alone";
+        host_.Relaunch();
+        return {};
+    });
+    AddCommand("dump settings", [this](const ScriptLine& l) -> std::string {
+        if (l.words.size() != 2)
+            return "expected 'dump settings'";
+        Emit(SettingsDump(host_.settings()));
+        return {};
+    });
+}

@@ -1,0 +1,258 @@
+#include "Engine/Http/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Http/HttpMulti.h"
+#include "Engine/Http/HttpRequestCheck.h"
+#include "Engine/Http/HttpTransfer.h"
+#include "Engine/Http/HttpUrl.h"
+
+namespace engine {
+namespace {
+
+// Final states of delivered exchanges stay queryable for a while, without growing forever.
+constexpr size_t kRememberedStates = 1024;
+// The worker wakes on its own this often even when nothing is due; Wake cuts it short.
+constexpr int kIdleWaitMilliseconds = 1000;
+
+void InitialiseLibcurlOnce() {
+    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (result != CURLE_OK)
+        Log::Error(std::string("HTTP: libcurl failed to initialise: ") +
+                   curl_easy_strerror(result));
+}
+
+HttpResponse Failure(HttpState state, std::string errorText) {
+    HttpResponse response;
+    response.state = state;
+    response.errorText = std::move(errorText);
+    return response;
+}
+
+bool HasOwner(const std::weak_ptr<void>& owner) {
+    // An expired owner and no owner both report expired(); only ownership tells them apart.
+    const std::weak_ptr<void> none;
+    return owner.owner_before(none) || none.owner_before(owner);
+}
+
+// Method names and error texts can come from hostile input; one outcome stays one log line.
+std::string OneLine(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+    return text;
+}
+
+// Method, URL without query and the outcome: never bodies, headers or query values.
+void LogOutcome(const std::string& description, const HttpResponse& response) {
+    if (response.state == HttpState::Aborted || response.Succeeded())
+        return;
+    std::string line = "HTTP " + description + " -> " + std::string(ToString(response.state));
+    if (response.statusCode != 0)
+        line += " " + std::to_string(response.statusCode);
+    if (response.state == HttpState::Finished && !response.statusText.empty())
+        line += " " + response.statusText;
+    if (!response.errorText.empty())
+        line += ": " + response.errorText;
+    Log::Warning(OneLine(std::move(line)));
+}
+
+std::string Describe(const HttpRequest& request) {
+    return request.method + " " + HttpUrl::Redacted(request.url);
+}
+
+}  // namespace
+
+HttpClient::HttpClient() {
+    InitialiseLibcurlOnce();
+    multi_ = std::make_unique<HttpMulti>();
+    worker_ = std::thread([this] { RunWorker(); });
+}
+
+HttpClient::~HttpClient() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    multi_->Wake();
+    worker_.join();
+    // The multi handle's destructor takes whatever is still on the wire off it.
+    multi_.reset();
+}
+
+HttpRequestId HttpClient::Send(HttpRequest request, Callback onDone, std::weak_ptr<void> owner) {
+    const std::string problem = HttpRequestCheck(request);
+    if (!problem.empty())
+        LogOutcome(Describe(request), Failure(HttpState::Error, problem));
+    HttpRequestId id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextId_++;
+        const bool hasOwner = HasOwner(owner);
+        waiters_[id] = Waiter{std::move(onDone), std::move(owner), hasOwner};
+        if (!problem.empty()) {
+            PublishLocked(id, Failure(HttpState::Error, problem));
+            return id;
+        }
+        states_[id] = HttpState::Queued;
+        queued_.push_back(Job{id, std::move(request)});
+    }
+    multi_->Wake();
+    return id;
+}
+
+void HttpClient::Abort(HttpRequestId id) {
+    {
+        std::lock_guard lock(mutex_);
+        const auto state = states_.find(id);
+        if (state == states_.end() || IsFinal(state->second))
+            return;
+        const auto job = std::find_if(queued_.begin(), queued_.end(),
+                                      [&](const Job& queued) { return queued.id == id; });
+        if (job != queued_.end()) {
+            queued_.erase(job);
+            PublishLocked(id, Failure(HttpState::Aborted, "aborted"));
+            return;
+        }
+        aborts_.push_back(id);
+    }
+    multi_->Wake();
+}
+
+HttpState HttpClient::StateOf(HttpRequestId id) const {
+    std::lock_guard lock(mutex_);
+    const auto state = states_.find(id);
+    return state == states_.end() ? HttpState::Initial : state->second;
+}
+
+size_t HttpClient::InFlight() const {
+    std::lock_guard lock(mutex_);
+    return waiters_.size();
+}
+
+void HttpClient::Deliver() {
+    {
+        // A callback calling Deliver would run later completions ahead of earlier ones.
+        std::lock_guard lock(mutex_);
+        if (delivering_)
+            return;
+        delivering_ = true;
+    }
+    std::vector<Ready> ready;
+    try {
+        ready = TakeReady();
+    } catch (const std::exception& error) {
+        Log::Error(std::string("HTTP: could not collect completions: ") + error.what());
+    }
+    for (Ready& one : ready)
+        Invoke(one);
+    // Released before `ready` dies: a dying callback may call back into the client.
+    std::lock_guard lock(mutex_);
+    delivering_ = false;
+}
+
+std::vector<HttpClient::Ready> HttpClient::TakeReady() {
+    std::lock_guard lock(mutex_);
+    std::vector<Ready> ready;
+    ready.reserve(finished_.size());
+    for (Completion& completion : finished_) {
+        auto waiter = waiters_.extract(completion.id);
+        if (!waiter.empty())
+            ready.push_back(Ready{std::move(waiter.mapped()), std::move(completion.response)});
+        Remember(completion.id);
+    }
+    finished_.clear();
+    return ready;
+}
+
+void HttpClient::Remember(HttpRequestId id) {
+    delivered_.push_back(id);
+    if (delivered_.size() <= kRememberedStates)
+        return;
+    states_.erase(delivered_.front());
+    delivered_.pop_front();
+}
+
+void HttpClient::Invoke(Ready& ready) {
+    // Holding the owner keeps it alive for the length of its own callback.
+    const std::shared_ptr<void> owner = ready.waiter.owner.lock();
+    if ((ready.waiter.hasOwner && !owner) || !ready.waiter.onDone)
+        return;
+    try {
+        ready.waiter.onDone(ready.response);
+    } catch (const std::exception& error) {
+        Log::Error(std::string("HTTP completion callback threw: ") + error.what());
+    } catch (...) {
+        Log::Error("HTTP completion callback threw a non-standard exception");
+    }
+}
+
+void HttpClient::RunWorker() {
+    for (;;) {
+        try {
+            if (!WorkOnce())
+                return;
+        } catch (const std::exception& error) {
+            Log::Error(std::string("HTTP worker: ") + error.what());
+            multi_->Wait(10);
+        } catch (...) {
+            Log::Error("HTTP worker: non-standard exception");
+            multi_->Wait(10);
+        }
+    }
+}
+
+bool HttpClient::WorkOnce() {
+    std::deque<Job> starting;
+    std::vector<HttpRequestId> aborting;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            return false;
+        starting.swap(queued_);
+        aborting.swap(aborts_);
+        for (const Job& job : starting)
+            states_[job.id] = HttpState::Processing;
+    }
+    for (Job& job : starting)
+        Start(job);
+    for (HttpRequestId id : aborting) {
+        if (!multi_->Remove(id))
+            continue;
+        std::lock_guard lock(mutex_);
+        PublishLocked(id, Failure(HttpState::Aborted, "aborted"));
+    }
+    for (HttpMulti::Done& done : multi_->Perform())
+        Publish(done.id, std::move(done.response), done.description);
+    multi_->Wait(kIdleWaitMilliseconds);
+    return true;
+}
+
+void HttpClient::Start(Job& job) {
+    std::string problem;
+    try {
+        auto transfer = HttpTransfer::Create(job.id, job.request, problem);
+        if (transfer && multi_->Add(std::move(transfer), problem))
+            return;
+    } catch (const std::exception& error) {
+        problem = error.what();
+    }
+    Publish(job.id, Failure(HttpState::Error, problem), Describe(job.request));
+}
+
+void HttpClient::Publish(HttpRequestId id, HttpResponse response, const std::string& description) {
+    LogOutcome(description, response);
+    std::lock_guard lock(mutex_);
+    PublishLocked(id, std::move(response));
+}
+
+void HttpClient::PublishLocked(HttpRequestId id, HttpResponse response) {
+    states_[id] = response.state;
+    finished_.push_back(Completion{id, std::move(response)});
+}
+
+}  // namespace engine

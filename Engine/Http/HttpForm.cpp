@@ -1,0 +1,69 @@
+#include "Engine/Http/HttpForm.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+namespace engine {
+namespace {
+
+std::string Escape(const std::string& text) {
+    if (text.size() > static_cast<size_t>(INT_MAX))
+        throw std::length_error("form value too long to encode");
+    std::unique_ptr<char, decltype(&curl_free)> escaped(
+        curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size())), &curl_free);
+    if (!escaped)
+        throw std::bad_alloc();
+    return escaped.get();
+}
+
+bool AddPart(curl_mime* mime, const HttpFormField& field) {
+    curl_mimepart* part = curl_mime_addpart(mime);
+    if (!part)
+        return false;
+    bool ok = curl_mime_name(part, field.name.c_str()) == CURLE_OK &&
+              curl_mime_data(part, field.value.data(), field.value.size()) == CURLE_OK;
+    if (ok && !field.fileName.empty())
+        ok = curl_mime_filename(part, field.fileName.c_str()) == CURLE_OK;
+    const std::string type = !field.contentType.empty() ? field.contentType
+                             : field.binary             ? "application/octet-stream"
+                                                        : "";
+    if (ok && !type.empty())
+        ok = curl_mime_type(part, type.c_str()) == CURLE_OK;
+    return ok;
+}
+
+}  // namespace
+
+bool HttpForm::NeedsMultipart(const std::vector<HttpFormField>& fields) {
+    return std::any_of(fields.begin(), fields.end(), [](const HttpFormField& field) {
+        return field.binary || field.value.size() > kLongestEscapedValue;
+    });
+}
+
+std::string HttpForm::UrlEncoded(const std::vector<HttpFormField>& fields) {
+    std::string encoded;
+    for (const auto& field : fields) {
+        if (!encoded.empty())
+            encoded += '&';
+        encoded += Escape(field.name) + '=' + Escape(field.value);
+    }
+    return encoded;
+}
+
+curl_mime* HttpForm::Multipart(CURL* easy, const std::vector<HttpFormField>& fields) {
+    curl_mime* mime = curl_mime_init(easy);
+    if (!mime)
+        return nullptr;
+    for (const auto& field : fields) {
+        if (!AddPart(mime, field)) {
+            curl_mime_free(mime);
+            return nullptr;
+        }
+    }
+    return mime;
+}
+
+}  // namespace engine

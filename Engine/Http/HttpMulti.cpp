@@ -1,0 +1,87 @@
+#include "Engine/Http/HttpMulti.h"
+
+#include <chrono>
+#include <thread>
+
+namespace engine {
+
+namespace {
+
+// A burst of requests shares a few kept-alive connections instead of opening one socket each,
+// which neither the server nor a player's router thanks us for.
+constexpr long kConnectionsPerHost = 6;
+
+}  // namespace
+
+HttpMulti::HttpMulti() : multi_(curl_multi_init()) {
+    if (multi_)
+        curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
+}
+
+HttpMulti::~HttpMulti() {
+    // libcurl wants every easy handle off the multi handle before either is freed.
+    for (auto& [easy, transfer] : transfers_)
+        curl_multi_remove_handle(multi_, easy);
+    transfers_.clear();
+    if (multi_)
+        curl_multi_cleanup(multi_);
+}
+
+bool HttpMulti::Add(std::unique_ptr<HttpTransfer> transfer, std::string& problem) {
+    CURLMcode code =
+        multi_ ? curl_multi_add_handle(multi_, transfer->Handle()) : CURLM_OUT_OF_MEMORY;
+    if (code != CURLM_OK) {
+        problem = curl_multi_strerror(code);
+        return false;
+    }
+    CURL* easy = transfer->Handle();
+    transfers_.emplace(easy, std::move(transfer));
+    return true;
+}
+
+bool HttpMulti::Remove(HttpRequestId id) {
+    for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
+        if (it->second->Id() != id)
+            continue;
+        curl_multi_remove_handle(multi_, it->first);
+        transfers_.erase(it);
+        return true;
+    }
+    return false;
+}
+
+std::vector<HttpMulti::Done> HttpMulti::Perform() {
+    std::vector<Done> done;
+    if (!multi_)
+        return done;
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        // The message dies with the removal below, so read it first.
+        CURL* easy = message->easy_handle;
+        const CURLcode result = message->data.result;
+        curl_multi_remove_handle(multi_, easy);
+        auto found = transfers_.find(easy);
+        if (found == transfers_.end())
+            continue;
+        HttpTransfer& transfer = *found->second;
+        done.push_back({transfer.Id(), transfer.Finish(result), transfer.Description()});
+        transfers_.erase(found);
+    }
+    return done;
+}
+
+void HttpMulti::Wait(int milliseconds) {
+    if (!multi_ || curl_multi_poll(multi_, nullptr, 0, milliseconds, nullptr) != CURLM_OK)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void HttpMulti::Wake() {
+    if (multi_)
+        curl_multi_wakeup(multi_);
+}
+
+}  // namespace engine

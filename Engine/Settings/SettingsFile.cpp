@@ -1,0 +1,69 @@
+#include "Engine/Settings/SettingsFile.h"
+
+#include <chrono>
+#include <string>
+#include <system_error>
+
+#include "Engine/Settings/SettingsError.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// SQLite keeps pages not yet copied into the main file beside it. They belong to the file they
+// were written for: left behind, they could be replayed into the fresh database.
+constexpr const char* kCompanions[] = {"-wal", "-shm"};
+
+fs::path WithSuffix(const fs::path& file, const std::string& suffix) {
+    return fs::path(file.string() + suffix);
+}
+
+fs::path FreeAsideName(const fs::path& file) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    const std::string base = ".corrupt-" + std::to_string(seconds);
+    fs::path aside = WithSuffix(file, base);
+    std::error_code ec;
+    for (int n = 2; fs::exists(aside, ec); ++n)
+        aside = WithSuffix(file, base + "-" + std::to_string(n));
+    return aside;
+}
+
+void Move(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec)
+        throw SettingsError("cannot move the damaged settings file \"" + from.string() +
+                            "\" aside to \"" + to.string() + "\": " + ec.message());
+}
+
+}  // namespace
+
+void SettingsFile::EnsureFolder(const fs::path& file) {
+    const fs::path folder = file.parent_path();
+    if (folder.empty())
+        return;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!ec && fs::is_directory(folder, ec))
+        return;
+    const std::string reason = ec ? ec.message() : "a file is in the way";
+    throw SettingsError("cannot create the settings folder \"" + folder.string() + "\" for \"" +
+                        file.string() + "\": " + reason);
+}
+
+fs::path SettingsFile::SetAside(const fs::path& file) {
+    const fs::path aside = FreeAsideName(file);
+    Move(file, aside);
+    for (const char* companion : kCompanions) {
+        std::error_code ec;
+        const fs::path from = WithSuffix(file, companion);
+        if (fs::exists(from, ec))
+            Move(from, WithSuffix(aside, companion));
+    }
+    return aside;
+}
+
+}  // namespace engine

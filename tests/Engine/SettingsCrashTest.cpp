@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Settings/SettingsStore.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStacks = 8;
+constexpr int kMoveSlots = 4;
+
+// One frame of a game in progress: a counter, every stack rewritten, a clock, and a move marker
+// that hops between slots (a delete and a set), so a torn frame shows up as a mismatch.
+void PlayFrame(SettingsStore& store, int frame) {
+    store.SetInt("Frame", frame);
+    for (int s = 0; s < kStacks; ++s)
+        store.SetString("Stack" + std::to_string(s),
+                        std::to_string(frame) + "/" + std::to_string(s));
+    store.SetFloat("Clock", static_cast<float>(frame) * 0.5f);
+    store.DeleteKey("Move" + std::to_string((frame + kMoveSlots - 1) % kMoveSlots));
+    store.SetInt("Move" + std::to_string(frame % kMoveSlots), frame);
+}
+
+void ExpectWholeFrame(const SettingsStore& store, int frame) {
+    SCOPED_TRACE("stored frame " + std::to_string(frame));
+    for (int s = 0; s < kStacks; ++s)
+        EXPECT_EQ(store.GetString("Stack" + std::to_string(s)),
+                  std::to_string(frame) + "/" + std::to_string(s));
+    EXPECT_EQ(store.GetFloat("Clock", -1), static_cast<float>(frame) * 0.5f);
+    for (int m = 0; m < kMoveSlots; ++m) {
+        const std::string key = "Move" + std::to_string(m);
+        EXPECT_EQ(store.HasKey(key), m == frame % kMoveSlots) << key;
+    }
+    EXPECT_EQ(store.GetInt("Move" + std::to_string(frame % kMoveSlots)), frame);
+    EXPECT_EQ(store.All().size(), 1u + kStacks + 1u + 1u);
+}
+
+[[noreturn]] void RunChild(const fs::path& file, int reportFd) {
+    try {
+        SettingsStore store(file);
+        for (int frame = 1; frame < 1000000; ++frame) {
+            PlayFrame(store, frame);
+            store.EndFrame();
+            if (write(reportFd, &frame, sizeof frame) != sizeof frame)
+                _exit(3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    } catch (...) {
+        _exit(2);
+    }
+    _exit(0);
+}
+
+bool ReadReport(int fd, int& frame, int timeoutMs) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, timeoutMs) != 1)
+        return false;
+    return read(fd, &frame, sizeof frame) == sizeof frame;
+}
+
+struct Report {
+    int frame;
+    Clock::time_point at;
+};
+
+class SettingsCrashTest : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        Log::SetEcho(false);
+        std::string pattern = (fs::temp_directory_path() / "settings-crash-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        fs::remove_all(folder_);
+        Log::SetEcho(true);
+    }
+
+    // Runs a writer process, kills it once it reports `killAfter` frames, and returns every
+    // report it managed to send, each stamped with when the parent saw it.
+    std::vector<Report> PlayAndKill(const fs::path& file, int killAfter, Clock::time_point& kill) {
+        int pipeFds[2];
+        EXPECT_EQ(pipe(pipeFds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeFds[0]);
+            RunChild(file, pipeFds[1]);
+        }
+        close(pipeFds[1]);
+        std::vector<Report> reports;
+        int frame = 0;
+        while (static_cast<int>(reports.size()) < killAfter && ReadReport(pipeFds[0], frame, 10000))
+            reports.push_back({frame, Clock::now()});
+        kill = Clock::now();
+        ::kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the writer process ended on its own, status " << status;
+        // Frames reported just before the kill are still in the pipe.
+        while (ReadReport(pipeFds[0], frame, 0))
+            reports.push_back({frame, kill});
+        close(pipeFds[0]);
+        return reports;
+    }
+
+    fs::path folder_;
+};
+
+TEST_P(SettingsCrashTest, KilledProcessKeepsAllButTheLastFramesAndNoHalfFrame) {
+    const fs::path file = folder_ / "settings.db";
+    Clock::time_point kill;
+    const std::vector<Report> reports = PlayAndKill(file, GetParam(), kill);
+    ASSERT_GE(static_cast<int>(reports.size()), GetParam()) << "the writer process stalled";
+    const int lastReported = reports.back().frame;
+
+    // A frame counts as safely behind us when 20 more frames and 20 ms passed before the kill.
+    int mustHave = 0;
+    for (const Report& report : reports)
+        if (report.frame <= lastReported - 20 && kill - report.at >= std::chrono::milliseconds(20))
+            mustHave = report.frame;
+
+    Log::Capture capture;
+    SettingsStore reopened(file);
+    const int stored = reopened.GetInt("Frame", -1);
+    EXPECT_GE(stored, mustHave) << "frames finished well before the kill were lost";
+    // The frame after the last report may have been committed before its report was written.
+    EXPECT_LE(stored, lastReported + 1);
+    ExpectWholeFrame(reopened, stored);
+    EXPECT_FALSE(capture.Contains(LogLevel::Error, "")) << "the killed file must open cleanly";
+}
+
+// Early, after the first WAL checkpoints, and well into a long session.
+INSTANTIATE_TEST_SUITE_P(KillAfterFrames, SettingsCrashTest, ::testing::Values(40, 400, 1500));
+
+}  // namespace
+}  // namespace engine

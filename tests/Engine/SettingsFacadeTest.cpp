@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Settings/Settings.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsFacadeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Log::SetEcho(false);
+        std::string pattern = (fs::temp_directory_path() / "settings-facade-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        Settings::Bind(nullptr);
+    }
+    void TearDown() override {
+        Settings::Bind(nullptr);
+        fs::remove_all(folder_);
+        Log::SetEcho(true);
+    }
+
+    static size_t Warnings(const Log::Capture& capture) {
+        size_t count = 0;
+        for (const auto& line : capture.Lines())
+            count += line.level == LogLevel::Warning;
+        return count;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(SettingsFacadeTest, UnboundGivesDefaultsAndWarnsOnceWithTheFix) {
+    Log::Capture capture;
+    EXPECT_EQ(Settings::GetInt("coins", 12), 12);
+    EXPECT_EQ(Settings::GetFloat("volume", 0.75f), 0.75f);
+    EXPECT_EQ(Settings::GetString("name", "guest"), "guest");
+    EXPECT_FALSE(Settings::HasKey("coins"));
+    EXPECT_TRUE(capture.Lines().empty()) << "reading without a store is not an error";
+
+    Settings::SetInt("coins", 1);
+    Settings::SetFloat("volume", 1);
+    Settings::SetString("name", "x");
+    Settings::DeleteKey("coins");
+    Settings::DeleteAll();
+    EXPECT_EQ(Warnings(capture), 1u) << "one warning, not one per write";
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "coins"));
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "Settings::Bind"));
+    EXPECT_FALSE(Settings::HasKey("coins"));
+}
+
+TEST_F(SettingsFacadeTest, BoundCallsReachTheStoreAndUnbindingStopsThem) {
+    SettingsStore store(folder_ / "settings.db");
+    Settings::Bind(&store);
+    Settings::SetInt("coins", 5);
+    Settings::SetFloat("volume", 0.25f);
+    Settings::SetString("name", "Ada");
+    EXPECT_EQ(store.GetInt("coins"), 5);
+    EXPECT_EQ(store.GetFloat("volume"), 0.25f);
+    store.SetString("level", "3-2");
+    EXPECT_EQ(Settings::GetString("level"), "3-2");
+    EXPECT_EQ(Settings::GetInt("level", -1), -1) << "type mismatch gives the default";
+    Settings::DeleteKey("coins");
+    EXPECT_FALSE(store.HasKey("coins"));
+    EXPECT_TRUE(Settings::HasKey("name"));
+    Settings::DeleteAll();
+    EXPECT_TRUE(store.All().empty());
+
+    store.SetInt("coins", 9);
+    Settings::Bind(nullptr);
+    Log::Capture capture;
+    EXPECT_EQ(Settings::GetInt("coins", -1), -1);
+    Settings::SetInt("coins", 10);
+    EXPECT_EQ(store.GetInt("coins"), 9) << "an unbound write must not reach the old store";
+    EXPECT_EQ(Warnings(capture), 1u) << "unbinding again warns again";
+}
+
+}  // namespace
+}  // namespace engine
