@@ -33,22 +33,22 @@ bool Live(const Component& component) {
 }  // namespace
 
 void CanvasPainter::Draw(const Canvas& canvas) {
-    const UiBox box = CanvasBox(canvas, width_, height_);
+    const UiPlacement box = UiLayout::OfCanvas(canvas);
     DrawGraphics(*canvas.gameObject(), box);
     for (const Transform* child : canvas.transform()->children())
         Visit(*child->gameObject(), box);
 }
 
-void CanvasPainter::Visit(const GameObject& object, const UiBox& parent) {
+void CanvasPainter::Visit(const GameObject& object, const UiPlacement& parent) {
     if (!object.activeSelf() || object.GetComponent<Canvas>())
         return;
-    const UiBox box = ChildBox(parent, object.transform());
+    const UiPlacement box = UiLayout::OfChild(parent, object.transform());
     DrawGraphics(object, box);
     for (const Transform* child : object.transform().children())
         Visit(*child->gameObject(), box);
 }
 
-void CanvasPainter::DrawGraphics(const GameObject& object, const UiBox& box) {
+void CanvasPainter::DrawGraphics(const GameObject& object, const UiPlacement& box) {
     const PixelRect rect = ToPixels(box.rect);
     for (const auto& component : object.components()) {
         if (!Live(*component))

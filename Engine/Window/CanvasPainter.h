@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Engine/UI/UiLayout.h"
 #include "Engine/Window/Painter.h"
 #include "Engine/Window/SceneContents.h"
 #include "Engine/Window/TextPainter.h"
-#include "Engine/Window/UiBox.h"
 
 namespace engine {
 
@@ -15,18 +15,14 @@ class GameObject;
 class CanvasPainter {
   public:
     CanvasPainter(const SceneContents& contents, Painter& painter, TextPainter& texts,
-                  int screenWidth, int screenHeight)
-        : contents_(contents),
-          painter_(painter),
-          texts_(texts),
-          width_(screenWidth),
-          height_(screenHeight) {}
+                  int screenHeight)
+        : contents_(contents), painter_(painter), texts_(texts), height_(screenHeight) {}
 
     void Draw(const Canvas& canvas);
 
   private:
-    void Visit(const GameObject& object, const UiBox& parent);
-    void DrawGraphics(const GameObject& object, const UiBox& box);
+    void Visit(const GameObject& object, const UiPlacement& parent);
+    void DrawGraphics(const GameObject& object, const UiPlacement& box);
     void DrawImage(const Image& image, PixelRect rect);
     void DrawShape(const Image& image, PixelRect rect, Color color);
     Color TintedColour(const Graphic& graphic) const;
@@ -35,7 +31,6 @@ class CanvasPainter {
     const SceneContents& contents_;
     Painter& painter_;
     TextPainter& texts_;
-    int width_;
     int height_;
 };
 

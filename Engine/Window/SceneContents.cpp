@@ -20,13 +20,6 @@ const Graphic* TargetOf(const Button& button) {
 
 }  // namespace
 
-const Canvas* CanvasAbove(const Transform& object) {
-    for (const Transform* t = &object; t; t = t->parent())
-        if (const auto* canvas = t->gameObject()->GetComponent<Canvas>())
-            return canvas;
-    return nullptr;
-}
-
 void SceneContents::Gather(Engine& engine) {
     camera = nullptr;
     meshes.clear();

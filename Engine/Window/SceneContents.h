@@ -40,7 +40,4 @@ struct SceneContents {
     std::vector<const Camera*> cameras_;
 };
 
-// The nearest canvas at or above the object, or nullptr when it is in the world.
-const Canvas* CanvasAbove(const Transform& object);
-
 }  // namespace engine

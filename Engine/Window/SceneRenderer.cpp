@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "Engine/Core/Engine.h"
+#include "Engine/UI/UiLayout.h"
 #include "Engine/Window/BurstPainter.h"
 #include "Engine/Window/CanvasPainter.h"
 #include "Engine/Window/MeshPainter.h"
 #include "Engine/Window/Projector.h"
 #include "Engine/Window/TextPainter.h"
-#include "Engine/Window/UiBox.h"
 
 namespace engine {
 namespace {
@@ -54,8 +54,8 @@ void SceneRenderer::Draw(Engine& engine) {
         projector.emplace(*contents_.camera, width, height);
         DrawWorld(*projector);
     }
-    DrawCanvases(width, height);
-    DrawBursts(projector ? &*projector : nullptr, width, height);
+    DrawCanvases(height);
+    DrawBursts(projector ? &*projector : nullptr, height);
     texts_.EndFrame();
 }
 
@@ -88,18 +88,18 @@ void SceneRenderer::DrawWorld(const Projector& projector) {
     }
 }
 
-void SceneRenderer::DrawCanvases(int width, int height) {
+void SceneRenderer::DrawCanvases(int height) {
     TextPainter texts(texts_, painter_);
-    CanvasPainter canvases(contents_, painter_, texts, width, height);
+    CanvasPainter canvases(contents_, painter_, texts, height);
     for (const Canvas* canvas : contents_.canvases)
         canvases.Draw(*canvas);
 }
 
-void SceneRenderer::DrawBursts(const Projector* projector, int width, int height) {
+void SceneRenderer::DrawBursts(const Projector* projector, int height) {
     BurstPainter bursts(painter_);
     for (const auto& [effect, canvas] : contents_.bursts) {
         if (canvas) {
-            const Rect r = BoxBelow(*canvas, *effect->transform(), width, height).rect;
+            const Rect r = UiLayout::Of(*canvas, *effect->transform()).rect;
             const Vector2 c = r.Center();
             bursts.Draw(*effect, {c.x, height - c.y}, std::max({r.width, r.height, 40.0f}));
         } else if (projector) {

@@ -26,8 +26,8 @@ class SceneRenderer {
 
   private:
     void DrawWorld(const Projector& projector);
-    void DrawCanvases(int width, int height);
-    void DrawBursts(const Projector* projector, int width, int height);
+    void DrawCanvases(int height);
+    void DrawBursts(const Projector* projector, int height);
 
     Painter painter_;
     TextCache texts_;
