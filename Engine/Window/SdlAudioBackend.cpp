@@ -1,5 +1,8 @@
 #include "Engine/Window/SdlAudioBackend.h"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +17,10 @@ constexpr int kBufferSamples = 1024;
 constexpr const char* kDefaultClip = "";
 
 }  // namespace
+
+void SdlAudioBackend::FreeChunk::operator()(Mix_Chunk* chunk) const {
+    Mix_FreeChunk(chunk);
+}
 
 SdlAudioBackend::SdlAudioBackend() {
     open_ = Open();

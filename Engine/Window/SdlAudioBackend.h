@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "Engine/Audio/AudioSource.h"
-#include "Engine/Window/SdlPtr.h"
+
+struct Mix_Chunk;
 
 namespace engine {
 
@@ -29,10 +31,13 @@ class SdlAudioBackend : public AudioBackend {
     bool IsPlaying(uint64_t sourceId) const;
 
   private:
+    struct FreeChunk {
+        void operator()(Mix_Chunk* chunk) const;
+    };
     struct Clip {
         // The chunk reads these samples in place, so they live exactly as long as it does.
         std::vector<int16_t> samples;
-        SdlPtr<Mix_Chunk> chunk;
+        std::unique_ptr<Mix_Chunk, FreeChunk> chunk;
     };
     bool Open();
     Mix_Chunk* ChunkFor(const std::string& name);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -9,14 +8,10 @@
 #include <utility>
 
 #include "Engine/UI/Graphic.h"
+#include "Engine/Window/FontFiles.h"
 #include "Engine/Window/SdlPtr.h"
 
 namespace engine {
-
-struct FontFiles {
-    std::filesystem::path regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    std::filesystem::path bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-};
 
 // Rendered texts as white textures, kept while they are drawn: a label costs a font render only
 // when its text or size changes. Colours (and fades) are applied when the texture is drawn, so

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Window/SceneRenderer.h"
+#include "Engine/Window/SdlPtr.h"
 
 namespace engine {
 namespace {
@@ -30,6 +32,13 @@ size_t TextChunk(const std::string& text, size_t from) {
 
 }  // namespace
 
+// Declared in the order they must go: the scene's textures, their renderer, its window.
+struct Window::Parts {
+    SdlPtr<SDL_Window> window;
+    SdlPtr<SDL_Renderer> renderer;
+    std::unique_ptr<SceneRenderer> scene;
+};
+
 bool DisplayAvailable() {
     if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
         return false;
@@ -39,7 +48,8 @@ bool DisplayAvailable() {
     return true;
 }
 
-Window::Window(Engine& engine, WindowOptions options) : engine_(engine) {
+Window::Window(Engine& engine, WindowOptions options)
+    : engine_(engine), parts_(std::make_unique<Parts>()) {
     open_ = Create(options);
     if (!open_)
         return;
@@ -52,9 +62,7 @@ Window::~Window() {
         SDL_StopTextInput();
         engine_.RemoveFrameHook(drawHook_);
     }
-    scene_.reset();
-    renderer_.reset();
-    window_.reset();
+    parts_.reset();
     if (videoStarted_)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -66,29 +74,29 @@ bool Window::Create(const WindowOptions& options) {
     }
     videoStarted_ = true;
     const Uint32 flags = SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
-    window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
-                                   std::max(1, options.height), flags));
-    if (!window_) {
+    parts_->window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
+                                          std::max(1, options.height), flags));
+    if (!parts_->window) {
         Log::Error(std::string("No window: ") + SDL_GetError());
         return false;
     }
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
-    if (!renderer_)
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!renderer_) {
+    parts_->renderer.reset(SDL_CreateRenderer(parts_->window.get(), -1, SDL_RENDERER_ACCELERATED));
+    if (!parts_->renderer)
+        parts_->renderer.reset(SDL_CreateRenderer(parts_->window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!parts_->renderer) {
         Log::Error(std::string("No window: no renderer: ") + SDL_GetError());
         return false;
     }
-    SDL_RenderSetLogicalSize(renderer_.get(), engine_.input().screenWidth,
+    SDL_RenderSetLogicalSize(parts_->renderer.get(), engine_.input().screenWidth,
                              engine_.input().screenHeight);
-    scene_ = std::make_unique<SceneRenderer>(renderer_.get());
+    parts_->scene = std::make_unique<SceneRenderer>(parts_->renderer.get());
     return true;
 }
 
 std::string Window::RendererName() const {
     SDL_RendererInfo info;
-    if (!renderer_ || SDL_GetRendererInfo(renderer_.get(), &info) != 0)
+    if (!parts_->renderer || SDL_GetRendererInfo(parts_->renderer.get(), &info) != 0)
         return {};
     return info.name;
 }
@@ -161,14 +169,14 @@ void Window::DrawFrame() {
         return;
     const int width = engine_.input().screenWidth, height = engine_.input().screenHeight;
     int logicalWidth = 0, logicalHeight = 0;
-    SDL_RenderGetLogicalSize(renderer_.get(), &logicalWidth, &logicalHeight);
+    SDL_RenderGetLogicalSize(parts_->renderer.get(), &logicalWidth, &logicalHeight);
     if (logicalWidth != width || logicalHeight != height)
-        SDL_RenderSetLogicalSize(renderer_.get(), width, height);
+        SDL_RenderSetLogicalSize(parts_->renderer.get(), width, height);
     // The bars beside a picture that does not fill the window.
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
-    scene_->Draw(engine_);
-    SDL_RenderPresent(renderer_.get());
+    SDL_SetRenderDrawColor(parts_->renderer.get(), 0, 0, 0, 255);
+    SDL_RenderClear(parts_->renderer.get());
+    parts_->scene->Draw(engine_);
+    SDL_RenderPresent(parts_->renderer.get());
 }
 
 void Window::Run(const std::function<void()>& perFrame) {
@@ -194,10 +202,14 @@ void Window::WaitForNextFrame(uint64_t frameStart) const {
         SDL_Delay(static_cast<Uint32>(left * 1000));
 }
 
+uint32_t Window::WindowId() const {
+    return parts_ && parts_->window ? SDL_GetWindowID(parts_->window.get()) : 0;
+}
+
 void Window::SimulateMouse(bool pressed, int x, int y) {
     SDL_Event event{};
     event.type = pressed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.windowID = window_ ? SDL_GetWindowID(window_.get()) : 0;
+    event.button.windowID = WindowId();
     event.button.button = SDL_BUTTON_LEFT;
     event.button.state = pressed ? SDL_PRESSED : SDL_RELEASED;
     event.button.clicks = 1;
@@ -209,7 +221,7 @@ void Window::SimulateMouse(bool pressed, int x, int y) {
 void Window::SimulateMouseMove(int x, int y) {
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = window_ ? SDL_GetWindowID(window_.get()) : 0;
+    event.motion.windowID = WindowId();
     event.motion.state = pressed_ ? SDL_BUTTON_LMASK : 0;
     event.motion.x = x;
     event.motion.y = y;
@@ -223,7 +235,7 @@ void Window::SimulateText(const std::string& text) {
             break;
         SDL_Event event{};
         event.type = SDL_TEXTINPUT;
-        event.text.windowID = window_ ? SDL_GetWindowID(window_.get()) : 0;
+        event.text.windowID = WindowId();
         std::memcpy(event.text.text, text.data() + from, length);
         SDL_PushEvent(&event);
         from += length;
@@ -233,7 +245,7 @@ void Window::SimulateText(const std::string& text) {
 void Window::SimulateBackspace() {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
-    event.key.windowID = window_ ? SDL_GetWindowID(window_.get()) : 0;
+    event.key.windowID = WindowId();
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = SDLK_BACKSPACE;
     event.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Engine/Core/Engine.h"
-#include "Engine/Window/SceneRenderer.h"
-#include "Engine/Window/SdlPtr.h"
+
+union SDL_Event;
 
 namespace engine {
 
@@ -65,13 +65,14 @@ class Window {
     void DrawFrame();
     void WaitForNextFrame(uint64_t frameStart) const;
 
+    struct Parts;
+    uint32_t WindowId() const;
+
     Engine& engine_;
     bool videoStarted_ = false;
     bool open_ = false;
     bool pressed_ = false;
-    SdlPtr<SDL_Window> window_;
-    SdlPtr<SDL_Renderer> renderer_;
-    std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<Parts> parts_;
     Engine::HookId drawHook_ = 0;
     TextHandler typed_;
     BackspaceHandler backspace_;
