@@ -1,5 +1,6 @@
 #include "Engine/Window/TextPainter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -7,14 +8,19 @@ namespace {
 
 // Below this a label is a smudge; it is left out rather than rendered unreadable.
 constexpr float kSmallestPixelSize = 3;
+// Above this a glyph is bigger than any screen; such sizes come from bad data, not design.
+constexpr float kLargestPixelSize = 400;
+
+int PixelSize(float size) {
+    return static_cast<int>(std::lround(std::min(size, kLargestPixelSize)));
+}
 
 }  // namespace
 
 void TextPainter::DrawInRect(const Text& text, PixelRect rect, float pixelSize, Color color) {
     if (!std::isfinite(pixelSize) || pixelSize < kSmallestPixelSize)
         return;
-    const auto entry =
-        cache_.Get(text.text, static_cast<int>(std::lround(pixelSize)), text.bold, text.alignment);
+    const auto entry = cache_.Get(text.text, PixelSize(pixelSize), text.bold, text.alignment);
     if (!entry)
         return;
     float w = static_cast<float>(entry->width), h = static_cast<float>(entry->height);
@@ -33,8 +39,8 @@ void TextPainter::DrawInRect(const Text& text, PixelRect rect, float pixelSize, 
 void TextPainter::DrawCentred(const Text& text, PixelPoint centre, float pixelSize, Color color) {
     if (!std::isfinite(pixelSize) || pixelSize < kSmallestPixelSize)
         return;
-    const auto entry = cache_.Get(text.text, static_cast<int>(std::lround(pixelSize)), text.bold,
-                                  TextAlignment::Center);
+    const auto entry =
+        cache_.Get(text.text, PixelSize(pixelSize), text.bold, TextAlignment::Center);
     if (!entry)
         return;
     const float w = static_cast<float>(entry->width), h = static_cast<float>(entry->height);
