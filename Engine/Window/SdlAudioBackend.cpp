@@ -113,4 +113,8 @@ bool SdlAudioBackend::IsPlaying(uint64_t sourceId) const {
     return channel >= 0 && Mix_Playing(channel) != 0;
 }
 
+int SdlAudioBackend::PlayingCount() const {
+    return open_ ? Mix_Playing(-1) : 0;
+}
+
 }  // namespace engine

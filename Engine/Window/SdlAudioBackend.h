@@ -29,6 +29,8 @@ class SdlAudioBackend : public AudioBackend {
 
     bool IsOpen() const { return open_; }
     bool IsPlaying(uint64_t sourceId) const;
+    // Sounds playing now, of every source.
+    int PlayingCount() const;
 
   private:
     struct FreeChunk {
