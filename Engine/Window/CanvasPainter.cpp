@@ -87,9 +87,9 @@ void CanvasPainter::DrawImage(const Image& image, PixelRect rect) {
     }
     if (clip.w <= 0 || clip.h <= 0)
         return;
-    SDL_RenderSetClipRect(painter_.renderer(), &clip);
+    painter_.SetClip(&clip);
     DrawShape(image, rect, color);
-    SDL_RenderSetClipRect(painter_.renderer(), nullptr);
+    painter_.SetClip(nullptr);
 }
 
 void CanvasPainter::DrawShape(const Image& image, PixelRect r, Color color) {

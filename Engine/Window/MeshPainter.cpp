@@ -29,6 +29,29 @@ constexpr std::array<BoxFace, 6> kBoxFaces{{
     {{4, 5, 7, 6}, {0, 0, 1}},
 }};
 
+// The outline of a coin seen from any side: the convex hull of both its rims (monotone chain).
+void ConvexHull(std::vector<PixelPoint>& points, std::vector<PixelPoint>& hull) {
+    std::sort(points.begin(), points.end(), [](const PixelPoint& a, const PixelPoint& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    auto turn = [](const PixelPoint& o, const PixelPoint& a, const PixelPoint& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    hull.assign(2 * points.size(), {});
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i > 0; --i) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i - 1]) <= 0)
+            --k;
+        hull[k++] = points[i - 1];
+    }
+    hull.resize(k > 1 ? k - 1 : k);
+}
+
 Vector3 BoxCorner(int i) {
     return {(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f};
 }
@@ -82,9 +105,14 @@ void MeshPainter::DrawDisc(const Matrix4& toWorld, Color color) {
             return;
     }
     const bool topFacesCamera = Faces(ay, centre + ay);
-    if (ay.Length() * projector_.PixelsPerUnit(depth) > 0.25f)
-        painter_.FillBand(top_, bottom_, Shade(color, kSideShade));
     const auto& face = topFacesCamera ? top_ : bottom_;
+    if (ay.Length() * projector_.PixelsPerUnit(depth) > 0.25f) {
+        // The rim: the whole coin's outline in the darker side colour, the face then on top.
+        rims_.assign(top_.begin(), top_.end());
+        rims_.insert(rims_.end(), bottom_.begin(), bottom_.end());
+        ConvexHull(rims_, hull_);
+        painter_.FillConvex(hull_, Shade(color, kSideShade));
+    }
     painter_.FillConvex(face, color);
     painter_.Outline(face, Shade(color, kRimShade));
 }

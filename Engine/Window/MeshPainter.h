@@ -32,7 +32,7 @@ class MeshPainter {
 
     const Projector& projector_;
     Painter& painter_;
-    std::vector<PixelPoint> top_, bottom_;
+    std::vector<PixelPoint> top_, bottom_, rims_, hull_;
 };
 
 }  // namespace engine

@@ -17,6 +17,9 @@ namespace {
 // The largest texture side renderers accept; a bigger screen is a mistake, not a picture, and
 // would ask for gigabytes.
 constexpr int kLargestSide = 16384;
+// The format SDL's software renderer has fast blending paths for (others go pixel by pixel
+// through a generic colour conversion, several times slower).
+constexpr Uint32 kDrawingFormat = SDL_PIXELFORMAT_ARGB8888;
 
 }  // namespace
 
@@ -28,7 +31,7 @@ struct OffscreenRenderer::Target {
     std::unique_ptr<SceneRenderer> scene;
 };
 
-OffscreenRenderer::OffscreenRenderer(FontFiles fonts) : fonts_(std::move(fonts)) {}
+OffscreenRenderer::OffscreenRenderer(RenderOptions options) : options_(std::move(options)) {}
 
 OffscreenRenderer::~OffscreenRenderer() = default;
 
@@ -43,15 +46,15 @@ bool OffscreenRenderer::Prepare(int width, int height) {
         return false;
     }
     auto target = std::make_unique<Target>();
-    target->surface.reset(
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    target->surface.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kDrawingFormat));
     if (target->surface)
         target->renderer.reset(SDL_CreateSoftwareRenderer(target->surface.get()));
     if (!target->renderer) {
         Log::Warning(std::string("No picture: no software renderer: ") + SDL_GetError());
         return false;
     }
-    target->scene = std::make_unique<SceneRenderer>(target->renderer.get(), fonts_);
+    target->scene =
+        std::make_unique<SceneRenderer>(target->renderer.get(), options_, target->surface.get());
     target_ = std::move(target);
     return true;
 }

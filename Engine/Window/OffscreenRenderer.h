@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "Engine/Window/FontFiles.h"
 #include "Engine/Window/Picture.h"
+#include "Engine/Window/RenderOptions.h"
 
 namespace engine {
 
@@ -16,7 +16,7 @@ class Engine;
 // as cheap as a window frame.
 class OffscreenRenderer {
   public:
-    explicit OffscreenRenderer(FontFiles fonts = {});
+    explicit OffscreenRenderer(RenderOptions options = {});
     ~OffscreenRenderer();
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
@@ -33,7 +33,7 @@ class OffscreenRenderer {
     struct Target;
     bool Prepare(int width, int height);
 
-    FontFiles fonts_;
+    RenderOptions options_;
     std::unique_ptr<Target> target_;
     bool drawn_ = false;
 };

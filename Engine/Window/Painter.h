@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Core/Math.h"
+#include "Engine/Window/RenderOptions.h"
 
 namespace engine {
 
@@ -23,18 +24,25 @@ Color Multiply(Color a, Color b);
 // Darker (factor < 1) or lighter, alpha kept.
 Color Shade(Color c, float factor);
 
-// Filled shapes on an SDL renderer, all as triangles through SDL_RenderGeometry so every back-end
-// (software included) draws them the same way, with alpha blending.
+// Filled shapes on an SDL renderer with alpha blending. Every shape is made of convex polygons,
+// filled the way the renderer does best (see PolygonFill).
 class Painter {
   public:
-    explicit Painter(SDL_Renderer* renderer);
+    // surface: the software renderer's own target, when it is an ARGB8888 surface of the
+    // picture's size. Filled rows are then written straight into it: SDL's rectangle fill uses
+    // non-temporal stores, which make every short row a trip to memory.
+    Painter(SDL_Renderer* renderer, PolygonFill fill, SDL_Surface* surface = nullptr);
 
     SDL_Renderer* renderer() const { return renderer_; }
+    PolygonFill fill() const { return fill_; }
+    // The picture's size in the renderer's coordinates: nothing is filled outside it.
+    void SetTargetSize(int width, int height);
+    // Only this part of the picture is drawn on (nullptr: all of it).
+    void SetClip(const SDL_Rect* clip);
+
     void Clear(Color color);
     // A convex polygon, points in order around it (either direction).
     void FillConvex(std::span<const PixelPoint> points, Color color);
-    // Quads between two rings of points (the side of a coin): ring a[i], a[i+1], b[i+1], b[i].
-    void FillBand(std::span<const PixelPoint> a, std::span<const PixelPoint> b, Color color);
     void FillRect(PixelRect rect, Color color);
     void FillRoundedRect(PixelRect rect, float radius, Color color);
     void FillEllipse(PixelPoint centre, float rx, float ry, Color color);
@@ -46,13 +54,27 @@ class Painter {
     void DrawTexture(SDL_Texture* texture, PixelRect rect, Color color);
 
   private:
-    bool Drawable(std::span<const PixelPoint> points) const;
-    void Submit(Color color);
+    struct Span {
+        int x, y, w;
+    };
+    // Sets colour and blend mode; false when there is nothing to draw.
+    bool UseColour(Color color);
+    void FillTriangles(std::span<const PixelPoint> points, SDL_Color color);
+    void CutIntoRows(std::span<const PixelPoint> points);
+    void FillSpans(SDL_Color color);
+    void WriteSpans(SDL_Color color);
 
     SDL_Renderer* renderer_;
-    std::vector<PixelPoint> points_;
+    PolygonFill fill_;
+    SDL_Surface* surface_;
+    int width_ = 0, height_ = 0;
+    SDL_Rect clip_{0, 0, 0, 0};
+    std::vector<PixelPoint> ring_;
     std::vector<int> indices_;
     std::vector<SDL_Vertex> vertices_;
+    std::vector<Span> spans_;
+    std::vector<SDL_Rect> rects_;
+    std::vector<float> left_, right_;
 };
 
 }  // namespace engine

@@ -40,13 +40,14 @@ bool DrawsBefore(const WorldItem& a, const WorldItem& b) {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontFiles fonts)
-    : painter_(renderer), texts_(renderer, std::move(fonts)) {}
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, RenderOptions options, SDL_Surface* surface)
+    : painter_(renderer, options.fill, surface), texts_(renderer, std::move(options.fonts)) {}
 
 void SceneRenderer::Draw(Engine& engine) {
     const int width = engine.input().screenWidth, height = engine.input().screenHeight;
     if (width <= 0 || height <= 0)
         return;
+    painter_.SetTargetSize(width, height);
     contents_.Gather(engine);
     painter_.Clear(contents_.camera ? contents_.camera->background : kNoCameraBackground);
     std::optional<Projector> projector;

@@ -16,7 +16,9 @@ class Projector;
 // whatever the scene holds is drawn.
 class SceneRenderer {
   public:
-    explicit SceneRenderer(SDL_Renderer* renderer, FontFiles fonts = {});
+    // surface: the software renderer's target, when the caller owns it (see Painter).
+    explicit SceneRenderer(SDL_Renderer* renderer, RenderOptions options = {},
+                           SDL_Surface* surface = nullptr);
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 

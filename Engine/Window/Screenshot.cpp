@@ -11,8 +11,8 @@
 
 namespace engine {
 
-std::optional<Picture> RenderToPicture(Engine& engine, FontFiles fonts) {
-    OffscreenRenderer renderer(std::move(fonts));
+std::optional<Picture> RenderToPicture(Engine& engine, RenderOptions options) {
+    OffscreenRenderer renderer(std::move(options));
     if (!renderer.Draw(engine))
         return std::nullopt;
     return renderer.Read();
@@ -29,12 +29,7 @@ std::optional<Picture> LoadPicture(const std::filesystem::path& path) {
         Log::Warning("Cannot read the picture " + path.string() + ": " + IMG_GetError());
         return std::nullopt;
     }
-    SdlPtr<SDL_Surface> rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba) {
-        Log::Warning("Cannot read the picture " + path.string() + ": " + SDL_GetError());
-        return std::nullopt;
-    }
-    return SurfacePicture(*rgba);
+    return SurfacePicture(*loaded);
 }
 
 }  // namespace engine

@@ -1,16 +1,14 @@
 #include "Engine/Window/SurfacePicture.h"
 
-#include <cstring>
-
 namespace engine {
 
 Picture SurfacePicture(const SDL_Surface& surface) {
     Picture picture{surface.w, surface.h, {}};
-    const size_t row = static_cast<size_t>(surface.w) * 4;
-    picture.rgba.resize(row * surface.h);
-    const auto* pixels = static_cast<const uint8_t*>(surface.pixels);
-    for (int y = 0; y < surface.h; ++y)
-        std::memcpy(&picture.rgba[row * y], pixels + static_cast<size_t>(y) * surface.pitch, row);
+    const int row = surface.w * 4;
+    picture.rgba.resize(static_cast<size_t>(row) * surface.h);
+    if (SDL_ConvertPixels(surface.w, surface.h, surface.format->format, surface.pixels,
+                          surface.pitch, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(), row) != 0)
+        picture.rgba.assign(picture.rgba.size(), 0);
     return picture;
 }
 

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-// The pixels of an RGBA32 surface, rows from the top, without the row padding.
+// The pixels of a surface of any format as RGBA, rows from the top, without the row padding.
 Picture SurfacePicture(const SDL_Surface& surface);
 
 }  // namespace engine
