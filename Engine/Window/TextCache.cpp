@@ -11,10 +11,12 @@ namespace {
 constexpr size_t kKeepEntries = 512;
 constexpr int kMaxPixelSize = 400;
 
-std::string KeyOf(const std::string& text, int pixelSize, bool bold, TextAlignment alignment) {
+std::string KeyOf(const std::string& text, int pixelSize, bool bold, TextAlignment alignment,
+                  SDL_Color colour) {
     std::string key = std::to_string(pixelSize);
     key += bold ? 'b' : 'r';
     key += static_cast<char>('0' + static_cast<int>(alignment));
+    key += {static_cast<char>(colour.r), static_cast<char>(colour.g), static_cast<char>(colour.b)};
     key += text;
     return key;
 }
@@ -63,19 +65,19 @@ TTF_Font* TextCache::Font(int pixelSize, bool bold) {
 }
 
 TextCache::Cached TextCache::Render(const std::string& text, int pixelSize, bool bold,
-                                    TextAlignment alignment) {
+                                    TextAlignment alignment, SDL_Color colour) {
     Cached cached;
     TTF_Font* font = Font(pixelSize, bold);
     if (!font)
         return cached;
-    const SDL_Color white{255, 255, 255, 255};
+    colour.a = 255;
     SdlPtr<SDL_Surface> surface;
     if (text.find('\n') == std::string::npos) {
-        surface.reset(TTF_RenderUTF8_Blended(font, text.c_str(), white));
+        surface.reset(TTF_RenderUTF8_Blended(font, text.c_str(), colour));
     } else {
         // Width 0 breaks lines only at the newlines the text itself has.
         TTF_SetFontWrappedAlign(font, WrapAlignment(alignment));
-        surface.reset(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0));
+        surface.reset(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), colour, 0));
     }
     if (!surface)
         return cached;
@@ -86,15 +88,15 @@ TextCache::Cached TextCache::Render(const std::string& text, int pixelSize, bool
 }
 
 std::optional<TextCache::Entry> TextCache::Get(const std::string& text, int pixelSize, bool bold,
-                                               TextAlignment alignment) {
+                                               TextAlignment alignment, SDL_Color colour) {
     if (!ttfReady_ || text.empty() || pixelSize < 1)
         return std::nullopt;
     pixelSize = std::min(pixelSize, kMaxPixelSize);
-    const std::string key = KeyOf(text, pixelSize, bold, alignment);
+    const std::string key = KeyOf(text, pixelSize, bold, alignment, colour);
     auto it = entries_.find(key);
     if (it == entries_.end())
         // A text that cannot be rendered is remembered too, so it is not retried every frame.
-        it = entries_.emplace(key, Render(text, pixelSize, bold, alignment)).first;
+        it = entries_.emplace(key, Render(text, pixelSize, bold, alignment, colour)).first;
     it->second.lastUsed = frame_;
     if (!it->second.texture)
         return std::nullopt;

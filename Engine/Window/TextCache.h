@@ -8,14 +8,15 @@
 #include <utility>
 
 #include "Engine/UI/Graphic.h"
-#include "Engine/Window/FontFiles.h"
+#include "Engine/Window/RenderOptions.h"
 #include "Engine/Window/SdlPtr.h"
 
 namespace engine {
 
-// Rendered texts as white textures, kept while they are drawn: a label costs a font render only
-// when its text or size changes. Colours (and fades) are applied when the texture is drawn, so
-// a fading label does not make a new texture every frame.
+// Rendered texts as textures, kept while they are drawn: a label costs a font render only when
+// its text, size or colour changes. Textures carry the colour itself, which the software
+// renderer blits several times faster than a white texture tinted at draw time; opacity is left
+// to the draw, so a fading label does not make a new texture every frame.
 class TextCache {
   public:
     struct Entry {
@@ -28,9 +29,10 @@ class TextCache {
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // The text at this pixel size, or nothing when it cannot be drawn (no font, empty text).
+    // The text at this pixel size in this colour (its alpha is ignored), or nothing when it
+    // cannot be drawn (no font, empty text).
     std::optional<Entry> Get(const std::string& text, int pixelSize, bool bold,
-                             TextAlignment alignment);
+                             TextAlignment alignment, SDL_Color colour);
     // Forgets the textures not used since the previous call once there are many.
     void EndFrame();
     size_t size() const { return entries_.size(); }
@@ -42,7 +44,8 @@ class TextCache {
         uint64_t lastUsed = 0;
     };
     TTF_Font* Font(int pixelSize, bool bold);
-    Cached Render(const std::string& text, int pixelSize, bool bold, TextAlignment alignment);
+    Cached Render(const std::string& text, int pixelSize, bool bold, TextAlignment alignment,
+                  SDL_Color colour);
 
     SDL_Renderer* renderer_;
     FontFiles files_;
