@@ -167,6 +167,27 @@ void Window::HandleMouse(PointerPhase phase, int x, int y) {
 void Window::DrawFrame() {
     if (!open_)
         return;
+    DrawScene();
+    SDL_RenderPresent(parts_->renderer.get());
+}
+
+std::optional<Picture> Window::Capture() {
+    if (!open_)
+        return std::nullopt;
+    DrawScene();
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(parts_->renderer.get(), &width, &height) != 0)
+        return std::nullopt;
+    Picture picture{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+    if (SDL_RenderReadPixels(parts_->renderer.get(), nullptr, SDL_PIXELFORMAT_RGBA32,
+                             picture.rgba.data(), width * 4) != 0) {
+        Log::Warning(std::string("Cannot read the window's picture: ") + SDL_GetError());
+        return std::nullopt;
+    }
+    return picture;
+}
+
+void Window::DrawScene() {
     const int width = engine_.input().screenWidth, height = engine_.input().screenHeight;
     int logicalWidth = 0, logicalHeight = 0;
     SDL_RenderGetLogicalSize(parts_->renderer.get(), &logicalWidth, &logicalHeight);
@@ -176,7 +197,6 @@ void Window::DrawFrame() {
     SDL_SetRenderDrawColor(parts_->renderer.get(), 0, 0, 0, 255);
     SDL_RenderClear(parts_->renderer.get());
     parts_->scene->Draw(engine_);
-    SDL_RenderPresent(parts_->renderer.get());
 }
 
 void Window::Run(const std::function<void()>& perFrame) {

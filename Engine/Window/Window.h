@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Window/Picture.h"
 
 union SDL_Event;
 
@@ -50,6 +52,9 @@ class Window {
     void Run(const std::function<void()>& perFrame = {});
     void Close() { open_ = false; }
 
+    // The scene drawn as the window shows it now, at the window's own pixel size.
+    std::optional<Picture> Capture();
+
     // Synthetic input put in the window's event queue as the system would, coordinates in
     // window pixels from the top left: scripts and tests drive the window this way.
     void SimulateMouse(bool pressed, int x, int y);
@@ -63,6 +68,7 @@ class Window {
     void Handle(const SDL_Event& event);
     void HandleMouse(PointerPhase phase, int x, int y);
     void DrawFrame();
+    void DrawScene();
     void WaitForNextFrame(uint64_t frameStart) const;
 
     struct Parts;
