@@ -66,6 +66,62 @@ class RenderOutputTest : public ::testing::Test {
     fs::path folder;
 };
 
+// Share of the pixels two pictures of one size agree on (each channel within a few levels).
+double Agreement(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height)
+        return 0;
+    size_t same = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4)
+        same += std::abs(a.rgba[i] - b.rgba[i]) <= 8 &&
+                std::abs(a.rgba[i + 1] - b.rgba[i + 1]) <= 8 &&
+                std::abs(a.rgba[i + 2] - b.rgba[i + 2]) <= 8;
+    return static_cast<double>(same) / (a.rgba.size() / 4);
+}
+
+TEST_F(RenderOutputTest, TrianglesAndRowsFillTheSameShapes) {
+    auto body = [&](MeshShape shape, Vector3 at, Vector3 euler, Vector3 scale, Color color) {
+        auto* object = engine.CreateObject("Body");
+        object->transform().SetPosition(at);
+        object->transform().SetEulerAngles(euler);
+        object->transform().SetLocalScale(scale);
+        auto* mesh = object->AddComponent<MeshRenderer>();
+        mesh->shape = shape;
+        mesh->material.color = color;
+    };
+    body(MeshShape::Box, {-2, 0.5f, 1}, {0, 30, 0}, {1.2f, 1, 1.2f}, {0.4f, 0.3f, 0.6f, 1});
+    body(MeshShape::Disc, {2, 1.5f, 0}, {50, 10, 70}, {1, 0.1f, 1}, {0.3f, 0.8f, 0.4f, 1});
+    body(MeshShape::Quad, {0, 0.01f, -2}, {}, {5, 1, 1}, {1, 1, 1, 0.4f});
+    auto* canvas = engine.Find("Canvas");
+    auto image = [&](Vector2 at, Vector2 size, auto&& shape) {
+        auto* object = engine.CreateObject("Shape", &canvas->transform());
+        object->transform().SetLocalPosition({at.x, at.y, 0});
+        object->transform().SetSize(size);
+        auto* made = object->AddComponent<Image>();
+        made->color = {0.9f, 0.4f, 0.3f, 0.8f};
+        shape(*made);
+    };
+    image({-300, 700}, {300, 150}, [](Image& i) { i.rounded = true; });
+    image({100, 700}, {200, 200}, [](Image& i) { i.sprite = "circle"; });
+    image({-300, 400}, {200, 200}, [](Image& i) {
+        i.type = ImageType::Filled;
+        i.fillAmount = 0.7f;
+    });
+    image({150, 400}, {400, 60}, [](Image& i) {
+        i.type = ImageType::Filled;
+        i.fillMethod = FillMethod::Horizontal;
+        i.fillAmount = 0.35f;
+        i.rounded = true;
+    });
+
+    const auto rows = RenderToPicture(engine, {{}, PolygonFill::Rows});
+    const auto triangles = RenderToPicture(engine, {{}, PolygonFill::Triangles});
+    ASSERT_TRUE(rows && triangles);
+    // Only the pixels right on the shapes' edges may come out differently.
+    EXPECT_GT(Agreement(*rows, *triangles), 0.99);
+    // The fill chosen by default for the software renderer is the rows.
+    EXPECT_EQ(RenderToPicture(engine)->rgba, rows->rgba);
+}
+
 TEST_F(RenderOutputTest, PngHoldsTheSamePictureAsTheOneInMemory) {
     const fs::path file = folder / "shot.png";
     ASSERT_TRUE(RenderToPng(engine, file));
@@ -128,7 +184,7 @@ TEST_F(RenderOutputTest, UnreadableFilesAreReportedNotLoaded) {
 
 TEST_F(RenderOutputTest, MissingFontSkipsTextsWithOneWarningAndDrawsTheRest) {
     Log::Capture capture;
-    FontFiles absent{folder / "none.ttf", folder / "none-bold.ttf"};
+    RenderOptions absent{{folder / "none.ttf", folder / "none-bold.ttf"}};
     const auto picture = RenderToPicture(engine, absent);
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(InkOnPanel(*picture), 0);

@@ -8,11 +8,13 @@
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Render/MeshRenderer.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
 #include "Engine/UI/InputField.h"
+#include "Engine/Window/Screenshot.h"
 #include "Engine/Window/Window.h"
 
 namespace engine {
@@ -59,6 +61,38 @@ TEST_F(WindowTest, OpensAPortraitWindowWithARenderer) {
     Window window(engine);
     ASSERT_TRUE(window.IsOpen());
     EXPECT_FALSE(window.RendererName().empty());
+}
+
+TEST_F(WindowTest, WindowShowsWhatTheOffscreenPictureShows) {
+    auto* eye = engine.CreateObject("Camera");
+    eye->transform().SetPosition({0, 9, -9});
+    eye->transform().SetEulerAngles({45, 0, 0});
+    eye->AddComponent<Camera>();
+    auto* coin = engine.CreateObject("Coin");
+    coin->transform().SetLocalScale({2, 0.1f, 2});
+    auto* mesh = coin->AddComponent<MeshRenderer>();
+    mesh->shape = MeshShape::Disc;
+    mesh->material.color = {0.9f, 0.7f, 0.2f, 1};
+    auto* root = engine.CreateObject("Canvas");
+    root->AddComponent<Canvas>();
+    auto* bar = engine.CreateObject("Bar", &root->transform());
+    bar->transform().SetLocalPosition({0, 800, 0});
+    bar->transform().SetSize({1000, 150});
+    bar->AddComponent<Image>()->color = {0.2f, 0.3f, 0.8f, 0.7f};
+    bar->AddComponent<Text>()->text = "Level 3";
+
+    Window window(engine);
+    ASSERT_TRUE(window.IsOpen());
+    const auto shown = window.Capture();
+    const auto offscreen = RenderToPicture(engine);
+    ASSERT_TRUE(shown && offscreen);
+    ASSERT_EQ(shown->width, 540);
+    ASSERT_EQ(shown->height, 960);
+    size_t same = 0;
+    for (size_t i = 0; i < shown->rgba.size(); i += 4)
+        same += std::abs(shown->rgba[i] - offscreen->rgba[i]) <= 8 &&
+                std::abs(shown->rgba[i + 2] - offscreen->rgba[i + 2]) <= 8;
+    EXPECT_GT(same, shown->rgba.size() / 4 * 99 / 100);
 }
 
 TEST_F(WindowTest, MouseBecomesTouchesCountedFromTheBottomLeft) {
