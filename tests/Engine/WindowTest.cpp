@@ -259,8 +259,10 @@ TEST_F(WindowTest, DisplayIsAvailableOnlyWithADesktopSession) {
         EXPECT_FALSE(DisplayAvailable());
     }
     {
-        // A session is named, and the (dummy) video system starts.
+        // A session is named, and the (dummy) video system starts. A named bus keeps the
+        // system's message bus library from trying to start one for the made-up display.
         ScopedEnv x("DISPLAY", ":99");
+        ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
         EXPECT_TRUE(DisplayAvailable());
         ScopedEnv broken("SDL_VIDEODRIVER", "no-such-driver");
         EXPECT_FALSE(DisplayAvailable());
