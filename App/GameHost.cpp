@@ -84,9 +84,15 @@ std::string GameHost::Click(std::string_view path) {
     engine::GameObject* object = engine_->Find(path);
     if (!object)
         return "no object at path '" + std::string(path) + "'";
+    return ClickObject(object);
+}
+
+std::string GameHost::ClickObject(const engine::GameObject* object) {
+    if (!object)
+        return "no object to click";
     engine::Canvas* canvas = engine::Canvas::Of(object->transform());
     if (!canvas)
-        return "'" + std::string(path) + "' is not a UI object (no canvas above it)";
+        return "'" + object->name + "' is not a UI object (no canvas above it)";
     TapScreen(canvas->ScreenRect(object->transform()).Center());
     return {};
 }

@@ -50,6 +50,7 @@ class GameHost {
     // A press and release at the centre of the UI object at a scene path. Empty on success,
     // otherwise what went wrong (no such object, not a UI object).
     std::string Click(std::string_view path);
+    std::string ClickObject(const engine::GameObject* object);
     // A press on the centre of an object's collider as the camera shows it.
     std::string TapObject(const engine::GameObject* object);
 

@@ -32,7 +32,8 @@ void BM_HeadlessStartToFirstFrame(benchmark::State& state) {
     const std::string script = dir + "/one-frame.script";
     std::ofstream(script) << "frames 1\n";
     RunOnce(dir + "/data", script);  // the first run creates the settings file
-    for (auto _ : state) RunOnce(dir + "/data", script);
+    for (auto _ : state)
+        RunOnce(dir + "/data", script);
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_HeadlessStartToFirstFrame)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 
@@ -201,6 +202,64 @@ TEST_F(LifecycleTest, SceneReloadKeepsPersistentObjectsAndRebuildsTheRest) {
     EXPECT_EQ(builds, 2);
     EXPECT_EQ(Take(),
               (Lines{"Board.OnDisable", "Board.OnDestroy", "Board.Awake", "Board.OnEnable"}));
+}
+
+// The scene-singleton rule: the first instance keeps itself across reloads; a duplicate that a
+// reload builds removes its own object.
+class Keeper : public Component {
+    ENGINE_COMPONENT(Keeper)
+  public:
+    static inline Keeper* instance = nullptr;
+    void Awake() override {
+        if (instance && instance != this) {
+            gameObject()->engine().Destroy(gameObject());
+            return;
+        }
+        instance = this;
+        gameObject()->engine().DontDestroyOnLoad(gameObject());
+    }
+    void OnDestroy() override {
+        if (instance == this)
+            instance = nullptr;
+    }
+};
+
+TEST_F(LifecycleTest, ReloadedSingletonDuplicateRemovesItself) {
+    engine.AddScene("Main", [](Engine& e) { e.CreateObject("Keeper")->AddComponent<Keeper>(); });
+    engine.LoadScene("Main");
+    Keeper* first = Keeper::instance;
+    ASSERT_NE(first, nullptr);
+    engine.LoadScene("Main");
+    engine.Frame();
+    EXPECT_EQ(Keeper::instance, first);
+    int keepers = 0;
+    for (auto* root : engine.Roots())
+        keepers += root->name == "Keeper";
+    EXPECT_EQ(keepers, 1);
+}
+
+TEST_F(LifecycleTest, TapGoesToTheNearestColliderUnderThePointer) {
+    auto* cameraObject = engine.CreateObject("Camera");
+    cameraObject->transform().SetPosition({0, 0, -10});
+    cameraObject->AddComponent<Camera>();
+    auto* front = engine.CreateObject("Front");
+    front->transform().SetPosition({0, 0, -1});
+    front->AddComponent<BoxCollider>();
+    front->AddComponent<Recorder>();
+    auto* back = engine.CreateObject("Back");
+    back->transform().SetPosition({0, 0, 2});
+    back->AddComponent<BoxCollider>()->size = {4, 4, 1};
+    back->AddComponent<Recorder>();
+    engine.Frame();
+    Take();
+    const Vector3 centre = Camera::main()->WorldToScreenPoint({0, 0, 0});
+    engine.input().Push({PointerPhase::Began, {centre.x, centre.y}, 0, true});
+    engine.input().Push({PointerPhase::Ended, {centre.x, centre.y}, 0, true});
+    const Vector3 side = Camera::main()->WorldToScreenPoint({1.5f, 0, 2});
+    engine.input().Push({PointerPhase::Began, {side.x, side.y}, 0, true});
+    engine.Frame();
+    // The centre hits both boxes and the nearer one takes it; the side only hits the far one.
+    EXPECT_EQ(Take(), (Lines{"Front.OnTap", "Back.OnTap", "Front.Update", "Back.Update"}));
 }
 
 }  // namespace

@@ -58,6 +58,12 @@ TEST_F(UiAnimatorTest, LoopPlaysUntilStoppedAndReplayRestarts) {
     animator->Play("Spin");
     engine.RunSeconds(1.5);
     EXPECT_TRUE(animator->IsPlaying()) << "a replay counts from its own start";
+
+    engine.RunSeconds(0.6);
+    ASSERT_FALSE(animator->IsPlaying());
+    animator->loop = true;
+    EXPECT_FALSE(animator->IsPlaying()) << "a finished clip does not come back by looping later";
+    EXPECT_FLOAT_EQ(animator->NormalizedTime(), 1);
 }
 
 TEST_F(UiAnimatorTest, UnknownClipIsNotPlayedAndSaysSo) {

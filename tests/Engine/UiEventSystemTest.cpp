@@ -337,16 +337,29 @@ TEST_F(UiPressTest, ScriptedClickLeavesAHeldPressAlone) {
 
 TEST_F(UiPressTest, ClickThatReplacesTheSceneIsSafe) {
     engine.AddScene("Next", [](Engine& e) { e.CreateObject("Canvas")->AddComponent<Canvas>(); });
-    auto* button = CountingButton("Play");
-    button->onClick.AddListener([&] { engine.LoadScene("Next"); });
-    button->onClick.AddListener([&] { clicks.push_back("second listener"); });
-    // Outside a frame the scene loads at once, freeing the button while its click runs.
-    EXPECT_TRUE(events().ClickAt(centre));
-    EXPECT_EQ(clicks, (std::vector<std::string>{"Play", "second listener"}));
-    EXPECT_EQ(engine.Find("Canvas/Play"), nullptr);
+    engine.DontDestroyOnLoad(board->gameObject());
+    engine.DontDestroyOnLoad(Camera::main()->gameObject());
+    const std::vector<std::pair<const char*, std::function<void(Button&)>>> ways = {
+        {"a click at its place", [&](Button&) { EXPECT_TRUE(events().ClickAt(centre)); }},
+        {"a script clicking it", [](Button& b) { b.Click(); }},
+    };
+    for (const auto& [way, click] : ways) {
+        SCOPED_TRACE(way);
+        auto* menu = engine.CreateObject("Menu");
+        menu->AddComponent<Canvas>();
+        auto* play = engine.CreateObject("Play", &menu->transform());
+        play->AddComponent<Image>();
+        auto* button = play->AddComponent<Button>();
+        button->onClick.AddListener([&] { engine.LoadScene("Next"); });
+        button->onClick.AddListener([&] { clicks.push_back("second listener"); });
+        // Outside a frame the scene loads at once, freeing the button while its click runs.
+        click(*button);
+        EXPECT_EQ(clicks, (std::vector<std::string>{"second listener"}));
+        EXPECT_EQ(engine.Find("Menu/Play"), nullptr);
+        clicks.clear();
+    }
     Tap(centre);
-    EXPECT_EQ(board->taps, 0) << "the camera and stack went with the old scene";
-    EXPECT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(board->taps, 1) << "the new scene has no UI there, so the board gets the press";
 }
 
 TEST_F(UiPressTest, PointerOverUiHoldsWhileAPressRestsOnUi) {
