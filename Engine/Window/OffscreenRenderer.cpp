@@ -23,8 +23,8 @@ constexpr Uint32 kDrawingFormat = SDL_PIXELFORMAT_ARGB8888;
 
 }  // namespace
 
-// Declared in the order they must go: the scene's textures before their renderer, the renderer
-// before the surface it draws on.
+// Members are destroyed from the last up: the scene's textures before their renderer, the
+// renderer before the surface it draws on.
 struct OffscreenRenderer::Target {
     SdlPtr<SDL_Surface> surface;
     SdlPtr<SDL_Renderer> renderer;
@@ -73,6 +73,19 @@ std::optional<Picture> OffscreenRenderer::Read() const {
     if (!drawn_)
         return std::nullopt;
     return SurfacePicture(*target_->surface);
+}
+
+bool OffscreenRenderer::Upload(SDL_Texture* texture) const {
+    return drawn_ && SDL_UpdateTexture(texture, nullptr, target_->surface->pixels,
+                                       target_->surface->pitch) == 0;
+}
+
+int OffscreenRenderer::width() const {
+    return target_ ? target_->surface->w : 0;
+}
+
+int OffscreenRenderer::height() const {
+    return target_ ? target_->surface->h : 0;
 }
 
 bool OffscreenRenderer::SavePng(const std::filesystem::path& path) const {

@@ -7,6 +7,8 @@
 #include "Engine/Window/Picture.h"
 #include "Engine/Window/RenderOptions.h"
 
+struct SDL_Texture;
+
 namespace engine {
 
 class Engine;
@@ -28,6 +30,10 @@ class OffscreenRenderer {
     std::optional<Picture> Read() const;
     // The last picture drawn as a PNG file, replaced whole or not at all.
     bool SavePng(const std::filesystem::path& path) const;
+    // The last picture drawn copied into a streaming ARGB8888 texture of its size.
+    bool Upload(SDL_Texture* texture) const;
+    int width() const;
+    int height() const;
 
   private:
     struct Target;

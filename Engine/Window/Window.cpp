@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Window/OffscreenRenderer.h"
 #include "Engine/Window/SceneRenderer.h"
 #include "Engine/Window/SdlPtr.h"
 
@@ -32,11 +33,17 @@ size_t TextChunk(const std::string& text, size_t from) {
 
 }  // namespace
 
-// Declared in the order they must go: the scene's textures, their renderer, its window.
+// Members are destroyed from the last up: textures before their renderer, the renderer before
+// its window.
 struct Window::Parts {
     SdlPtr<SDL_Window> window;
     SdlPtr<SDL_Renderer> renderer;
+    // A GPU renderer draws the scene itself.
     std::unique_ptr<SceneRenderer> scene;
+    // Without one, the scene is drawn offscreen (several times faster than through SDL's
+    // software renderer calls) and shown as one texture, which also scales it to the window.
+    std::unique_ptr<OffscreenRenderer> offscreen;
+    SdlPtr<SDL_Texture> picture;
 };
 
 bool DisplayAvailable() {
@@ -90,7 +97,10 @@ bool Window::Create(const WindowOptions& options) {
     }
     SDL_RenderSetLogicalSize(parts_->renderer.get(), engine_.input().screenWidth,
                              engine_.input().screenHeight);
-    parts_->scene = std::make_unique<SceneRenderer>(parts_->renderer.get());
+    if (RendererName() == "software")
+        parts_->offscreen = std::make_unique<OffscreenRenderer>();
+    else
+        parts_->scene = std::make_unique<SceneRenderer>(parts_->renderer.get());
     return true;
 }
 
@@ -196,7 +206,25 @@ void Window::DrawScene() {
     // The bars beside a picture that does not fill the window.
     SDL_SetRenderDrawColor(parts_->renderer.get(), 0, 0, 0, 255);
     SDL_RenderClear(parts_->renderer.get());
-    parts_->scene->Draw(engine_);
+    if (parts_->scene)
+        parts_->scene->Draw(engine_);
+    else
+        ShowOffscreen();
+}
+
+void Window::ShowOffscreen() {
+    OffscreenRenderer& offscreen = *parts_->offscreen;
+    if (!offscreen.Draw(engine_))
+        return;
+    int width = 0, height = 0;
+    if (parts_->picture)
+        SDL_QueryTexture(parts_->picture.get(), nullptr, nullptr, &width, &height);
+    if (!parts_->picture || width != offscreen.width() || height != offscreen.height())
+        parts_->picture.reset(SDL_CreateTexture(parts_->renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                                SDL_TEXTUREACCESS_STREAMING, offscreen.width(),
+                                                offscreen.height()));
+    if (parts_->picture && offscreen.Upload(parts_->picture.get()))
+        SDL_RenderCopy(parts_->renderer.get(), parts_->picture.get(), nullptr, nullptr);
 }
 
 void Window::Run(const std::function<void()>& perFrame) {

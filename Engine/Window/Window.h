@@ -69,6 +69,7 @@ class Window {
     void HandleMouse(PointerPhase phase, int x, int y);
     void DrawFrame();
     void DrawScene();
+    void ShowOffscreen();
     void WaitForNextFrame(uint64_t frameStart) const;
 
     struct Parts;
