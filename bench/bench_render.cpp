@@ -100,19 +100,19 @@ void BM_FrameSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameSoftware)->ArgName("coinLabels")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Through the window's own renderer (drawn in the engine's draw step, then presented), which is
-// only worth measuring when that renderer is not the software one.
+// Through the window (an engine frame: drawn in its draw step, then presented) with whatever
+// renderer the machine gives it; the label names it.
 void BM_FrameWindow(benchmark::State& state) {
     Log::SetEcho(false);
     if (!DisplayAvailable()) {
-        state.SkipWithError("no display: no accelerated renderer to measure");
+        state.SkipWithError("no display, so no window renderer to measure");
         return;
     }
     Engine engine;
     BuildBoard(engine, state.range(0) != 0);
     Window window(engine);
-    if (!window.IsOpen() || window.RendererName() == "software") {
-        state.SkipWithError(("no accelerated renderer (" + window.RendererName() + ")").c_str());
+    if (!window.IsOpen()) {
+        state.SkipWithError("the window did not open");
         return;
     }
     state.SetLabel(window.RendererName());
