@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "Engine/Window/Picture.h"
+#include "Engine/Window/RenderOptions.h"
+
+struct SDL_Texture;
+
+namespace engine {
+
+class Engine;
+
+// The scene drawn by SDL's software renderer into a picture in memory: no window, no display,
+// not even SDL's video system. It keeps its text textures between draws, so drawing again is
+// as cheap as a window frame.
+class OffscreenRenderer {
+  public:
+    explicit OffscreenRenderer(RenderOptions options = {});
+    ~OffscreenRenderer();
+    OffscreenRenderer(const OffscreenRenderer&) = delete;
+    OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
+
+    // Draws the scene as it stands (no frame is run) at the engine's screen size. False, with a
+    // warning, when that size is unusable or SDL cannot make a surface.
+    bool Draw(Engine& engine);
+    // The last picture drawn; nothing before the first successful Draw.
+    std::optional<Picture> Read() const;
+    // The last picture drawn as a PNG file, replaced whole or not at all.
+    bool SavePng(const std::filesystem::path& path) const;
+    // The last picture drawn copied into a streaming ARGB8888 texture of its size.
+    bool Upload(SDL_Texture* texture) const;
+    int width() const;
+    int height() const;
+
+  private:
+    struct Target;
+    bool Prepare(int width, int height);
+
+    RenderOptions options_;
+    std::unique_ptr<Target> target_;
+    bool drawn_ = false;
+};
+
+}  // namespace engine

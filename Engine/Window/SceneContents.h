@@ -1,0 +1,43 @@
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "Engine/Core/Camera.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/UI/Animator.h"
+#include "Engine/UI/Canvas.h"
+#include "Engine/UI/Graphic.h"
+
+namespace engine {
+
+class Engine;
+class GameObject;
+
+// What one frame draws, gathered in a single walk over the scene: only active objects (an
+// inactive object hides its whole subtree), only enabled components, never templates.
+struct SceneContents {
+    struct Burst {
+        const ParticleEffect* effect;
+        const Canvas* canvas;  // null for a burst in the world
+    };
+
+    const Camera* camera = nullptr;
+    std::vector<const MeshRenderer*> meshes;
+    // Texts outside every canvas: labels in the world.
+    std::vector<const Text*> labels;
+    // In drawing order: by sortingOrder, then as they come in the scene.
+    std::vector<const Canvas*> canvases;
+    std::vector<Burst> bursts;
+    // The colour a non-interactable button multiplies its target graphic by.
+    std::unordered_map<const Graphic*, Color> tints;
+
+    void Gather(Engine& engine);
+
+  private:
+    void Visit(const GameObject& object, const Canvas* canvas);
+    void Note(const Component& component, const Canvas* canvas);
+    std::vector<const Camera*> cameras_;
+};
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+#include "Engine/Window/SceneRenderer.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "Engine/Core/Engine.h"
+#include "Engine/UI/UiLayout.h"
+#include "Engine/Window/BurstPainter.h"
+#include "Engine/Window/CanvasPainter.h"
+#include "Engine/Window/MeshPainter.h"
+#include "Engine/Window/Projector.h"
+#include "Engine/Window/TextPainter.h"
+
+namespace engine {
+namespace {
+
+// Without a camera there is no world to show; the canvases still draw on this.
+constexpr Color kNoCameraBackground{0, 0, 0, 1};
+// A burst in the world spreads about a coin's width.
+constexpr float kWorldBurstRadius = 0.9f;
+
+struct WorldItem {
+    float depth;
+    int order;
+    bool label;
+    size_t sequence;
+    const MeshRenderer* mesh;
+    const Text* text;
+};
+
+bool DrawsBefore(const WorldItem& a, const WorldItem& b) {
+    if (a.depth != b.depth)
+        return a.depth > b.depth;
+    if (a.order != b.order)
+        return a.order < b.order;
+    if (a.label != b.label)
+        return !a.label;
+    return a.sequence < b.sequence;
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, RenderOptions options, SDL_Surface* surface)
+    : painter_(renderer, options.fill, surface), texts_(renderer, std::move(options.fonts)) {}
+
+void SceneRenderer::Draw(Engine& engine) {
+    const int width = engine.input().screenWidth, height = engine.input().screenHeight;
+    if (width <= 0 || height <= 0)
+        return;
+    painter_.SetTargetSize(width, height);
+    contents_.Gather(engine);
+    painter_.Clear(contents_.camera ? contents_.camera->background : kNoCameraBackground);
+    std::optional<Projector> projector;
+    if (contents_.camera) {
+        projector.emplace(*contents_.camera, width, height);
+        DrawWorld(*projector);
+    }
+    DrawCanvases(height);
+    DrawBursts(projector ? &*projector : nullptr, height);
+    texts_.EndFrame();
+}
+
+void SceneRenderer::DrawWorld(const Projector& projector) {
+    std::vector<WorldItem> items;
+    items.reserve(contents_.meshes.size() + contents_.labels.size());
+    for (const MeshRenderer* mesh : contents_.meshes) {
+        const float depth = projector.ToView(mesh->transform()->position()).z;
+        items.push_back({depth, mesh->sortingOrder, false, items.size(), mesh, nullptr});
+    }
+    for (const Text* text : contents_.labels) {
+        const float depth = projector.ToView(text->transform()->position()).z;
+        items.push_back({depth, 0, true, items.size(), nullptr, text});
+    }
+    std::sort(items.begin(), items.end(), DrawsBefore);
+    MeshPainter meshes(projector, painter_);
+    TextPainter labels(texts_, painter_);
+    for (const WorldItem& item : items) {
+        if (item.mesh) {
+            meshes.Draw(item.mesh->shape, item.mesh->transform()->LocalToWorld(),
+                        item.mesh->material.color);
+            continue;
+        }
+        const Vector3 s = projector.ToScreen(item.text->transform()->position());
+        if (!projector.Visible(s.z))
+            continue;
+        const float pixelSize = item.text->fontSize / 100 * projector.PixelsPerUnit(s.z);
+        labels.DrawCentred(*item.text, {s.x, projector.screenHeight() - s.y}, pixelSize,
+                           item.text->color);
+    }
+}
+
+void SceneRenderer::DrawCanvases(int height) {
+    TextPainter texts(texts_, painter_);
+    CanvasPainter canvases(contents_, painter_, texts, height);
+    for (const Canvas* canvas : contents_.canvases)
+        canvases.Draw(*canvas);
+}
+
+void SceneRenderer::DrawBursts(const Projector* projector, int height) {
+    BurstPainter bursts(painter_);
+    for (const auto& [effect, canvas] : contents_.bursts) {
+        if (canvas) {
+            const Rect r = UiLayout::Of(*canvas, *effect->transform()).rect;
+            const Vector2 c = r.Center();
+            bursts.Draw(*effect, {c.x, height - c.y}, std::max({r.width, r.height, 40.0f}));
+        } else if (projector) {
+            const Vector3 s = projector->ToScreen(effect->transform()->position());
+            if (projector->Visible(s.z))
+                bursts.Draw(*effect, {s.x, height - s.y},
+                            kWorldBurstRadius * projector->PixelsPerUnit(s.z));
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Engine/Window/Painter.h"
+#include "Engine/Window/SceneContents.h"
+#include "Engine/Window/TextCache.h"
+
+namespace engine {
+
+class Engine;
+class Projector;
+
+// Draws one frame of an engine's scene onto an SDL renderer whose (logical) size is the engine's
+// screen size. In order: the camera's background; the bodies of every MeshRenderer from far to
+// near, with the labels in the world among them (a label over a coin goes under the coins above
+// it); the canvases by sortingOrder; the particle bursts on top. The game is not known here:
+// whatever the scene holds is drawn.
+class SceneRenderer {
+  public:
+    // surface: the software renderer's target, when the caller owns it (see Painter).
+    explicit SceneRenderer(SDL_Renderer* renderer, RenderOptions options = {},
+                           SDL_Surface* surface = nullptr);
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Draws without presenting, so the caller decides where the picture goes.
+    void Draw(Engine& engine);
+    const TextCache& texts() const { return texts_; }
+
+  private:
+    void DrawWorld(const Projector& projector);
+    void DrawCanvases(int height);
+    void DrawBursts(const Projector* projector, int height);
+
+    Painter painter_;
+    TextCache texts_;
+    SceneContents contents_;
+};
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#include "Engine/Window/Screenshot.h"
+
+#include <SDL_image.h>
+
+#include <string>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Window/OffscreenRenderer.h"
+#include "Engine/Window/SdlPtr.h"
+#include "Engine/Window/SurfacePicture.h"
+
+namespace engine {
+
+std::optional<Picture> RenderToPicture(Engine& engine, RenderOptions options) {
+    OffscreenRenderer renderer(std::move(options));
+    if (!renderer.Draw(engine))
+        return std::nullopt;
+    return renderer.Read();
+}
+
+bool RenderToPng(Engine& engine, const std::filesystem::path& path) {
+    OffscreenRenderer renderer;
+    return renderer.Draw(engine) && renderer.SavePng(path);
+}
+
+std::optional<Picture> LoadPicture(const std::filesystem::path& path) {
+    SdlPtr<SDL_Surface> loaded(IMG_Load(path.c_str()));
+    if (!loaded) {
+        Log::Warning("Cannot read the picture " + path.string() + ": " + IMG_GetError());
+        return std::nullopt;
+    }
+    return SurfacePicture(*loaded);
+}
+
+}  // namespace engine

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "Engine/Window/Picture.h"
+#include "Engine/Window/RenderOptions.h"
+
+namespace engine {
+
+class Engine;
+
+// The scene as it stands, drawn offscreen (see OffscreenRenderer). Nothing, with a warning, when
+// the screen size is unusable or SDL cannot make a surface.
+std::optional<Picture> RenderToPicture(Engine& engine, RenderOptions options = {});
+// The same picture saved as PNG. The file is replaced whole or not at all.
+bool RenderToPng(Engine& engine, const std::filesystem::path& path);
+// Reads an image file back (PNG and the other formats SDL_image knows).
+std::optional<Picture> LoadPicture(const std::filesystem::path& path);
+
+}  // namespace engine

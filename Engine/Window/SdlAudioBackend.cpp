@@ -1,0 +1,120 @@
+#include "Engine/Window/SdlAudioBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Window/ClipSynth.h"
+
+namespace engine {
+namespace {
+
+constexpr int kChannels = 32;
+constexpr int kBufferSamples = 1024;
+constexpr const char* kDefaultClip = "";
+
+}  // namespace
+
+void SdlAudioBackend::FreeChunk::operator()(Mix_Chunk* chunk) const {
+    Mix_FreeChunk(chunk);
+}
+
+SdlAudioBackend::SdlAudioBackend() {
+    open_ = Open();
+    if (!open_)
+        return;
+    for (const std::string& name : ClipSynth::Names())
+        ChunkFor(name);
+    ChunkFor(kDefaultClip);
+}
+
+SdlAudioBackend::~SdlAudioBackend() {
+    if (open_) {
+        Mix_HaltChannel(-1);
+        clips_.clear();
+        Mix_CloseAudio();
+    }
+    if (audioStarted_)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlAudioBackend::Open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::Warning(std::string("Sound is off: no audio system: ") + SDL_GetError());
+        return false;
+    }
+    audioStarted_ = true;
+    // Allowing no changes makes SDL convert for the device, so the clips can be made once in
+    // this very format and handed to the mixer as they are.
+    if (Mix_OpenAudioDevice(ClipSynth::kSampleRate, AUDIO_S16SYS, 1, kBufferSamples, nullptr, 0) !=
+        0) {
+        Log::Warning(std::string("Sound is off: cannot open the audio device: ") + Mix_GetError());
+        return false;
+    }
+    Mix_AllocateChannels(kChannels);
+    sourceOnChannel_.assign(kChannels, 0);
+    return true;
+}
+
+Mix_Chunk* SdlAudioBackend::ChunkFor(const std::string& name) {
+    const std::string& key = ClipSynth::Knows(name) ? name : kDefaultClip;
+    auto it = clips_.find(key);
+    if (it == clips_.end()) {
+        it = clips_.emplace(key, Clip{ClipSynth::Make(key), nullptr}).first;
+        auto& samples = it->second.samples;
+        it->second.chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()),
+                                                 static_cast<Uint32>(samples.size() * 2)));
+    }
+    return it->second.chunk.get();
+}
+
+int SdlAudioBackend::ChannelOf(uint64_t sourceId) const {
+    const auto it = channelOfSource_.find(sourceId);
+    if (it == channelOfSource_.end() || sourceOnChannel_[it->second] != sourceId)
+        return -1;
+    return it->second;
+}
+
+void SdlAudioBackend::Play(uint64_t sourceId, const std::string& clip, float volume, bool loop) {
+    if (!open_)
+        return;
+    Stop(sourceId);
+    Mix_Chunk* chunk = ChunkFor(clip);
+    if (!chunk)
+        return;
+    // The volume is set before the sound starts, so its first samples are not too loud.
+    const int channel = Mix_GroupAvailable(-1);
+    if (channel < 0 || channel >= kChannels)
+        return;  // every channel is busy: this sound is dropped, the game goes on
+    const float level = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+    Mix_Volume(channel, static_cast<int>(std::lround(level * MIX_MAX_VOLUME)));
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0)
+        return;
+    channelOfSource_[sourceId] = channel;
+    sourceOnChannel_[channel] = sourceId;
+}
+
+void SdlAudioBackend::Stop(uint64_t sourceId) {
+    if (!open_)
+        return;
+    const int channel = ChannelOf(sourceId);
+    if (channel >= 0)
+        Mix_HaltChannel(channel);
+    channelOfSource_.erase(sourceId);
+}
+
+bool SdlAudioBackend::IsPlaying(uint64_t sourceId) const {
+    if (!open_)
+        return false;
+    const int channel = ChannelOf(sourceId);
+    return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+int SdlAudioBackend::PlayingCount() const {
+    return open_ ? Mix_Playing(-1) : 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "Engine/UI/Graphic.h"
+#include "Engine/Window/RenderOptions.h"
+#include "Engine/Window/SdlPtr.h"
+
+namespace engine {
+
+// Rendered texts as textures, kept while they are drawn: a label costs a font render only when
+// its text, size or colour changes. Textures carry the colour itself, which the software
+// renderer blits several times faster than a white texture tinted at draw time; opacity is left
+// to the draw, so a fading label does not make a new texture every frame.
+class TextCache {
+  public:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+    };
+
+    TextCache(SDL_Renderer* renderer, FontFiles fonts);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // The text at this pixel size in this colour (its alpha is ignored), or nothing when it
+    // cannot be drawn (no font, empty text).
+    std::optional<Entry> Get(const std::string& text, int pixelSize, bool bold,
+                             TextAlignment alignment, SDL_Color colour);
+    // Forgets the textures not used since the previous call once there are many.
+    void EndFrame();
+    size_t size() const { return entries_.size(); }
+
+  private:
+    struct Cached {
+        SdlPtr<SDL_Texture> texture;
+        int width = 0, height = 0;
+        uint64_t lastUsed = 0;
+    };
+    TTF_Font* Font(int pixelSize, bool bold);
+    Cached Render(const std::string& text, int pixelSize, bool bold, TextAlignment alignment,
+                  SDL_Color colour);
+
+    SDL_Renderer* renderer_;
+    FontFiles files_;
+    bool ttfReady_ = false;
+    bool warnedFont_ = false;
+    std::map<std::pair<int, bool>, SdlPtr<TTF_Font>> fonts_;
+    std::unordered_map<std::string, Cached> entries_;
+    uint64_t frame_ = 1;
+};
+
+}  // namespace engine

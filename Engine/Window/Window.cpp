@@ -1,0 +1,309 @@
+#include "Engine/Window/Window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Window/OffscreenRenderer.h"
+#include "Engine/Window/SceneRenderer.h"
+#include "Engine/Window/SdlPtr.h"
+
+namespace engine {
+namespace {
+
+bool EnvSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// SDL's text events carry at most this many bytes; longer text goes in several, cut between
+// characters, never inside one.
+size_t TextChunk(const std::string& text, size_t from) {
+    constexpr size_t kMax = SDL_TEXTINPUTEVENT_TEXT_SIZE - 1;
+    size_t end = std::min(text.size(), from + kMax);
+    while (end < text.size() && end > from &&
+           (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    // Not UTF-8 after all: cut anywhere rather than lose the rest.
+    if (end == from)
+        end = std::min(text.size(), from + kMax);
+    return end - from;
+}
+
+}  // namespace
+
+// Members are destroyed from the last up: textures before their renderer, the renderer before
+// its window.
+struct Window::Parts {
+    SdlPtr<SDL_Window> window;
+    SdlPtr<SDL_Renderer> renderer;
+    // A GPU renderer draws the scene itself.
+    std::unique_ptr<SceneRenderer> scene;
+    // Without one, the scene is drawn offscreen (several times faster than through SDL's
+    // software renderer calls) and shown as one texture, which also scales it to the window.
+    std::unique_ptr<OffscreenRenderer> offscreen;
+    SdlPtr<SDL_Texture> picture;
+};
+
+bool DisplayAvailable() {
+    if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
+        return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+Window::Window(Engine& engine, WindowOptions options)
+    : engine_(engine), parts_(std::make_unique<Parts>()) {
+    open_ = Create(options);
+    if (!open_)
+        return;
+    drawHook_ = engine_.AddFrameHook(FrameStep::Draw, [this] { DrawFrame(); });
+    SDL_StartTextInput();
+}
+
+Window::~Window() {
+    if (drawHook_) {
+        SDL_StopTextInput();
+        engine_.RemoveFrameHook(drawHook_);
+    }
+    parts_.reset();
+    if (videoStarted_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::Create(const WindowOptions& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error(std::string("No window: the video system did not start: ") + SDL_GetError());
+        return false;
+    }
+    videoStarted_ = true;
+    const Uint32 flags = SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    parts_->window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
+                                          std::max(1, options.height), flags));
+    if (!parts_->window) {
+        Log::Error(std::string("No window: ") + SDL_GetError());
+        return false;
+    }
+    parts_->renderer.reset(SDL_CreateRenderer(parts_->window.get(), -1, SDL_RENDERER_ACCELERATED));
+    if (!parts_->renderer)
+        parts_->renderer.reset(SDL_CreateRenderer(parts_->window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!parts_->renderer) {
+        Log::Error(std::string("No window: no renderer: ") + SDL_GetError());
+        return false;
+    }
+    SDL_RenderSetLogicalSize(parts_->renderer.get(), engine_.input().screenWidth,
+                             engine_.input().screenHeight);
+    if (RendererName() == "software")
+        parts_->offscreen = std::make_unique<OffscreenRenderer>();
+    else
+        parts_->scene = std::make_unique<SceneRenderer>(parts_->renderer.get());
+    return true;
+}
+
+std::string Window::RendererName() const {
+    SDL_RendererInfo info;
+    if (!parts_->renderer || SDL_GetRendererInfo(parts_->renderer.get(), &info) != 0)
+        return {};
+    return info.name;
+}
+
+void Window::OnKeyboard(TextHandler typed, BackspaceHandler backspace) {
+    typed_ = std::move(typed);
+    backspace_ = std::move(backspace);
+}
+
+bool Window::PumpEvents() {
+    SDL_Event event;
+    while (open_ && SDL_PollEvent(&event))
+        Handle(event);
+    return open_;
+}
+
+void Window::Handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            open_ = false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                open_ = false;
+            // A press the window never sees released must not stay held forever.
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pressed_) {
+                pressed_ = false;
+                engine_.input().Push({PointerPhase::Canceled, engine_.input().mousePosition()});
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT)
+                HandleMouse(PointerPhase::Began, event.button.x, event.button.y);
+            break;
+        case SDL_MOUSEMOTION:
+            if (pressed_)
+                HandleMouse(PointerPhase::Moved, event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && pressed_)
+                HandleMouse(PointerPhase::Ended, event.button.x, event.button.y);
+            break;
+        case SDL_TEXTINPUT:
+            if (typed_)
+                typed_(event.text.text);
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_BACKSPACE && backspace_)
+                backspace_();
+            break;
+        default:
+            break;
+    }
+}
+
+void Window::HandleMouse(PointerPhase phase, int x, int y) {
+    // SDL has already mapped the mouse into the logical picture (the engine's screen); the
+    // engine counts from the bottom left, at pixel centres.
+    const float height = static_cast<float>(engine_.input().screenHeight);
+    PointerEvent pointer;
+    pointer.phase = phase;
+    pointer.position = {x + 0.5f, height - y - 0.5f};
+    pointer.fromMouse = true;
+    pressed_ = phase == PointerPhase::Began || phase == PointerPhase::Moved;
+    engine_.input().Push(pointer);
+}
+
+void Window::DrawFrame() {
+    if (!open_)
+        return;
+    DrawScene();
+    SDL_RenderPresent(parts_->renderer.get());
+}
+
+std::optional<Picture> Window::Capture() {
+    if (!open_)
+        return std::nullopt;
+    DrawScene();
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(parts_->renderer.get(), &width, &height) != 0)
+        return std::nullopt;
+    Picture picture{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+    if (SDL_RenderReadPixels(parts_->renderer.get(), nullptr, SDL_PIXELFORMAT_RGBA32,
+                             picture.rgba.data(), width * 4) != 0) {
+        Log::Warning(std::string("Cannot read the window's picture: ") + SDL_GetError());
+        return std::nullopt;
+    }
+    return picture;
+}
+
+void Window::DrawScene() {
+    const int width = engine_.input().screenWidth, height = engine_.input().screenHeight;
+    int logicalWidth = 0, logicalHeight = 0;
+    SDL_RenderGetLogicalSize(parts_->renderer.get(), &logicalWidth, &logicalHeight);
+    if (logicalWidth != width || logicalHeight != height)
+        SDL_RenderSetLogicalSize(parts_->renderer.get(), width, height);
+    // The bars beside a picture that does not fill the window.
+    SDL_SetRenderDrawColor(parts_->renderer.get(), 0, 0, 0, 255);
+    SDL_RenderClear(parts_->renderer.get());
+    if (parts_->scene)
+        parts_->scene->Draw(engine_);
+    else
+        ShowOffscreen();
+}
+
+void Window::ShowOffscreen() {
+    OffscreenRenderer& offscreen = *parts_->offscreen;
+    if (!offscreen.Draw(engine_))
+        return;
+    int width = 0, height = 0;
+    if (parts_->picture)
+        SDL_QueryTexture(parts_->picture.get(), nullptr, nullptr, &width, &height);
+    if (!parts_->picture || width != offscreen.width() || height != offscreen.height())
+        parts_->picture.reset(SDL_CreateTexture(parts_->renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                                SDL_TEXTUREACCESS_STREAMING, offscreen.width(),
+                                                offscreen.height()));
+    if (parts_->picture && offscreen.Upload(parts_->picture.get()))
+        SDL_RenderCopy(parts_->renderer.get(), parts_->picture.get(), nullptr, nullptr);
+}
+
+void Window::Run(const std::function<void()>& perFrame) {
+    while (PumpEvents()) {
+        const uint64_t frameStart = SDL_GetPerformanceCounter();
+        if (perFrame)
+            perFrame();
+        if (!open_)
+            break;
+        engine_.Frame();
+        WaitForNextFrame(frameStart);
+    }
+}
+
+void Window::WaitForNextFrame(uint64_t frameStart) const {
+    const int rate = engine_.time().targetFrameRate;
+    if (rate <= 0)
+        return;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double spent = (SDL_GetPerformanceCounter() - frameStart) / frequency;
+    const double left = 1.0 / rate - spent;
+    if (left > 0.001)
+        SDL_Delay(static_cast<Uint32>(left * 1000));
+}
+
+uint32_t Window::WindowId() const {
+    return parts_ && parts_->window ? SDL_GetWindowID(parts_->window.get()) : 0;
+}
+
+void Window::SimulateMouse(bool pressed, int x, int y) {
+    SDL_Event event{};
+    event.type = pressed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = WindowId();
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+void Window::SimulateMouseMove(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = WindowId();
+    event.motion.state = pressed_ ? SDL_BUTTON_LMASK : 0;
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+}
+
+void Window::SimulateText(const std::string& text) {
+    for (size_t from = 0; from < text.size();) {
+        const size_t length = TextChunk(text, from);
+        if (length == 0)
+            break;
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = WindowId();
+        std::memcpy(event.text.text, text.data() + from, length);
+        SDL_PushEvent(&event);
+        from += length;
+    }
+}
+
+void Window::SimulateBackspace() {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = WindowId();
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = SDLK_BACKSPACE;
+    event.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+    SDL_PushEvent(&event);
+}
+
+void Window::SimulateClose() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+}  // namespace engine

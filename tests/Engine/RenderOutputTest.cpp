@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Engine/Core/Camera.h"
+#include "Engine/Core/Engine.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/UI/Canvas.h"
+#include "Engine/UI/Graphic.h"
+#include "Engine/Window/OffscreenRenderer.h"
+#include "Engine/Window/Screenshot.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small scene (a coin and a labelled panel) and a scratch folder for the files it writes.
+class RenderOutputTest : public ::testing::Test {
+  protected:
+    RenderOutputTest() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        folder = fs::temp_directory_path() /
+                 ("render-output-" + std::to_string(getpid()) + "-" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        auto* eye = engine.CreateObject("Camera");
+        eye->transform().SetPosition({0, 9, -9});
+        eye->transform().SetEulerAngles({45, 0, 0});
+        eye->AddComponent<Camera>();
+        auto* coin = engine.CreateObject("Coin");
+        coin->transform().SetLocalScale({2, 0.1f, 2});
+        auto* mesh = coin->AddComponent<MeshRenderer>();
+        mesh->shape = MeshShape::Disc;
+        mesh->material.color = {0.9f, 0.7f, 0.2f, 1};
+        auto* root = engine.CreateObject("Canvas");
+        root->AddComponent<Canvas>();
+        auto* panel = engine.CreateObject("Panel", &root->transform());
+        panel->transform().SetLocalPosition({0, -700, 0});
+        panel->transform().SetSize({800, 200});
+        panel->AddComponent<Image>()->color = {0.2f, 0.3f, 0.8f, 1};
+        label = panel->AddComponent<Text>();
+        label->text = "Play";
+    }
+    ~RenderOutputTest() override { fs::remove_all(folder); }
+
+    // Pixels of the panel's area that are not the panel's own colour: its label's ink.
+    static int InkOnPanel(const Picture& picture) {
+        int ink = 0;
+        for (int y = 790; y < 870; ++y)
+            for (int x = 100; x < 440; ++x) {
+                const auto p = picture.At(x, y);
+                ink += std::abs(p.r - 51) + std::abs(p.b - 204) > 60;
+            }
+        return ink;
+    }
+
+    Engine engine;
+    Text* label = nullptr;
+    fs::path folder;
+};
+
+// Share of the pixels two pictures of one size agree on (each channel within a few levels).
+double Agreement(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height)
+        return 0;
+    size_t same = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4)
+        same += std::abs(a.rgba[i] - b.rgba[i]) <= 8 &&
+                std::abs(a.rgba[i + 1] - b.rgba[i + 1]) <= 8 &&
+                std::abs(a.rgba[i + 2] - b.rgba[i + 2]) <= 8;
+    return static_cast<double>(same) / (a.rgba.size() / 4);
+}
+
+TEST_F(RenderOutputTest, TrianglesAndRowsFillTheSameShapes) {
+    auto body = [&](MeshShape shape, Vector3 at, Vector3 euler, Vector3 scale, Color color) {
+        auto* object = engine.CreateObject("Body");
+        object->transform().SetPosition(at);
+        object->transform().SetEulerAngles(euler);
+        object->transform().SetLocalScale(scale);
+        auto* mesh = object->AddComponent<MeshRenderer>();
+        mesh->shape = shape;
+        mesh->material.color = color;
+    };
+    body(MeshShape::Box, {-2, 0.5f, 1}, {0, 30, 0}, {1.2f, 1, 1.2f}, {0.4f, 0.3f, 0.6f, 1});
+    body(MeshShape::Disc, {2, 1.5f, 0}, {50, 10, 70}, {1, 0.1f, 1}, {0.3f, 0.8f, 0.4f, 1});
+    body(MeshShape::Quad, {0, 0.01f, -2}, {}, {5, 1, 1}, {1, 1, 1, 0.4f});
+    auto* canvas = engine.Find("Canvas");
+    auto image = [&](Vector2 at, Vector2 size, auto&& shape) {
+        auto* object = engine.CreateObject("Shape", &canvas->transform());
+        object->transform().SetLocalPosition({at.x, at.y, 0});
+        object->transform().SetSize(size);
+        auto* made = object->AddComponent<Image>();
+        made->color = {0.9f, 0.4f, 0.3f, 0.8f};
+        shape(*made);
+    };
+    image({-300, 700}, {300, 150}, [](Image& i) { i.rounded = true; });
+    image({100, 700}, {200, 200}, [](Image& i) { i.sprite = "circle"; });
+    image({-300, 400}, {200, 200}, [](Image& i) {
+        i.type = ImageType::Filled;
+        i.fillAmount = 0.7f;
+    });
+    image({150, 400}, {400, 60}, [](Image& i) {
+        i.type = ImageType::Filled;
+        i.fillMethod = FillMethod::Horizontal;
+        i.fillAmount = 0.35f;
+        i.rounded = true;
+    });
+
+    const auto rows = RenderToPicture(engine, {{}, PolygonFill::Rows});
+    const auto triangles = RenderToPicture(engine, {{}, PolygonFill::Triangles});
+    ASSERT_TRUE(rows && triangles);
+    // Only the pixels right on the shapes' edges may come out differently.
+    EXPECT_GT(Agreement(*rows, *triangles), 0.99);
+    // The fill chosen by default for the software renderer is the rows.
+    EXPECT_EQ(RenderToPicture(engine)->rgba, rows->rgba);
+}
+
+TEST_F(RenderOutputTest, PngHoldsTheSamePictureAsTheOneInMemory) {
+    const fs::path file = folder / "shot.png";
+    ASSERT_TRUE(RenderToPng(engine, file));
+    const auto loaded = LoadPicture(file);
+    const auto direct = RenderToPicture(engine);
+    ASSERT_TRUE(loaded.has_value());
+    ASSERT_TRUE(direct.has_value());
+    EXPECT_EQ(loaded->width, 540);
+    EXPECT_EQ(loaded->height, 960);
+    EXPECT_EQ(loaded->rgba, direct->rgba);
+    EXPECT_GT(InkOnPanel(*loaded), 50);
+    EXPECT_FALSE(fs::exists(folder / "shot.png.partial"));
+}
+
+TEST_F(RenderOutputTest, NewPictureReplacesAnOldFileWhole) {
+    const fs::path file = folder / "shot.png";
+    std::ofstream(file) << "an older file, much shorter than a picture";
+    ASSERT_TRUE(RenderToPng(engine, file));
+    EXPECT_TRUE(LoadPicture(file).has_value());
+}
+
+TEST_F(RenderOutputTest, UnwritablePlaceFailsWithAWarningAndLeavesNothing) {
+    Log::Capture capture;
+    const fs::path file = folder / "missing" / "shot.png";
+    EXPECT_FALSE(RenderToPng(engine, file));
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "shot.png"));
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(RenderOutputTest, UnusableScreenSizesGiveNoPicture) {
+    for (auto [width, height] :
+         {std::pair{0, 960}, std::pair{540, -1}, std::pair{100000, 100000}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        engine.input().screenWidth = width;
+        engine.input().screenHeight = height;
+        Log::Capture capture;
+        EXPECT_FALSE(RenderToPicture(engine).has_value());
+        EXPECT_FALSE(RenderToPng(engine, folder / "shot.png"));
+        EXPECT_TRUE(capture.Contains(LogLevel::Warning, "screen size"));
+    }
+    EXPECT_TRUE(fs::is_empty(folder));
+    // The same renderer draws again once the size makes sense.
+    OffscreenRenderer renderer;
+    EXPECT_FALSE(renderer.Draw(engine));
+    EXPECT_FALSE(renderer.Read().has_value());
+    engine.input().screenWidth = 270;
+    engine.input().screenHeight = 480;
+    ASSERT_TRUE(renderer.Draw(engine));
+    EXPECT_EQ(renderer.Read()->width, 270);
+}
+
+TEST_F(RenderOutputTest, UnreadableFilesAreReportedNotLoaded) {
+    std::ofstream(folder / "broken.png") << "\x89PNG\r\n\x1a\n but then nothing that follows";
+    Log::Capture capture;
+    EXPECT_FALSE(LoadPicture(folder / "broken.png").has_value());
+    EXPECT_FALSE(LoadPicture(folder / "absent.png").has_value());
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "broken.png"));
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "absent.png"));
+}
+
+TEST_F(RenderOutputTest, MissingFontSkipsTextsWithOneWarningAndDrawsTheRest) {
+    Log::Capture capture;
+    RenderOptions absent{{folder / "none.ttf", folder / "none-bold.ttf"}};
+    const auto picture = RenderToPicture(engine, absent);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(InkOnPanel(*picture), 0);
+    // The panel itself is drawn.
+    const auto p = picture->At(270, 860);
+    EXPECT_NEAR(p.b, 204, 3);
+    int warnings = 0;
+    for (const auto& line : capture.Lines())
+        warnings += line.level == LogLevel::Warning && line.text.find("font") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(RenderOutputTest, HostileTextsDrawWithoutHarm) {
+    OffscreenRenderer renderer;
+    for (const std::string& text :
+         {std::string("\xff\xfe broken \xc3 utf-8"), std::string(20000, 'W'),
+          std::string("two\nlines\n\n"), std::string("\0hidden", 7)}) {
+        label->text = text;
+        ASSERT_TRUE(renderer.Draw(engine));
+        const auto picture = renderer.Read();
+        ASSERT_TRUE(picture.has_value());
+        // Whatever the text does, the coin above it is still there.
+        const auto coin = picture->At(270, 480);
+        EXPECT_GT(coin.r, 180);
+    }
+    label->fontSize = 1e9f;
+    EXPECT_TRUE(renderer.Draw(engine));
+    label->fontSize = -5;
+    EXPECT_TRUE(renderer.Draw(engine));
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/Camera.h"
+#include "Engine/Core/Engine.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/UI/Button.h"
+#include "Engine/UI/Canvas.h"
+#include "Engine/UI/EventSystem.h"
+#include "Engine/UI/Graphic.h"
+#include "Engine/UI/InputField.h"
+#include "Engine/Window/Screenshot.h"
+#include "Engine/Window/Window.h"
+
+namespace engine {
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A window on SDL's dummy video driver: real SDL windows, renderers and event queues, no screen.
+class WindowTest : public ::testing::Test {
+  protected:
+    WindowTest() : driver_("SDL_VIDEODRIVER", "dummy") {}
+
+    std::vector<PointerEvent> Pumped(Window& window) {
+        EXPECT_TRUE(window.PumpEvents());
+        return engine.input().TakeQueued();
+    }
+
+    ScopedEnv driver_;
+    Engine engine;
+};
+
+TEST_F(WindowTest, OpensAPortraitWindowWithARenderer) {
+    Window window(engine);
+    ASSERT_TRUE(window.IsOpen());
+    EXPECT_FALSE(window.RendererName().empty());
+}
+
+TEST_F(WindowTest, WindowShowsWhatTheOffscreenPictureShows) {
+    auto* eye = engine.CreateObject("Camera");
+    eye->transform().SetPosition({0, 9, -9});
+    eye->transform().SetEulerAngles({45, 0, 0});
+    eye->AddComponent<Camera>();
+    auto* coin = engine.CreateObject("Coin");
+    coin->transform().SetLocalScale({2, 0.1f, 2});
+    auto* mesh = coin->AddComponent<MeshRenderer>();
+    mesh->shape = MeshShape::Disc;
+    mesh->material.color = {0.9f, 0.7f, 0.2f, 1};
+    auto* root = engine.CreateObject("Canvas");
+    root->AddComponent<Canvas>();
+    auto* bar = engine.CreateObject("Bar", &root->transform());
+    bar->transform().SetLocalPosition({0, 800, 0});
+    bar->transform().SetSize({1000, 150});
+    bar->AddComponent<Image>()->color = {0.2f, 0.3f, 0.8f, 0.7f};
+    bar->AddComponent<Text>()->text = "Level 3";
+
+    Window window(engine);
+    ASSERT_TRUE(window.IsOpen());
+    const auto shown = window.Capture();
+    const auto offscreen = RenderToPicture(engine);
+    ASSERT_TRUE(shown && offscreen);
+    ASSERT_EQ(shown->width, 540);
+    ASSERT_EQ(shown->height, 960);
+    size_t same = 0;
+    for (size_t i = 0; i < shown->rgba.size(); i += 4)
+        same += std::abs(shown->rgba[i] - offscreen->rgba[i]) <= 8 &&
+                std::abs(shown->rgba[i + 2] - offscreen->rgba[i + 2]) <= 8;
+    EXPECT_GT(same, shown->rgba.size() / 4 * 99 / 100);
+}
+
+TEST_F(WindowTest, MouseBecomesTouchesCountedFromTheBottomLeft) {
+    Window window(engine);
+    ASSERT_TRUE(window.IsOpen());
+    window.SimulateMouseMove(10, 10);  // hovering is not touching
+    window.SimulateMouse(true, 100, 200);
+    window.SimulateMouseMove(120, 260);
+    window.SimulateMouse(false, 130, 300);
+    window.SimulateMouseMove(140, 310);  // released: hovering again
+
+    const std::vector<PointerEvent> events = Pumped(window);
+    ASSERT_EQ(events.size(), 3u);
+    const PointerPhase phases[] = {PointerPhase::Began, PointerPhase::Moved, PointerPhase::Ended};
+    const Vector2 places[] = {{100.5f, 759.5f}, {120.5f, 699.5f}, {130.5f, 659.5f}};
+    for (size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].phase, phases[i]);
+        EXPECT_NEAR(events[i].position.x, places[i].x, 0.01f);
+        EXPECT_NEAR(events[i].position.y, places[i].y, 0.01f);
+        EXPECT_TRUE(events[i].fromMouse);
+    }
+}
+
+TEST_F(WindowTest, ResizedWindowStillMapsTheMouseOntoTheEngineScreen) {
+    // Half the engine's screen: the picture is scaled down, and the mouse scaled back up.
+    Window window(engine, {"small", 270, 480, true});
+    ASSERT_TRUE(window.IsOpen());
+    engine.Frame();  // draws once, which settles the picture's scale
+    window.SimulateMouse(true, 135, 120);
+    window.SimulateMouse(false, 135, 120);
+    const std::vector<PointerEvent> events = Pumped(window);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NEAR(events[0].position.x, 270, 1.5f);
+    EXPECT_NEAR(events[0].position.y, 720, 1.5f);
+}
+
+TEST_F(WindowTest, ClickInTheWindowPressesTheButtonUnderIt) {
+    auto* root = engine.CreateObject("Canvas");
+    root->AddComponent<Canvas>();
+    auto* object = engine.CreateObject("Deal", &root->transform());
+    object->transform().SetLocalPosition({0, -600, 0});
+    object->transform().SetSize({400, 160});
+    object->AddComponent<Image>();
+    int clicks = 0;
+    object->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+
+    Window window(engine);
+    ASSERT_TRUE(window.IsOpen());
+    // The button's centre is 300 pixels below the middle of the 540x960 picture.
+    window.SimulateMouse(true, 270, 780);
+    window.SimulateMouse(false, 270, 780);
+    ASSERT_TRUE(window.PumpEvents());
+    engine.Frame();
+    EXPECT_EQ(clicks, 1);
+
+    // A click above the button misses it.
+    window.SimulateMouse(true, 270, 600);
+    window.SimulateMouse(false, 270, 600);
+    ASSERT_TRUE(window.PumpEvents());
+    engine.Frame();
+    EXPECT_EQ(clicks, 1);
+}
+
+// True when the bytes end on a character boundary (no multi-byte character cut short).
+bool EndsWhole(const std::string& s) {
+    size_t i = s.size();
+    int continuation = 0;
+    while (i > 0 && (static_cast<unsigned char>(s[i - 1]) & 0xC0) == 0x80) {
+        --i;
+        ++continuation;
+    }
+    if (i == 0)
+        return continuation == 0;
+    const auto lead = static_cast<unsigned char>(s[i - 1]);
+    const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return continuation == length - 1;
+}
+
+TEST_F(WindowTest, LongTextArrivesWholeInPiecesCutBetweenCharacters) {
+    Window window(engine);
+    ASSERT_TRUE(window.IsOpen());
+    std::vector<std::string> pieces;
+    int backspaces = 0;
+    window.OnKeyboard([&](const std::string& text) { pieces.push_back(text); },
+                      [&] { ++backspaces; });
+    // Longer than one SDL text event holds, with characters of two to four bytes everywhere.
+    std::string typed;
+    for (int i = 0; i < 12; ++i)
+        typed += "aü€😀";
+    window.SimulateText(typed);
+    window.SimulateBackspace();
+    window.SimulateBackspace();
+    ASSERT_TRUE(window.PumpEvents());
+
+    ASSERT_GT(pieces.size(), 1u);
+    std::string joined;
+    for (const std::string& piece : pieces) {
+        EXPECT_TRUE(EndsWhole(piece)) << piece;
+        joined += piece;
+    }
+    EXPECT_EQ(joined, typed);
+    EXPECT_EQ(backspaces, 2);
+}
+
+TEST_F(WindowTest, KeyboardTextAndBackspaceReachTheFocusedField) {
+    auto* root = engine.CreateObject("Canvas");
+    root->AddComponent<Canvas>();
+    auto* object = engine.CreateObject("Name", &root->transform());
+    object->AddComponent<Image>();
+    auto* field = object->AddComponent<InputField>();
+    auto& events = engine.GetService<EventSystem>();
+    events.SetSelectedGameObject(object);
+
+    Window window(engine);
+    ASSERT_TRUE(window.IsOpen());
+    window.OnKeyboard([&](const std::string& text) { events.TypeText(text); },
+                      [&] { events.PressBackspace(); });
+    const std::string typed = "player.one@example.org, a long name indeed";
+    window.SimulateText(typed);
+    window.SimulateBackspace();
+    ASSERT_TRUE(window.PumpEvents());
+    EXPECT_EQ(field->text(), typed.substr(0, typed.size() - 1));
+}
+
+TEST_F(WindowTest, ClosingEndsTheLoopAfterTheFramesBeforeIt) {
+    Window window(engine);
+    ASSERT_TRUE(window.IsOpen());
+    engine.time().targetFrameRate = 0;  // no pacing in a test
+    int calls = 0;
+    window.Run([&] {
+        if (++calls == 3)
+            window.SimulateClose();
+    });
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(engine.time().frameCount, 3u);
+    EXPECT_FALSE(window.IsOpen());
+    EXPECT_FALSE(window.PumpEvents());
+
+    // Close from the frame callback stops before the engine frame.
+    Window second(engine);
+    ASSERT_TRUE(second.IsOpen());
+    second.Run([&] { second.Close(); });
+    EXPECT_EQ(engine.time().frameCount, 3u);
+}
+
+TEST_F(WindowTest, WindowThatCannotOpenStaysClosedAndHarmless) {
+    ScopedEnv broken("SDL_VIDEODRIVER", "no-such-driver");
+    Log::Capture capture;
+    Window window(engine);
+    EXPECT_FALSE(window.IsOpen());
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "No window"));
+    window.SimulateMouse(true, 1, 1);
+    EXPECT_FALSE(window.PumpEvents());
+    window.Run();
+    engine.Frame();
+    EXPECT_TRUE(engine.input().TakeQueued().empty());
+}
+
+TEST_F(WindowTest, DisplayIsAvailableOnlyWithADesktopSession) {
+    {
+        ScopedEnv noX("DISPLAY", nullptr);
+        ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+        EXPECT_FALSE(DisplayAvailable());
+    }
+    {
+        // A session is named, and the (dummy) video system starts. A named bus keeps the
+        // system's message bus library from trying to start one for the made-up display.
+        ScopedEnv x("DISPLAY", ":99");
+        ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+        EXPECT_TRUE(DisplayAvailable());
+        ScopedEnv broken("SDL_VIDEODRIVER", "no-such-driver");
+        EXPECT_FALSE(DisplayAvailable());
+    }
+}
+
+}  // namespace
+}  // namespace engine
