@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -233,11 +234,32 @@ TutoThings Step(const std::string& name, const std::string& text, GameObject* ov
     return step;
 }
 
-// A step's darkening: behind the board buttons it blocks them; over the board it only dims, so
-// the taught stack stays tappable.
-GameObject* Overlay(Engine& engine, GameObject* parent, const std::string& name, bool blocks) {
+// A step's darkening. It only dims the board, so taps on stacks always reach them (a held run
+// can still be dropped while a button step waits); among the board buttons it blocks the
+// button that is not being taught, which the step draws behind it.
+GameObject* Overlay(Engine& engine, GameObject* parent, const std::string& name,
+                    const GameManager* buttonsToBlock) {
     GameObject* o = Ui(engine, parent, name, {}, {4000, 4000});
-    AddImage(o, blocks ? kDim : Color{0, 0, 0, 0.25f}, {}, blocks);
+    AddImage(o, buttonsToBlock ? kDim : Color{0, 0, 0, 0.25f}, {}, false);
+    if (buttonsToBlock) {
+        float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+        for (const auto* button :
+             {&buttonsToBlock->dealBtn, &buttonsToBlock->mergeBtn, &buttonsToBlock->shuffleBtn}) {
+            if (!*button)
+                continue;
+            const Vector3 p = (*button)->transform()->localPosition();
+            const Vector2 half = (*button)->transform()->size() * 0.5f;
+            left = std::min(left, p.x - half.x);
+            right = std::max(right, p.x + half.x);
+            bottom = std::min(bottom, p.y - half.y);
+            top = std::max(top, p.y + half.y);
+        }
+        if (left < right) {
+            GameObject* blocker = Ui(engine, o, "Blocker", {(left + right) / 2, (bottom + top) / 2},
+                                     {right - left + 40, top - bottom + 40});
+            AddImage(blocker, Color{0, 0, 0, 0}, {}, true);
+        }
+    }
     o->SetActive(false);
     return o;
 }
@@ -263,10 +285,10 @@ void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
         const Vector3 p = b->transform()->localPosition();
         return Vector2{p.x, p.y};
     };
-    GameObject* selectOverlay = Overlay(engine, canvas, "SelectOverlay", false);
-    GameObject* moveOverlay = Overlay(engine, canvas, "MoveOverlay", false);
-    GameObject* mergeOverlay = Overlay(engine, buttonRow, "MergeOverlay", true);
-    GameObject* dealOverlay = Overlay(engine, buttonRow, "DealOverlay", true);
+    GameObject* selectOverlay = Overlay(engine, canvas, "SelectOverlay", nullptr);
+    GameObject* moveOverlay = Overlay(engine, canvas, "MoveOverlay", nullptr);
+    GameObject* mergeOverlay = Overlay(engine, buttonRow, "MergeOverlay", board);
+    GameObject* dealOverlay = Overlay(engine, buttonRow, "DealOverlay", board);
     GameObject* selectPointer =
         Pointer(engine, canvas, "SelectPointer", CanvasPointOf(engine, StackPoint(board, 0)));
     GameObject* movePointer =

@@ -51,6 +51,20 @@ TEST(ShellScript, TappingTheAdStackRentsItWithACountdown) {
     EXPECT_EQ(renting["rent"]["text"], "57");
 }
 
+// A player who selects on the taught stack instead of moving onto it finishes the move step
+// without a merge to press; the board must still take taps so the ten coins can be gathered.
+TEST(ShellScript, BoardStaysTappableWhileAButtonStepWaits) {
+    TempDir data;
+    auto run = RunGame(Headless(data),
+                       "wait 2\ntap stack 0\ntap stack 0\ntap stack 2\nwait 1.5\n"
+                       "tap stack 2\ntap stack 0\ntap stack 2\nwait 2\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto dump = Dump(run, 0);
+    EXPECT_EQ(dump["tutorial"]["step"], 2) << "the merge step";
+    EXPECT_EQ(dump["stacks"][2]["status"], "Merge");
+    EXPECT_EQ(dump["buttons"]["merge"]["interactable"], true);
+}
+
 TEST(ShellScript, ShellCommandsRefuseWhatTheyDoNotKnow) {
     for (const char* line : {"press lever", "focus maybe", "tap adstack now"}) {
         TempDir data;
