@@ -25,5 +25,9 @@ std::string ParseCommandLine(int argc, char** argv, CommandLine& out);
 
 // Plays legal random actions for that much game time, then prints a final dump.
 int RunBot(ScriptRunner& runner, double seconds);
-// Opens the window (or, without a display, says so and plays headless).
+// Runs the script (and the bot) headless on the manual clock.
+int RunHeadless(const CommandLine& args);
+// Plays the built-in demo script headless, in a data folder of its own.
+int RunDemo(const CommandLine& args);
+// Opens the window (or, without a display, says so and plays the demo).
 int RunWindow(const CommandLine& args);

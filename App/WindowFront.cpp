@@ -1,9 +1,33 @@
 #include <iostream>
 
 #include "App/CommandLine.h"
+#include "App/GameHost.h"
+#include "Engine/Audio/AudioSource.h"
+#include "Engine/UI/EventSystem.h"
+#include "Engine/Window/SdlAudioBackend.h"
+#include "Engine/Window/Window.h"
 
-// Stand-in until the window back-end lands: plays the headless demo instead.
-int RunWindow(const CommandLine&) {
-    std::cerr << "The window is not available in this build: run with --headless.\n";
-    return 1;
+int RunWindow(const CommandLine& args) {
+    if (!engine::DisplayAvailable()) {
+        std::cout << "No display found: playing the headless demo instead of the window.\n";
+        return RunDemo(args);
+    }
+    GameOptions options;
+    options.dataDir = args.dataDir;
+    options.seed = args.seed;
+    options.deployment = args.deployment;
+    options.frameSeconds = 0;  // the real clock
+    GameHost host(std::move(options));
+    engine::Engine& engine = host.engine();
+    engine.GetService<engine::Audio>().SetBackend(std::make_unique<engine::SdlAudioBackend>());
+    engine::Window window(engine);
+    if (!window.IsOpen()) {
+        std::cout << "The window could not open: playing the headless demo instead.\n";
+        return RunDemo(args);
+    }
+    auto& ui = engine.GetService<engine::EventSystem>();
+    window.OnKeyboard([&](const std::string& text) { ui.TypeText(text); },
+                      [&] { ui.PressBackspace(); });
+    window.Run();
+    return 0;
 }

@@ -9,6 +9,7 @@
 #include "Engine/Core/Random.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/UI/InputField.h"
+#include "Engine/Window/Screenshot.h"
 
 namespace {
 
@@ -179,6 +180,14 @@ void ScriptRunner::AddEngineCommands() {
         if (l.words.size() != 1)
             return "expected 'relaunch' alone";
         host_.Relaunch();
+        return {};
+    });
+    AddCommand("screenshot", [this](const ScriptLine& l) -> std::string {
+        const std::string file = l.RestAfter(1);
+        if (file.empty())
+            return "expected 'screenshot FILE'";
+        if (!engine::RenderToPng(host_.engine(), file))
+            return "could not write the screenshot to '" + file + "'";
         return {};
     });
     AddCommand("dump settings", [this](const ScriptLine& l) -> std::string {
