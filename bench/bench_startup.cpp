@@ -38,6 +38,19 @@ void BM_HeadlessStartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessStartToFirstFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The same start, with the first frame drawn (offscreen, software) and written out as PNG.
+void BM_StartToFirstFrameDrawn(benchmark::State& state) {
+    char pattern[] = "/tmp/coinstack-bench-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    const std::string script = dir + "/first-picture.script";
+    std::ofstream(script) << "frames 1\nscreenshot " << dir << "/first.png\n";
+    RunOnce(dir + "/data", script);
+    for (auto _ : state)
+        RunOnce(dir + "/data", script);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_StartToFirstFrameDrawn)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
