@@ -26,6 +26,8 @@ Engine::~Engine() {
         DestroyObjectTree(*root);
     objects_.clear();
     components_.clear();
+    unstarted_.clear();
+    updaters_.clear();
     // Services go in the reverse order of their making: later ones may lean on earlier ones.
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it)
         services_.erase(*it);
@@ -72,6 +74,8 @@ void Engine::Register(std::shared_ptr<GameObject> object) {
 
 void Engine::RegisterComponent(const std::shared_ptr<Component>& component) {
     components_.push_back(component);
+    unstarted_.push_back(component);
+    updaters_.push_back(component);
 }
 
 void Engine::Invoke(Component& component, const char* what, void (Component::*callback)()) {
@@ -286,8 +290,17 @@ void Engine::ApplyDestroys() {
     }
     if (!any)
         return;
+    PruneDestroyed();
+}
+
+// Drops what the end of the frame destroyed from every list, so nothing walks a component whose
+// object is gone.
+void Engine::PruneDestroyed() {
+    auto destroyed = [](auto& c) { return c->destroyed_; };
     std::erase_if(objects_, [](auto& o) { return o->destroyed_; });
-    std::erase_if(components_, [](auto& c) { return c->destroyed_; });
+    std::erase_if(components_, destroyed);
+    std::erase_if(unstarted_, destroyed);
+    std::erase_if(updaters_, destroyed);
 }
 
 void Engine::AddScene(std::string name, std::function<void(Engine&)> build) {
@@ -310,8 +323,7 @@ void Engine::LoadSceneNow(const std::string& name) {
     for (auto* root : Roots())
         if (!root->persistent_)
             DestroyObjectTree(*root);
-    std::erase_if(objects_, [](auto& o) { return o->destroyed_; });
-    std::erase_if(components_, [](auto& c) { return c->destroyed_; });
+    PruneDestroyed();
     activeScene_ = name;
     scenes_.at(name)(*this);
 }
@@ -396,21 +408,25 @@ void Engine::DeliverPresses() {
 }
 
 void Engine::RunUpdates() {
-    const size_t count = components_.size();
-    for (size_t i = 0; i < count && i < components_.size(); ++i) {
-        auto component = components_[i];
-        if (component->started_ || !component->isActiveAndEnabled())
+    const size_t toStart = unstarted_.size();
+    for (size_t i = 0; i < toStart && i < unstarted_.size(); ++i) {
+        auto component = unstarted_[i];
+        if (component->started_ || component->destroyed_ || !component->isActiveAndEnabled())
             continue;
         component->started_ = true;
         Invoke(*component, "Start", &Component::Start);
     }
-    for (size_t i = 0; i < count && i < components_.size(); ++i) {
-        Component* component = components_[i].get();
-        if (!component->hasUpdate_ || !component->started_ || !component->isActiveAndEnabled())
+    std::erase_if(unstarted_, [](auto& c) { return c->started_ || c->destroyed_; });
+    const size_t count = updaters_.size();
+    for (size_t i = 0; i < count && i < updaters_.size(); ++i) {
+        Component* component = updaters_[i].get();
+        if (!component->hasUpdate_ || !component->started_ || component->destroyed_ ||
+            !component->isActiveAndEnabled())
             continue;
-        auto keep = components_[i];
+        auto keep = updaters_[i];
         Invoke(*component, "Update", &Component::Update);
     }
+    std::erase_if(updaters_, [](auto& c) { return !c->hasUpdate_ || c->destroyed_; });
 }
 
 void Engine::BroadcastFocus(bool focused) {

@@ -113,6 +113,7 @@ class Engine {
     void DestroyComponent(Component& component);
     void LoadSceneNow(const std::string& name);
     void DeliverPresses();
+    void PruneDestroyed();
 
     std::unique_ptr<Clock> clock_;
     Time time_;
@@ -120,6 +121,10 @@ class Engine {
     Input input_;
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::vector<std::shared_ptr<Component>> components_;
+    // Kept apart from the full list so a frame walks only what may still need a call: the
+    // components that have not started, and those whose Update has not turned out to be empty.
+    std::vector<std::shared_ptr<Component>> unstarted_;
+    std::vector<std::shared_ptr<Component>> updaters_;
     struct PendingDestroy {
         std::weak_ptr<Object> target;
         double at;
