@@ -207,7 +207,7 @@ void MakeExtras(Engine& engine) {
     selector->loseEmoji = {"emoji_sad", "emoji_cry"};
     GameObject* sounds = engine.CreateObject("CoinSounds");
     auto* script = sounds->AddComponent<CoinsScript>();
-    for (const char* clip : {"coin_drop", "coin_clink", "coin_stack"}) {
+    for (const char* clip : {"coin", "deal", "merge"}) {
         GameObject* source = engine.CreateObject(clip, &sounds->transform());
         auto* audio = source->AddComponent<engine::AudioSource>();
         audio->clip = clip;

@@ -141,14 +141,16 @@ void BuildAudio(Engine& engine) {
         s->loop = loop;
         return s;
     };
-    audio->audioSourceSfx = source("Music", "music_ambience", true);
-    audio->btnClick = source("BtnClick", "button_click", false);
-    audio->lvlFail = source("LvlFail", "level_fail", false);
-    audio->lvlComplete = source("LvlComplete", "level_complete", false);
-    audio->upgradeBtSource = source("Upgrade", "upgrade_button", false);
-    for (int i = 0; i < 3; ++i)
+    // Clip names are those the window's mixer synthesises.
+    audio->audioSourceSfx = source("Music", "music", true);
+    audio->audioSourceSfx->volume = 0.2f;
+    audio->btnClick = source("BtnClick", "click", false);
+    audio->lvlFail = source("LvlFail", "error", false);
+    audio->lvlComplete = source("LvlComplete", "level", false);
+    audio->upgradeBtSource = source("Upgrade", "unlock", false);
+    for (const char* clip : {"coin", "reward", "whoosh"})
         audio->coinSource.push_back(
-            source("Coin" + std::to_string(i), "coin_" + std::to_string(i), false));
+            source("Coin" + std::to_string(audio->coinSource.size()), clip, false));
     root->AddComponent<VibrationController>();
     root->SetActive(true);
 }

@@ -54,6 +54,12 @@ const std::map<std::string, Recipe, std::less<>>& Recipes() {
           {Wave::Sine, 1568, 1568, 0.21f, 0.2f},
           {Wave::Sine, 2093, 2093, 0.3f, 0.25f, 0.5f}}},
         {"whoosh", {{Wave::Noise, 300, 2500, 0, 0.38f, 1, 0.15f}}},
+        // A soft arpeggio that loops under the game; its source plays it quietly.
+        {"music",
+         {{Wave::Sine, 262, 262, 0, 0.24f, 1, 0.03f},
+          {Wave::Sine, 330, 330, 0.24f, 0.24f, 1, 0.03f},
+          {Wave::Sine, 392, 392, 0.48f, 0.24f, 1, 0.03f},
+          {Wave::Sine, 330, 330, 0.72f, 0.24f, 1, 0.03f}}},
     };
     return recipes;
 }
