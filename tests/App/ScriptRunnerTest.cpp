@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -95,6 +97,25 @@ TEST(ScriptRunner, BadArgumentsAreRefusedWithUsage) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("--seed needs a whole number"), std::string::npos);
     EXPECT_NE(run.err.find("usage:"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowFront, WithoutADisplayItSaysSoAndPlaysTheDemo) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    TempDir data;
+    auto run = RunGame({"--data-dir", data.path().string()}, "");
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto lines = run.OutLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("No display"), std::string::npos) << lines[0];
+    auto last = nlohmann::json::parse(lines.back());
+    EXPECT_EQ(last["state"], "Play");
+    EXPECT_EQ(last["tutorial"]["done"], true) << "the demo walks a new player's first moves";
+    EXPECT_EQ(last["stacks"][2]["coins"][0], "Coin2") << "its ten Coin1 merged";
 }
 
 }  // namespace
