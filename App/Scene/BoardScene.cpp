@@ -32,6 +32,7 @@ constexpr int kColumns = 4;
 constexpr float kColumnStep = 1.5f;
 constexpr float kRowStep = 2.3f;
 constexpr float kSlotStep = 0.11f;
+constexpr float kWallHeight = 0.3f;
 // Coins park far outside the view while they serve as templates.
 constexpr Vector3 kParked{1000, 1000, 1000};
 
@@ -83,8 +84,10 @@ Coin* MakeCoinTemplate(Engine& engine, const std::string& name, float labelSize,
     GameObject* body = engine.CreateObject("Mesh", &root->transform());
     coin->coinMesh = AddBody(body, MeshShape::Disc, {name + "Mat", colour}, {0.9f, 0.1f, 0.9f});
     coin->noTxts.push_back(AddLabel(engine, body, "TopTxt", {0, 0.06f, 0}, "", labelSize));
-    coin->noTxts.push_back(
-        AddLabel(engine, body, "FrontTxt", {0, 0, -0.46f}, "", labelSize * 0.6f));
+    // The rim number stays faint so a pile reads by its top coin, not as a column of digits.
+    Text* front = AddLabel(engine, body, "FrontTxt", {0, 0, -0.46f}, "", labelSize * 0.35f);
+    front->color = {1, 1, 1, 0.35f};
+    coin->noTxts.push_back(front);
     return coin;
 }
 
@@ -96,7 +99,11 @@ void MakeCoinTemplates(Engine& engine, GameManager& manager) {
     gray->coinNo = CoinNo::GrayCoin;
     GameObject* mark = engine.CreateObject("QueMark", &gray->gameObject()->transform());
     mark->transform().SetLocalPosition({0, 0.08f, 0});
-    mark->AddComponent<Text>()->text = "?";
+    auto* question = mark->AddComponent<Text>();
+    question->text = "?";
+    question->fontSize = 52;
+    question->bold = true;
+    question->color = {1, 0.92f, 0.3f, 1};
     mark->SetActive(false);
     gray->queMark = mark;
     manager.grayCoin = gray;
@@ -105,58 +112,68 @@ void MakeCoinTemplates(Engine& engine, GameManager& manager) {
 }
 
 GameObject* MakePlan(Engine& engine, GameObject* stack, const std::string& name, Color colour,
-                     const std::string& caption) {
+                     const std::string& caption, float captionSize = 24) {
     GameObject* plan = engine.CreateObject(name, &stack->transform());
-    plan->transform().SetLocalPosition({0, 0.01f, -0.75f});
-    AddBody(plan, MeshShape::Quad, {name + "Mat", colour}, {1.3f, 1, 0.3f});
+    // The state colours the whole floor of the tray, just above the base, below the first coin.
+    plan->transform().SetLocalPosition({0, 0.06f, 0});
+    AddBody(plan, MeshShape::Quad, {name + "Mat", colour}, {1.1f, 1, 1.1f});
     if (!caption.empty())
-        AddLabel(engine, plan, "Caption", {0, 0.02f, 0}, caption, 22);
+        AddLabel(engine, plan, "Caption", {0, 0.02f, 0}, caption, captionSize);
     plan->SetActive(false);
     return plan;
 }
 
 void MakeWalls(Engine& engine, GameObject* stack, StackMain& main) {
-    const Material sideNor{"SideNor", {0.78f, 0.72f, 0.62f, 1}};
-    const Material sideRent{"SideRent", {0.98f, 0.78f, 0.25f, 1}};
-    const Material baseNor{"BaseNor", {0.45f, 0.36f, 0.28f, 1}};
-    const Material baseRent{"BaseRent", {0.85f, 0.55f, 0.12f, 1}};
+    const Material sideNor{"SideNor", {0.93f, 0.86f, 0.74f, 1}};
+    const Material sideRent{"SideRent", {1.00f, 0.80f, 0.28f, 1}};
+    const Material baseNor{"BaseNor", {0.55f, 0.42f, 0.30f, 1}};
+    const Material baseRent{"BaseRent", {0.90f, 0.58f, 0.14f, 1}};
     main.sideNorMat = sideNor;
     main.sideRentMat = sideRent;
     main.baseNorMat = baseNor;
     main.baseRentMat = baseRent;
     GameObject* base = engine.CreateObject("Base", &stack->transform());
     main._base = AddBody(base, MeshShape::Box, baseNor, {1.2f, 0.1f, 1.2f});
-    const std::array<std::pair<const char*, Vector3>, 3> walls{{{"SideLeft", {-0.58f, 0.6f, 0}},
-                                                                {"SideRight", {0.58f, 0.6f, 0}},
-                                                                {"SideBack", {0, 0.6f, 0.58f}}}};
+    // Low rims: the tray holds the pile without hiding it.
+    const std::array<std::pair<const char*, Vector3>, 3> walls{
+        {{"SideLeft", {-0.58f, kWallHeight / 2, 0}},
+         {"SideRight", {0.58f, kWallHeight / 2, 0}},
+         {"SideBack", {0, kWallHeight / 2, 0.58f}}}};
     for (const auto& [name, at] : walls) {
         GameObject* wall = engine.CreateObject(name, &stack->transform());
         wall->transform().SetLocalPosition(at);
         const bool back = std::string(name) == "SideBack";
         main.sides.push_back(
             AddBody(wall, MeshShape::Box, sideNor,
-                    back ? Vector3{1.2f, 1.2f, 0.04f} : Vector3{0.04f, 1.2f, 1.2f}));
+                    back ? Vector3{1.2f, kWallHeight, 0.06f} : Vector3{0.06f, kWallHeight, 1.2f}));
     }
 }
 
 void MakeVisuals(Engine& engine, GameObject* stack, StackMain& main) {
-    main.lockPlan = MakePlan(engine, stack, "Lock", {0.3f, 0.3f, 0.35f, 1}, "LOCKED");
-    main.openPlanStack = MakePlan(engine, stack, "Open", {0.35f, 0.55f, 0.35f, 1}, "");
-    main.readytoOpenplan = MakePlan(engine, stack, "Buy", {0.2f, 0.75f, 0.3f, 1}, "");
-    main.readytoOpenBroplan = MakePlan(engine, stack, "BuyBro", {0.55f, 0.3f, 0.3f, 1}, "");
-    main.adsplan = MakePlan(engine, stack, "Ads", {0.2f, 0.45f, 0.9f, 1}, "RENT");
-    main.adsTextplan = MakePlan(engine, stack, "Rented", {0.95f, 0.7f, 0.2f, 1}, "");
-    main.adsRentTxt = AddLabel(engine, main.adsTextplan.get(), "RentTime", {0, 0.03f, 0}, "", 26);
+    main.lockPlan = MakePlan(engine, stack, "Lock", {0.24f, 0.25f, 0.31f, 1}, "LOCKED");
+    main.openPlanStack = MakePlan(engine, stack, "Open", {0.80f, 0.66f, 0.48f, 1}, "");
+    main.readytoOpenplan = MakePlan(engine, stack, "Buy", {0.22f, 0.70f, 0.36f, 1}, "");
+    main.readytoOpenBroplan = MakePlan(engine, stack, "BuyBro", {0.42f, 0.30f, 0.34f, 1}, "");
+    main.adsplan = MakePlan(engine, stack, "Ads", {0.22f, 0.50f, 0.95f, 1}, "AD", 44);
+    // A rented tray keeps its coins on the floor, so its countdown sits on a tag in front.
+    main.adsTextplan = MakePlan(engine, stack, "Rented", {0.98f, 0.72f, 0.18f, 1}, "");
+    main.adsTextplan->transform().SetLocalPosition({0, 0.02f, -0.8f});
+    main.adsTextplan->transform().SetLocalScale({0.9f, 1, 0.3f});
+    main.adsRentTxt = AddLabel(engine, main.adsTextplan.get(), "RentTime", {0, 0.03f, 0}, "", 24);
     GameObject* glow = engine.CreateObject("Glow", &stack->transform());
-    AddBody(glow, MeshShape::Quad, {"Glow", {1, 0.95f, 0.4f, 0.6f}}, {1.5f, 1, 1.5f});
+    // Above the tray floor and wider than the tray, so it lights the floor and rims the walls.
+    glow->transform().SetLocalPosition({0, 0.08f, 0});
+    AddBody(glow, MeshShape::Quad, {"Glow", {1, 0.93f, 0.25f, 0.7f}}, {1.45f, 1, 1.45f});
     glow->SetActive(false);
     main.glow = glow;
     GameObject* price = engine.CreateObject("Price", &stack->transform());
-    price->transform().SetLocalPosition({0, 0.05f, -0.75f});
+    price->transform().SetLocalPosition({0, 0.1f, 0});
     main.priceLabels = price;
-    main.unlockPriceTxt = AddLabel(engine, price, "PriceTxt", {0, 0, 0}, "", 28);
-    main.unlockPriceBroTxt = AddLabel(engine, price, "PriceBroTxt", {0, 0, 0}, "", 28);
-    main.unlockPriceBroTxt->color = {1, 0.5f, 0.5f, 1};
+    main.unlockPriceTxt = AddLabel(engine, price, "PriceTxt", {0, 0, 0}, "", 40);
+    main.unlockPriceBroTxt = AddLabel(engine, price, "PriceBroTxt", {0, 0, 0}, "", 40);
+    // Both prices share the spot; the tray's colour tells whether it is affordable, so the
+    // second stays clear instead of tinting the one that is read.
+    main.unlockPriceBroTxt->color = {1, 0.62f, 0.62f, 0};
     price->SetActive(false);
 }
 
