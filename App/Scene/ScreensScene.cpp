@@ -39,6 +39,12 @@ constexpr Vector2 kCanvasSize{1080, 1920};
 constexpr Color kPanel{0.10f, 0.12f, 0.20f, 0.85f};
 constexpr Color kGold{1.00f, 0.80f, 0.20f, 1};
 constexpr Color kGoalIdle{0.22f, 0.26f, 0.38f, 1};
+// Dark brown reads on the gold button where white washes out.
+constexpr Color kOnGold{0.32f, 0.18f, 0.04f, 1};
+// The bottom row of board buttons and the strip of goals under the coin counter.
+constexpr float kButtonRowY = -830;
+constexpr Vector2 kGoalsAt{0, 745};
+constexpr Vector2 kGoalsSize{560, 110};
 constexpr std::array<int, 5> kLevel0Goals{7, 9, 11, 13, 15};
 // How far in front of the camera discovered coins fly, between the camera and the board.
 constexpr float kFlightDepth = 7;
@@ -106,17 +112,22 @@ GameObject* MakePoint(Engine& engine, const std::string& name, GameObject* paren
 }
 
 void MakeBoardButtons(Engine& engine, GameObject* play, GameManager* manager) {
-    Button* deal = MakeButton(engine, "DealButton", play, {0, -820}, {340, 190}, kGold, "");
-    AddText(engine, "Caption", deal->gameObject(), {0, 40}, {320, 80}, "DEAL", 56);
-    Text* price = AddText(engine, "PriceTxt", deal->gameObject(), {30, -45}, {220, 70}, "FREE", 44);
-    GameObject* icon = MakeUi(engine, "CoinIcon", deal->gameObject(), {-70, -45}, {56, 56});
-    AddImage(icon, {1, 0.85f, 0.1f, 1}, "coin");
-    Button* merge = MakeButton(engine, "MergeButton", play, {360, -820}, {300, 170},
-                               {0.30f, 0.75f, 0.35f, 1}, "MERGE");
-    Button* shuffle = MakeButton(engine, "ShuffleButton", play, {-360, -820}, {300, 170},
+    Button* deal = MakeButton(engine, "DealButton", play, {0, kButtonRowY}, {340, 180}, kGold, "");
+    AddText(engine, "Caption", deal->gameObject(), {0, 36}, {300, 80}, "DEAL", 60)->color = kOnGold;
+    Text* price = AddText(engine, "PriceTxt", deal->gameObject(), {30, -42}, {200, 64}, "FREE", 46);
+    price->color = kOnGold;
+    GameObject* icon = MakeUi(engine, "CoinIcon", deal->gameObject(), {-70, -42}, {54, 54});
+    AddImage(icon, {1, 0.95f, 0.55f, 1}, "coin");
+    Button* merge = MakeButton(engine, "MergeButton", play, {370, kButtonRowY}, {300, 160},
+                               {0.30f, 0.78f, 0.36f, 1}, "MERGE");
+    // Greyed and faded, so a merge that cannot happen yet does not look pressable.
+    merge->disabledTint = {0.42f, 0.42f, 0.45f, 0.75f};
+    Button* shuffle = MakeButton(engine, "ShuffleButton", play, {-370, kButtonRowY}, {300, 160},
                                  {0.35f, 0.55f, 0.95f, 1}, "SHUFFLE");
-    Text* combo = AddText(engine, "ComboTxt", play, {0, 420}, {800, 140}, "", 96);
-    combo->color = kGold;
+    shuffle->disabledTint = {0.42f, 0.42f, 0.45f, 0.75f};
+    // Over the middle of the board, big, where the eye is after a merge.
+    Text* combo = AddText(engine, "ComboTxt", play, {0, 150}, {900, 160}, "", 120);
+    combo->color = {1, 0.88f, 0.25f, 1};
     combo->gameObject()->SetActive(false);
     if (!manager)
         return;
@@ -154,8 +165,8 @@ Vector3 BehindUi(Engine& engine, GameObject* ui, float depth) {
 }
 
 void MakeGoals(Engine& engine, GameObject* play, PrograssionMain& progression) {
-    // A narrow strip between the ad buttons on either side, above the back row of stacks.
-    GameObject* goals = MakeUi(engine, "Goals", play, {0, 660}, {540, 116});
+    // A strip of its own under the coin counter, above the row of ad offers.
+    GameObject* goals = MakeUi(engine, "Goals", play, kGoalsAt, kGoalsSize);
     AddImage(goals, kPanel);
     for (size_t g = 0; g < kLevel0Goals.size(); ++g) {
         const float x = 108.0f * (static_cast<float>(g) - 2);
@@ -174,8 +185,10 @@ void MakeGoals(Engine& engine, GameObject* play, PrograssionMain& progression) {
                                    BehindUi(engine, widget, kFlightDepth));
         progression.AllCoinUis.push_back(thing);
     }
-    progression.lastGoalTxt = AddText(engine, "LastGoalTxt", play, {0, 540}, {240, 70},
-                                      std::to_string(kLevel0Goals.back()), 44);
+    // The level's final goal, beside the strip, clear of the ad offers below it.
+    progression.lastGoalTxt = AddText(engine, "LastGoalTxt", play, {kGoalsSize.x / 2 + 90, 745},
+                                      {150, 70}, std::to_string(kLevel0Goals.back()), 44);
+    progression.lastGoalTxt->color = kGold;
 }
 
 void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
@@ -188,7 +201,7 @@ void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
             MakeUi(engine, "CoinFlight" + std::to_string(i), flights, {0, 0}, {90, 90});
         canvas.coinAnims.push_back(AddClip(flight, "coin_flight", 1));
     }
-    canvas.goalAnim = AddClip(MakeUi(engine, "GoalAnim", play, {0, 660}, {540, 116}), "goal", 1);
+    canvas.goalAnim = AddClip(MakeUi(engine, "GoalAnim", play, kGoalsAt, kGoalsSize), "goal", 1);
     canvas.roundAnim = AddClip(MakeUi(engine, "RoundAnim", play, {0, 0}, {800, 200}), "round", 1);
     GameObject* hand = MakeUi(engine, "Hand", play, {0, 0}, {140, 140});
     canvas.handleParent = hand;

@@ -49,6 +49,8 @@ constexpr const char* kNoCoinShuffleText = "Stuck? Shuffle the board for a fresh
 
 constexpr Color kDim{0, 0, 0, 0.6f};
 constexpr Color kPointer{1, 0.85f, 0.1f, 1};
+constexpr float kPillRowY = 615;
+constexpr Vector2 kPillSize{230, 84};
 
 GameObject* Ui(Engine& engine, GameObject* parent, const std::string& name, Vector2 pos,
                Vector2 size) {
@@ -105,8 +107,10 @@ Vector2 CanvasPointOf(Engine& engine, Vector3 world) {
             (screen.y - engine.input().screenHeight / 2.0f) * scale};
 }
 
-GameObject* Pointer(Engine& engine, GameObject* parent, const std::string& name, Vector2 at) {
-    GameObject* arrow = Ui(engine, parent, name, {at.x, at.y + 170}, {90, 120});
+// An arrow just above the point it shows; stacks get it closer, so it stays off the ad offers.
+GameObject* Pointer(Engine& engine, GameObject* parent, const std::string& name, Vector2 at,
+                    float above = 170) {
+    GameObject* arrow = Ui(engine, parent, name, {at.x, at.y + above}, {90, 120});
     AddImage(arrow, kPointer, "arrow_down", false);
     arrow->SetActive(false);
     return arrow;
@@ -212,7 +216,8 @@ SettingScreen* BuildSettings(Engine& engine, GameObject* canvas, GameObject* pla
         if (screenRef)
             screenRef->SetActive(false);
     });
-    Button* open = AddButton(engine, play, "SettingsBtn", "II", {460, 820}, {120, 120},
+    // Top right, level with the coin counter on the left.
+    Button* open = AddButton(engine, play, "SettingsBtn", "II", {465, 895}, {110, 110},
                              {0.25f, 0.28f, 0.4f, 1});
     open->onClick.AddListener([screenRef] {
         if (AudioManager::Instance)
@@ -269,10 +274,11 @@ void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
     root->SetActive(false);
     auto* tutorial = root->AddComponent<TutorialMain>();
     GameManager* board = FindBoard(engine);
-    GameObject* panel = Ui(engine, canvas, "TutoPanel", {0, 600}, {960, 220});
-    AddImage(panel, {0.1f, 0.1f, 0.15f, 0.85f}, "panel", false)->rounded = true;
+    // In the gap between the front row of stacks and the button row, so it covers neither.
+    GameObject* panel = Ui(engine, canvas, "TutoPanel", {0, -610}, {1000, 130});
+    AddImage(panel, {0.06f, 0.07f, 0.12f, 0.9f}, "panel", false)->rounded = true;
     tutorial->tutoPanel = panel;
-    tutorial->tutoTxt = AddText(engine, panel, "TutoTxt", "", 44, {}, {920, 200});
+    tutorial->tutoTxt = AddText(engine, panel, "TutoTxt", "", 40, {}, {960, 110});
     panel->SetActive(false);
 
     // The board-button steps need their overlay among the buttons' siblings to reorder them.
@@ -290,9 +296,9 @@ void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
     GameObject* mergeOverlay = Overlay(engine, buttonRow, "MergeOverlay", board);
     GameObject* dealOverlay = Overlay(engine, buttonRow, "DealOverlay", board);
     GameObject* selectPointer =
-        Pointer(engine, canvas, "SelectPointer", CanvasPointOf(engine, StackPoint(board, 0)));
+        Pointer(engine, canvas, "SelectPointer", CanvasPointOf(engine, StackPoint(board, 0)), 150);
     GameObject* movePointer =
-        Pointer(engine, canvas, "MovePointer", CanvasPointOf(engine, StackPoint(board, 2)));
+        Pointer(engine, canvas, "MovePointer", CanvasPointOf(engine, StackPoint(board, 2)), 150);
     GameObject* mergePointer =
         Pointer(engine, buttonRow, "MergePointer",
                 buttonPoint(board ? board->mergeBtn : nullptr, {-300, -780}));
@@ -302,8 +308,11 @@ void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
                               Step("MOVE", kMoveText, moveOverlay, {movePointer}),
                               Step("MERGE", kMergeText, mergeOverlay, {mergePointer}),
                               Step("DEAL", kDealText, dealOverlay, {dealPointer})};
-    GameObject* hintDeal = Pointer(engine, play, "NoCoinDealPointer", {300, -620});
-    GameObject* hintShuffle = Pointer(engine, play, "NoCoinShufflePointer", {-300, -620});
+    GameObject* hintDeal = Pointer(engine, play, "NoCoinDealPointer",
+                                   buttonPoint(board ? board->dealBtn : nullptr, {0, -780}));
+    GameObject* hintShuffle =
+        Pointer(engine, play, "NoCoinShufflePointer",
+                buttonPoint(board ? board->shuffleBtn : nullptr, {-370, -780}));
     tutorial->noCoinTuto = {Step("NOCOIN_DEAL", kNoCoinDealText, nullptr, {hintDeal}),
                             Step("NOCOIN_SHUFFLE", kNoCoinShuffleText, nullptr, {hintShuffle})};
     root->SetActive(true);
@@ -317,26 +326,29 @@ AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
     engine::Ref<AdsMain> ref = ads;
     auto rewardButton = [&](const std::string& name, const std::string& caption, Vector2 at,
                             int reward) {
-        Button* b = AddButton(engine, play, name, caption, at, {260, 110}, {0.55f, 0.3f, 0.85f, 1});
+        Button* b = AddButton(engine, play, name, caption, at, kPillSize, {0.55f, 0.3f, 0.85f, 1});
         b->onClick.AddListener([ref, reward] {
             if (ref)
                 ref->StartAd(reward);
         });
         return b;
     };
-    ads->doubleRewardBtn = rewardButton("DoubleRewardBtn", "x2 200", {-400, 640}, 2);
+    // One row of small pills between the goals and the board, each in its own quarter.
+    ads->doubleRewardBtn = rewardButton("DoubleRewardBtn", "x2 200", {-405, kPillRowY}, 2);
     GameObject* offer =
-        Ui(engine, ads->doubleRewardBtn->gameObject(), "Sec60", {0, -80}, {240, 50});
-    AddText(engine, offer, "Caption", "60 SEC", 30, {}, {240, 50});
+        Ui(engine, ads->doubleRewardBtn->gameObject(), "Sec60", {0, -60}, {170, 36});
+    AddImage(offer, {0.95f, 0.35f, 0.45f, 1}, "tag", false)->rounded = true;
+    AddText(engine, offer, "Caption", "60 SEC", 26, {}, {160, 36});
     ads->sec60DoubleBtn = offer;
-    rewardButton("CoinGiftBtn", "+100", {-400, 510}, 3);
-    rewardButton("ShuffleAdBtn", "SHUFFLE 100", {400, 640}, 5);
-    rewardButton("DealGiftBtn", "+100 DEAL", {400, 510}, 6);
+    rewardButton("CoinGiftBtn", "+100", {-135, kPillRowY}, 3);
+    rewardButton("ShuffleAdBtn", "SHUFFLE 100", {135, kPillRowY}, 5);
+    rewardButton("DealGiftBtn", "+100 DEAL", {405, kPillRowY}, 6);
 
-    GameObject* banner = Ui(engine, play, "DoubleRewardBanner", {-360, 640}, {340, 120});
-    AddImage(banner, {0.2f, 0.15f, 0.35f, 0.9f}, "panel", false);
-    ads->rewSecText = AddText(engine, banner, "RewSecText", "00:60", 40, {0, 15}, {300, 60});
-    GameObject* bar = Ui(engine, banner, "FillBar", {0, -40}, {300, 20});
+    // Covers the double-reward pill while the reward runs.
+    GameObject* banner = Ui(engine, play, "DoubleRewardBanner", {-405, kPillRowY}, kPillSize);
+    AddImage(banner, {0.2f, 0.15f, 0.35f, 1}, "panel", false)->rounded = true;
+    ads->rewSecText = AddText(engine, banner, "RewSecText", "00:60", 36, {0, 12}, {200, 50});
+    GameObject* bar = Ui(engine, banner, "FillBar", {0, -26}, {200, 16});
     Image* fill = AddImage(bar, {1, 0.8f, 0.2f, 1}, "bar", false);
     fill->type = engine::ImageType::Filled;
     fill->fillMethod = engine::FillMethod::Horizontal;
