@@ -236,6 +236,14 @@ void MakeExtras(Engine& engine) {
 
 void BuildBoard(engine::Engine& engine) {
     GameObject* board = engine.CreateObject("Board");
+    // A mat under each row rather than one under the board: the drawing orders by depth, and a
+    // single floor would sort in front of the back row and hide it.
+    for (int row = 0; row < kStacks / kColumns; ++row) {
+        GameObject* mat = engine.CreateObject("RowMat" + std::to_string(row), &board->transform());
+        mat->transform().SetLocalPosition({0, -0.06f, (1 - row) * kRowStep});
+        AddBody(mat, MeshShape::Quad, {"RowMat", {0.23f, 0.29f, 0.45f, 1}},
+                {kColumns * kColumnStep + 0.3f, 1, 1.75f});
+    }
     GameObject* managerObject = engine.CreateObject("GameManager");
     auto* manager = managerObject->AddComponent<GameManager>();
     MakeCoinTemplates(engine, *manager);
