@@ -84,7 +84,7 @@ Button* AddButton(Engine& engine, GameObject* parent, const std::string& name,
     image->rounded = true;
     auto* button = o->AddComponent<Button>();
     button->targetGraphic = image;
-    AddText(engine, o, "Label", caption, 40, {}, size);
+    AddText(engine, o, "Label", caption, 40, {}, size)->bold = true;
     return button;
 }
 
@@ -173,23 +173,27 @@ SettingScreen* BuildSettings(Engine& engine, GameObject* canvas, GameObject* pla
     auto* settings = screen->AddComponent<SettingScreen>();
     GameObject* panel = Ui(engine, screen, "Panel", {}, {800, 900});
     AddImage(panel, {0.16f, 0.18f, 0.26f, 1}, "panel");
-    AddText(engine, panel, "Title", "SETTINGS", 64, {0, 340});
+    AddText(engine, panel, "Title", "SETTINGS", 72, {0, 330})->color = {1, 0.82f, 0.25f, 1};
     Button* sound =
-        AddButton(engine, panel, "SoundBtn", "SOUND", {0, 120}, {520, 150}, {0.2f, 0.6f, 0.9f, 1});
-    Button* haptic = AddButton(engine, panel, "VibrateBtn", "VIBRATION", {0, -70}, {520, 150},
+        AddButton(engine, panel, "SoundBtn", "SOUND", {0, 120}, {600, 150}, {0.2f, 0.6f, 0.9f, 1});
+    Button* haptic = AddButton(engine, panel, "VibrateBtn", "VIBRATION", {0, -70}, {600, 150},
                                {0.2f, 0.6f, 0.9f, 1});
     Button* close =
         AddButton(engine, panel, "PlayBtn", "PLAY", {0, -300}, {420, 150}, {0.3f, 0.75f, 0.35f, 1});
-    // The switch marks: ON shows green, OFF grey, on the right of each button.
-    auto mark = [&](Button* owner, const std::string& name, Color colour) {
-        GameObject* o = Ui(engine, owner->gameObject(), name, {300, 0}, {80, 80});
-        AddImage(o, colour, name, false);
+    // The switch marks sit inside the right end of each button and say their state in words,
+    // so ON and OFF read apart without relying on green and grey alone.
+    auto mark = [&](Button* owner, const std::string& name, Color colour, const char* word) {
+        GameObject* o = Ui(engine, owner->gameObject(), name, {220, 0}, {120, 76});
+        AddImage(o, colour, name, false)->rounded = true;
+        AddText(engine, o, "State", word, 34, {}, {110, 70})->bold = true;
         return o;
     };
-    engine::Ref<GameObject> soundOnMark = mark(sound, "SoundOn", {0.3f, 0.85f, 0.3f, 1});
-    engine::Ref<GameObject> soundOffMark = mark(sound, "SoundOff", {0.5f, 0.5f, 0.5f, 1});
-    engine::Ref<GameObject> hapticOnMark = mark(haptic, "HapticOn", {0.3f, 0.85f, 0.3f, 1});
-    engine::Ref<GameObject> hapticOffMark = mark(haptic, "HapticOff", {0.5f, 0.5f, 0.5f, 1});
+    const Color on{0.25f, 0.78f, 0.32f, 1};
+    const Color off{0.42f, 0.44f, 0.5f, 1};
+    engine::Ref<GameObject> soundOnMark = mark(sound, "SoundOn", on, "ON");
+    engine::Ref<GameObject> soundOffMark = mark(sound, "SoundOff", off, "OFF");
+    engine::Ref<GameObject> hapticOnMark = mark(haptic, "HapticOn", on, "ON");
+    engine::Ref<GameObject> hapticOffMark = mark(haptic, "HapticOff", off, "OFF");
     auto toggle = [](engine::Ref<GameObject> on, engine::Ref<GameObject> off, bool state) {
         if (on)
             on->SetActive(state);
