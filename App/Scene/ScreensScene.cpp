@@ -297,8 +297,9 @@ void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
         if (UiManager::Instance)
             UiManager::Instance->MakeTf(shopRef.get());
     });
-    GameObject* flourish = MakeUi(engine, "PartCoin", root, {-350, 900}, {200, 200});
-    AddImage(flourish, {1, 0.9f, 0.3f, 0.8f}, "sparkle")->raycastTarget = false;
+    // Copies of it linger over merged stacks and above every screen, so it is a faint round glow.
+    GameObject* flourish = MakeUi(engine, "PartCoin", root, {-350, 900}, {170, 170});
+    AddImage(flourish, {1, 0.9f, 0.35f, 0.3f}, "sparkle_circle")->raycastTarget = false;
     persistent->partCoinParticle = AddClip(flourish, "coin_burst", 1.2f);
     flourish->SetActive(false);
     persistent->partCoin = flourish;
