@@ -33,6 +33,12 @@ constexpr float kColumnStep = 1.5f;
 constexpr float kRowStep = 2.3f;
 constexpr float kSlotStep = 0.11f;
 constexpr float kWallHeight = 0.3f;
+// Heights of the tray floors and the price between them. The price stays switched on once a
+// tray is bought or offered for an ad, so it lies under those floors and above the buy floors
+// only; the drawing orders by depth, so the higher floor hides it.
+constexpr float kPlanY = 0.06f;
+constexpr float kBuyPlanY = 0.03f;
+constexpr float kPriceY = 0.045f;
 // Coins park far outside the view while they serve as templates.
 constexpr Vector3 kParked{1000, 1000, 1000};
 
@@ -86,7 +92,7 @@ Coin* MakeCoinTemplate(Engine& engine, const std::string& name, float labelSize,
     coin->noTxts.push_back(AddLabel(engine, body, "TopTxt", {0, 0.06f, 0}, "", labelSize));
     // The rim number stays faint so a pile reads by its top coin, not as a column of digits.
     Text* front = AddLabel(engine, body, "FrontTxt", {0, 0, -0.46f}, "", labelSize * 0.35f);
-    front->color = {1, 1, 1, 0.35f};
+    front->color = {1, 1, 1, 0.25f};
     coin->noTxts.push_back(front);
     return coin;
 }
@@ -115,7 +121,7 @@ GameObject* MakePlan(Engine& engine, GameObject* stack, const std::string& name,
                      const std::string& caption, float captionSize = 24) {
     GameObject* plan = engine.CreateObject(name, &stack->transform());
     // The state colours the whole floor of the tray, just above the base, below the first coin.
-    plan->transform().SetLocalPosition({0, 0.06f, 0});
+    plan->transform().SetLocalPosition({0, kPlanY, 0});
     AddBody(plan, MeshShape::Quad, {name + "Mat", colour}, {1.1f, 1, 1.1f});
     if (!caption.empty())
         AddLabel(engine, plan, "Caption", {0, 0.02f, 0}, caption, captionSize);
@@ -154,6 +160,8 @@ void MakeVisuals(Engine& engine, GameObject* stack, StackMain& main) {
     main.openPlanStack = MakePlan(engine, stack, "Open", {0.80f, 0.66f, 0.48f, 1}, "");
     main.readytoOpenplan = MakePlan(engine, stack, "Buy", {0.22f, 0.70f, 0.36f, 1}, "");
     main.readytoOpenBroplan = MakePlan(engine, stack, "BuyBro", {0.42f, 0.30f, 0.34f, 1}, "");
+    for (GameObject* buy : {main.readytoOpenplan.get(), main.readytoOpenBroplan.get()})
+        buy->transform().SetLocalPosition({0, kBuyPlanY, 0});
     main.adsplan = MakePlan(engine, stack, "Ads", {0.22f, 0.50f, 0.95f, 1}, "AD", 44);
     // A rented tray keeps its coins on the floor, so its countdown sits on a tag in front.
     main.adsTextplan = MakePlan(engine, stack, "Rented", {0.98f, 0.72f, 0.18f, 1}, "");
@@ -167,7 +175,7 @@ void MakeVisuals(Engine& engine, GameObject* stack, StackMain& main) {
     glow->SetActive(false);
     main.glow = glow;
     GameObject* price = engine.CreateObject("Price", &stack->transform());
-    price->transform().SetLocalPosition({0, 0.1f, 0});
+    price->transform().SetLocalPosition({0, kPriceY, 0});
     main.priceLabels = price;
     main.unlockPriceTxt = AddLabel(engine, price, "PriceTxt", {0, 0, 0}, "", 40);
     main.unlockPriceBroTxt = AddLabel(engine, price, "PriceBroTxt", {0, 0, 0}, "", 40);
