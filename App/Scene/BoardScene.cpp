@@ -43,24 +43,24 @@ constexpr float kPriceY = 0.045f;
 constexpr Vector3 kParked{1000, 1000, 1000};
 
 // Sixteen coin colours; neighbours differ in hue and lightness so consecutive numbers never look
-// alike on the board.
+// alike on the board, and none is so light that the white number on it washes out.
 constexpr std::array<Color, 16> kCoinColours{{
-    {0.95f, 0.26f, 0.21f, 1},
-    {0.13f, 0.59f, 0.95f, 1},
-    {1.00f, 0.76f, 0.03f, 1},
-    {0.30f, 0.69f, 0.31f, 1},
-    {0.61f, 0.15f, 0.69f, 1},
-    {1.00f, 0.60f, 0.00f, 1},
-    {0.00f, 0.74f, 0.83f, 1},
-    {0.91f, 0.12f, 0.39f, 1},
-    {0.55f, 0.76f, 0.29f, 1},
-    {0.25f, 0.32f, 0.71f, 1},
-    {1.00f, 0.92f, 0.23f, 1},
-    {0.47f, 0.33f, 0.28f, 1},
-    {0.00f, 0.59f, 0.53f, 1},
-    {1.00f, 0.34f, 0.13f, 1},
-    {0.40f, 0.23f, 0.72f, 1},
-    {0.80f, 0.86f, 0.22f, 1},
+    {0.90f, 0.22f, 0.20f, 1},
+    {0.13f, 0.45f, 0.88f, 1},
+    {0.90f, 0.60f, 0.00f, 1},
+    {0.20f, 0.62f, 0.25f, 1},
+    {0.58f, 0.20f, 0.70f, 1},
+    {0.95f, 0.45f, 0.05f, 1},
+    {0.00f, 0.60f, 0.70f, 1},
+    {0.88f, 0.15f, 0.50f, 1},
+    {0.45f, 0.60f, 0.10f, 1},
+    {0.25f, 0.30f, 0.72f, 1},
+    {0.60f, 0.08f, 0.15f, 1},
+    {0.50f, 0.33f, 0.22f, 1},
+    {0.00f, 0.50f, 0.42f, 1},
+    {0.25f, 0.68f, 0.95f, 1},
+    {0.42f, 0.24f, 0.75f, 1},
+    {0.18f, 0.18f, 0.22f, 1},
 }};
 
 MeshRenderer* AddBody(GameObject* object, MeshShape shape, Material material, Vector3 scale) {
