@@ -306,7 +306,8 @@ void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
     GameObject* popup = engine.CreateTemplate("GetCoinAnim");
     popup->transform().SetSize({300, 100});
     auto* reward = popup->AddComponent<GetCoinAnim>();
-    reward->coinTxt = AddText(engine, "CoinTxt", popup, {0, 0}, {300, 100}, "", 64);
+    // Above the stack it rises from, clear of the number on the merged coin.
+    reward->coinTxt = AddText(engine, "CoinTxt", popup, {0, 110}, {300, 100}, "", 64);
     reward->coinTxt->color = kGold;
     persistent->getCoinAnim = popup;
     ui.allCanvas.persistent = persistent;
