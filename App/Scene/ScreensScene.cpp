@@ -391,7 +391,8 @@ void BuildScreens(engine::Engine& engine) {
     progressionObject->SetActive(false);
     auto* progression = progressionObject->AddComponent<PrograssionMain>();
     progression->normalClr = kGoalIdle;
-    progression->selectCoinClr = kGold;
+    // The goal being played turns white; its number then needs a dark colour to stay legible.
+    progression->selectCoinClr = {0.80f, 0.36f, 0.02f, 1};
     MakeGoals(engine, play, *progression);
     progression->topAnimPos = MakePoint(engine, "TopAnimPoint", nullptr,
                                         ViewportPoint(engine, {0.5f, 0.72f}, kFlightDepth));
