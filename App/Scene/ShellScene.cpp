@@ -109,7 +109,7 @@ Vector2 CanvasPointOf(Engine& engine, Vector3 world) {
 
 // An arrow just above the point it shows; stacks get it closer, so it stays off the ad offers.
 GameObject* Pointer(Engine& engine, GameObject* parent, const std::string& name, Vector2 at,
-                    float above = 170) {
+                    float above = 145) {
     GameObject* arrow = Ui(engine, parent, name, {at.x, at.y + above}, {90, 120});
     AddImage(arrow, kPointer, "arrow_down", false);
     arrow->SetActive(false);
@@ -279,10 +279,10 @@ void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
     auto* tutorial = root->AddComponent<TutorialMain>();
     GameManager* board = FindBoard(engine);
     // In the gap between the front row of stacks and the button row, so it covers neither.
-    GameObject* panel = Ui(engine, canvas, "TutoPanel", {0, -610}, {1000, 130});
+    GameObject* panel = Ui(engine, canvas, "TutoPanel", {0, -572}, {1000, 96});
     AddImage(panel, {0.06f, 0.07f, 0.12f, 0.9f}, "panel", false)->rounded = true;
     tutorial->tutoPanel = panel;
-    tutorial->tutoTxt = AddText(engine, panel, "TutoTxt", "", 40, {}, {960, 110});
+    tutorial->tutoTxt = AddText(engine, panel, "TutoTxt", "", 38, {}, {960, 86});
     panel->SetActive(false);
 
     // The board-button steps need their overlay among the buttons' siblings to reorder them.
