@@ -158,10 +158,15 @@ void MakeWalls(Engine& engine, GameObject* stack, StackMain& main) {
 void MakeVisuals(Engine& engine, GameObject* stack, StackMain& main) {
     main.lockPlan = MakePlan(engine, stack, "Lock", {0.24f, 0.25f, 0.31f, 1}, "LOCKED");
     main.openPlanStack = MakePlan(engine, stack, "Open", {0.80f, 0.66f, 0.48f, 1}, "");
-    main.readytoOpenplan = MakePlan(engine, stack, "Buy", {0.22f, 0.70f, 0.36f, 1}, "");
-    main.readytoOpenBroplan = MakePlan(engine, stack, "BuyBro", {0.42f, 0.30f, 0.34f, 1}, "");
-    for (GameObject* buy : {main.readytoOpenplan.get(), main.readytoOpenBroplan.get()})
+    main.readytoOpenplan = MakePlan(engine, stack, "Buy", {0.22f, 0.70f, 0.36f, 1}, "BUY", 22);
+    main.readytoOpenBroplan =
+        MakePlan(engine, stack, "BuyBro", {0.42f, 0.30f, 0.34f, 1}, "BUY", 22);
+    // The caption goes to the front of the floor, leaving its middle to the price; nearer the
+    // camera than the floor's centre, it is drawn after the floor.
+    for (GameObject* buy : {main.readytoOpenplan.get(), main.readytoOpenBroplan.get()}) {
         buy->transform().SetLocalPosition({0, kBuyPlanY, 0});
+        buy->transform().GetChild(0)->SetLocalPosition({0, 0.02f, -0.36f});
+    }
     main.adsplan = MakePlan(engine, stack, "Ads", {0.22f, 0.50f, 0.95f, 1}, "AD", 44);
     // A rented tray keeps its coins on the floor, so its countdown sits on a tag in front.
     main.adsTextplan = MakePlan(engine, stack, "Rented", {0.98f, 0.72f, 0.18f, 1}, "");
