@@ -79,8 +79,11 @@ Button* MakeButton(Engine& engine, const std::string& name, GameObject* parent, 
     GameObject* object = MakeUi(engine, name, parent, at, size);
     auto* button = object->AddComponent<Button>();
     button->targetGraphic = AddImage(object, colour);
-    if (!caption.empty())
-        AddText(engine, "Label", object, {0, 0}, size, caption, 52);
+    if (!caption.empty()) {
+        Text* label = AddText(engine, "Label", object, {0, 0}, size, caption, 52);
+        if (colour == kGold)
+            label->color = kOnGold;
+    }
     return button;
 }
 
@@ -96,6 +99,11 @@ GameObject* MakeScreen(Engine& engine, const std::string& name, GameObject* canv
     GameObject* screen = MakeUi(engine, name, canvas, {0, 0}, kCanvasSize);
     screen->SetActive(shown);
     return screen;
+}
+
+// A screen's backdrop fills the canvas edge to edge; rounding it would bare the corners.
+void AddBackdrop(GameObject* screen, Color colour) {
+    AddImage(screen, colour)->rounded = false;
 }
 
 Vector3 ViewportPoint(Engine& engine, Vector2 viewport, float depth) {
@@ -214,7 +222,7 @@ void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
 
 GameObject* MakeShop(Engine& engine, GameObject* canvas) {
     GameObject* shop = MakeScreen(engine, "Shop", canvas, false);
-    AddImage(shop, kPanel);
+    AddBackdrop(shop, kPanel);
     AddText(engine, "Title", shop, {0, 760}, {900, 120}, "COIN SHOP", 80);
     // Purchases come with the payment module; the pack buttons are laid out for it.
     for (int i = 0; i < 7; ++i)
@@ -232,7 +240,7 @@ GameObject* MakeShop(Engine& engine, GameObject* canvas) {
 
 void MakeHome(Engine& engine, GameObject* canvas, UiManager& ui) {
     GameObject* home = MakeScreen(engine, "Home", canvas, false);
-    AddImage(home, kPanel);
+    AddBackdrop(home, kPanel);
     auto* screen = home->AddComponent<HomeCanvas>();
     screen->levelTxt = AddText(engine, "LevelTxt", home, {0, 300}, {800, 160}, "Level 01", 96);
     Button* start = MakeButton(engine, "PlayButton", home, {0, -300}, {420, 180}, kGold, "PLAY");
@@ -248,7 +256,8 @@ void MakeHome(Engine& engine, GameObject* canvas, UiManager& ui) {
 
 void MakeEndScreens(Engine& engine, GameObject* canvas, UiManager& ui) {
     GameObject* won = MakeScreen(engine, "Success", canvas, false);
-    AddImage(won, kPanel);
+    AddBackdrop(won, kPanel);
+    AddText(engine, "Title", won, {0, 520}, {900, 140}, "LEVEL COMPLETE!", 96)->color = kGold;
     auto* success = won->AddComponent<SuccessCanvas>();
     success->countAdding = AddText(engine, "CountTxt", won, {0, 200}, {800, 160}, "0", 110);
     success->celebrationParticle = MakeUi(engine, "Celebration", won, {0, 400}, {800, 400})
@@ -265,7 +274,9 @@ void MakeEndScreens(Engine& engine, GameObject* canvas, UiManager& ui) {
     ui.completedUi = won;
 
     GameObject* lost = MakeScreen(engine, "GameOver", canvas, false);
-    AddImage(lost, kPanel);
+    AddBackdrop(lost, kPanel);
+    AddText(engine, "Title", lost, {0, 520}, {900, 140}, "NO MORE MOVES", 96)->color = {1, 0.45f,
+                                                                                        0.4f, 1};
     auto* gameOver = lost->AddComponent<GameOverCanvas>();
     gameOver->countAdding = AddText(engine, "CountTxt", lost, {0, 200}, {800, 160}, "0", 110);
     Button* retry = MakeButton(engine, "RetryButton", lost, {0, -400}, {420, 180}, kGold, "RETRY");
@@ -276,7 +287,7 @@ void MakeEndScreens(Engine& engine, GameObject* canvas, UiManager& ui) {
     ui.allCanvas.gameOver = gameOver;
 
     GameObject* loading = MakeScreen(engine, "Loading", canvas, false);
-    AddImage(loading, {0, 0, 0, 1});
+    AddBackdrop(loading, {0, 0, 0, 1});
     ui.allCanvas.loading = loading;
 }
 
