@@ -437,9 +437,13 @@ void BuildRateUs(Engine& engine, GameObject* canvas) {
     rate->thankyouScreen = thanks;
     engine::Ref<RateUs> ref = rate;
     for (int star = 1; star <= 5; ++star) {
-        Button* b = AddButton(engine, rating, "Star" + std::to_string(star), "*",
+        Button* b = AddButton(engine, rating, "Star" + std::to_string(star), "\u2605",
                               {-300.0f + 150.0f * static_cast<float>(star - 1), 40}, {120, 120},
                               {1, 0.8f, 0.2f, 1});
+        if (auto* glyph = b->gameObject()->GetComponentInChildren<Text>(true)) {
+            glyph->fontSize = 80;
+            glyph->color = {0.55f, 0.32f, 0.02f, 1};
+        }
         b->onClick.AddListener([ref, star] {
             if (!ref)
                 return;
