@@ -362,7 +362,12 @@ AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
 
     GameObject* breakScreen = Ui(engine, canvas, "BreakScreen", {}, {1080, 1920});
     AddImage(breakScreen, {0, 0, 0, 0.8f});
-    AddText(engine, breakScreen, "Caption", "Break time! Here are some coins", 50);
+    GameObject* card = Ui(engine, breakScreen, "Card", {}, {960, 260});
+    AddImage(card, {0.16f, 0.18f, 0.26f, 1}, "panel", false)->rounded = true;
+    Text* breakCaption = AddText(engine, breakScreen, "Caption", "Break time! Here are some coins",
+                                 54, {}, {900, 120});
+    breakCaption->bold = true;
+    breakCaption->color = {1, 0.82f, 0.25f, 1};
     breakScreen->SetActive(false);
     ads->adBreakScreenUi = breakScreen;
 
@@ -393,8 +398,9 @@ void BuildConnection(Engine& engine, GameObject* canvas) {
     AddText(engine, box, "Title", "No internet connection", 52, {0, 160});
     GameObject* checking = Ui(engine, box, "Checking", {0, -20}, {700, 120});
     AddText(engine, checking, "Caption", "Checking connection...", 40, {}, {700, 120});
-    GameObject* spinner = Ui(engine, checking, "Spinner", {0, -110}, {80, 80});
-    AddImage(spinner, {1, 1, 1, 1}, "spinner", false);
+    // Between the caption and the OK button, clear of both.
+    GameObject* spinner = Ui(engine, checking, "Spinner", {0, -82}, {56, 56});
+    AddImage(spinner, {1, 0.82f, 0.25f, 1}, "spinner", false);
     spinner->AddComponent<ImageSpiner>();
     GameObject* bg = Ui(engine, box, "Bg", {0, -20}, {700, 200});
     AddText(engine, bg, "Caption", "Please turn on mobile data or Wi-Fi", 40, {}, {700, 200});
