@@ -43,8 +43,11 @@ constexpr Color kGoalIdle{0.22f, 0.26f, 0.38f, 1};
 constexpr Color kOnGold{0.32f, 0.18f, 0.04f, 1};
 // The bottom row of board buttons and the strip of goals under the coin counter.
 constexpr float kButtonRowY = -830;
-constexpr Vector2 kGoalsAt{0, 745};
+constexpr Vector2 kGoalsAt{-75, 745};
 constexpr Vector2 kGoalsSize{560, 110};
+// The level's final goal on a badge right of the strip; strip and badge centred together.
+constexpr Vector2 kFinalGoalAt{kGoalsAt.x + kGoalsSize.x / 2 + 85, kGoalsAt.y};
+constexpr Vector2 kFinalGoalSize{130, 110};
 constexpr std::array<int, 5> kLevel0Goals{7, 9, 11, 13, 15};
 // How far in front of the camera discovered coins fly, between the camera and the board.
 constexpr float kFlightDepth = 7;
@@ -193,9 +196,13 @@ void MakeGoals(Engine& engine, GameObject* play, PrograssionMain& progression) {
                                    BehindUi(engine, widget, kFlightDepth));
         progression.AllCoinUis.push_back(thing);
     }
-    // The level's final goal, beside the strip, clear of the ad offers below it.
-    progression.lastGoalTxt = AddText(engine, "LastGoalTxt", play, {kGoalsSize.x / 2 + 90, 745},
-                                      {150, 70}, std::to_string(kLevel0Goals.back()), 44);
+    GameObject* badge = MakeUi(engine, "FinalGoalBadge", play, kFinalGoalAt, kFinalGoalSize);
+    AddImage(badge, kPanel)->raycastTarget = false;
+    AddText(engine, "Caption", badge, {0, 30}, {120, 40}, "GOAL", 28)->color = {0.8f, 0.8f, 0.9f,
+                                                                                1};
+    progression.lastGoalTxt =
+        AddText(engine, "LastGoalTxt", play, {kFinalGoalAt.x, kFinalGoalAt.y - 14}, {120, 64},
+                std::to_string(kLevel0Goals.back()), 48);
     progression.lastGoalTxt->color = kGold;
 }
 
