@@ -176,7 +176,7 @@ void MakeVisuals(Engine& engine, GameObject* stack, StackMain& main) {
     GameObject* glow = engine.CreateObject("Glow", &stack->transform());
     // Above the tray floor and wider than the tray, so it lights the floor and rims the walls.
     glow->transform().SetLocalPosition({0, 0.08f, 0});
-    AddBody(glow, MeshShape::Quad, {"Glow", {1, 0.93f, 0.25f, 0.7f}}, {1.45f, 1, 1.45f});
+    AddBody(glow, MeshShape::Quad, {"Glow", {1, 0.93f, 0.25f, 0.75f}}, {1.5f, 1, 1.5f});
     glow->SetActive(false);
     main.glow = glow;
     GameObject* price = engine.CreateObject("Price", &stack->transform());
