@@ -104,7 +104,8 @@ void MakeCoinTemplates(Engine& engine, GameManager& manager) {
     Coin* gray = MakeCoinTemplate(engine, "GrayCoin", 40, {0.55f, 0.55f, 0.58f, 1});
     gray->coinNo = CoinNo::GrayCoin;
     GameObject* mark = engine.CreateObject("QueMark", &gray->gameObject()->transform());
-    mark->transform().SetLocalPosition({0, 0.08f, 0});
+    // Shown on the middle of three mystery coins, so it stands just above the top one.
+    mark->transform().SetLocalPosition({0, 0.28f, 0});
     auto* question = mark->AddComponent<Text>();
     question->text = "?";
     question->fontSize = 52;
