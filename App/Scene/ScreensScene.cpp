@@ -128,7 +128,7 @@ void MakeBoardButtons(Engine& engine, GameObject* play, GameManager* manager) {
     Text* price = AddText(engine, "PriceTxt", deal->gameObject(), {30, -42}, {200, 64}, "FREE", 46);
     price->color = kOnGold;
     GameObject* icon = MakeUi(engine, "CoinIcon", deal->gameObject(), {-70, -42}, {54, 54});
-    AddImage(icon, {1, 0.95f, 0.55f, 1}, "coin");
+    AddImage(icon, {0.86f, 0.52f, 0.04f, 1}, "coin");
     Button* merge = MakeButton(engine, "MergeButton", play, {370, kButtonRowY}, {300, 160},
                                {0.30f, 0.78f, 0.36f, 1}, "MERGE");
     // Greyed and faded, so a merge that cannot happen yet does not look pressable.
