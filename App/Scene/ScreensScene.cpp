@@ -394,13 +394,14 @@ void BuildScreens(engine::Engine& engine) {
     GameObject* canvas = engine.CreateObject("Canvas");
     canvas->transform().SetSize(kCanvasSize);
     canvas->AddComponent<engine::Canvas>();
-    MakeHome(engine, canvas, *ui);
     GameObject* play = MakeScreen(engine, "Play", canvas, true);
     auto* playCanvas = play->AddComponent<PlayCanvas>();
     playCanvas->canvasThis = canvas->GetComponent<engine::Canvas>();
     ui->allCanvas.playArea = playCanvas;
     MakeBoardButtons(engine, play, manager);
     MakePlayExtras(engine, play, *playCanvas);
+    // After the play screen, so the home screen is drawn over it rather than under its buttons.
+    MakeHome(engine, canvas, *ui);
     MakeEndScreens(engine, canvas, *ui);
     GameObject* shop = MakeShop(engine, canvas);
     MakePersistent(engine, *ui, shop);
