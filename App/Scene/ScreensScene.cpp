@@ -282,8 +282,8 @@ void MakeEndScreens(Engine& engine, GameObject* canvas, UiManager& ui) {
 
     GameObject* lost = MakeScreen(engine, "GameOver", canvas, false);
     AddBackdrop(lost, kPanel);
-    AddText(engine, "Title", lost, {0, 520}, {900, 140}, "NO MORE MOVES", 96)->color = {1, 0.45f,
-                                                                                        0.4f, 1};
+    AddText(engine, "Title", lost, {0, 520}, {900, 140}, "GAME OVER", 96)->color = {1, 0.45f, 0.4f,
+                                                                                    1};
     auto* gameOver = lost->AddComponent<GameOverCanvas>();
     gameOver->countAdding = AddText(engine, "CountTxt", lost, {0, 200}, {800, 160}, "0", 110);
     Button* retry = MakeButton(engine, "RetryButton", lost, {0, -400}, {420, 180}, kGold, "RETRY");
