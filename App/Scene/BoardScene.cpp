@@ -265,8 +265,9 @@ void BuildBoard(engine::Engine& engine) {
         manager->allStack.push_back(MakeStack(engine, board, i));
     manager->partMerge = MakeParticleTemplate(engine, "PartMerge", {1, 0.9f, 0.3f, 1}, 0.8f);
     manager->partStar = MakeParticleTemplate(engine, "PartStar", {1, 1, 0.6f, 1}, 2);
-    // Dealt coins come in from below the board, nearest the player.
-    manager->spawnPosRot = {{0, 1.5f, -4.5f}, {0, 0, 0}};
+    // Dealt coins come in from below the board, nearest the player: just above the button row,
+    // far enough from the camera that they do not swell over the board.
+    manager->spawnPosRot = {{0, 0.6f, -3.7f}, {0, 0, 0}};
     MakeExtras(engine);
 }
 
