@@ -8,10 +8,13 @@ namespace scene {
 void BuildStage(engine::Engine& engine) {
     auto* camera = engine.CreateObject("Main Camera");
     camera->tag = "MainCamera";
-    // Looks down at the row of stacks from the front and above, so the board reads as 2.5D.
-    camera->transform().SetPosition({0, 9, -9});
-    camera->transform().SetEulerAngles({45, 0, 0});
-    camera->AddComponent<engine::Camera>()->fieldOfView = 60;
+    // Steep enough that a full stack in a front row never reaches the trays behind it, yet still
+    // tilted so the coins read as piles rather than flat discs.
+    camera->transform().SetPosition({0, 9.5f, -5.4f});
+    camera->transform().SetEulerAngles({60, 0, 0});
+    auto* view = camera->AddComponent<engine::Camera>();
+    view->fieldOfView = 60;
+    view->background = {0.16f, 0.20f, 0.33f, 1};
 }
 
 void BuildGameScene(engine::Engine& engine) {

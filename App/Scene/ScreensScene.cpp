@@ -39,6 +39,15 @@ constexpr Vector2 kCanvasSize{1080, 1920};
 constexpr Color kPanel{0.10f, 0.12f, 0.20f, 0.85f};
 constexpr Color kGold{1.00f, 0.80f, 0.20f, 1};
 constexpr Color kGoalIdle{0.22f, 0.26f, 0.38f, 1};
+// Dark brown reads on the gold button where white washes out.
+constexpr Color kOnGold{0.32f, 0.18f, 0.04f, 1};
+// The bottom row of board buttons and the strip of goals under the coin counter.
+constexpr float kButtonRowY = -830;
+constexpr Vector2 kGoalsAt{-75, 745};
+constexpr Vector2 kGoalsSize{560, 110};
+// The level's final goal on a badge right of the strip; strip and badge centred together.
+constexpr Vector2 kFinalGoalAt{kGoalsAt.x + kGoalsSize.x / 2 + 85, kGoalsAt.y};
+constexpr Vector2 kFinalGoalSize{130, 110};
 constexpr std::array<int, 5> kLevel0Goals{7, 9, 11, 13, 15};
 // How far in front of the camera discovered coins fly, between the camera and the board.
 constexpr float kFlightDepth = 7;
@@ -73,8 +82,11 @@ Button* MakeButton(Engine& engine, const std::string& name, GameObject* parent, 
     GameObject* object = MakeUi(engine, name, parent, at, size);
     auto* button = object->AddComponent<Button>();
     button->targetGraphic = AddImage(object, colour);
-    if (!caption.empty())
-        AddText(engine, "Label", object, {0, 0}, size, caption, 52);
+    if (!caption.empty()) {
+        Text* label = AddText(engine, "Label", object, {0, 0}, size, caption, 52);
+        if (colour == kGold)
+            label->color = kOnGold;
+    }
     return button;
 }
 
@@ -92,6 +104,11 @@ GameObject* MakeScreen(Engine& engine, const std::string& name, GameObject* canv
     return screen;
 }
 
+// A screen's backdrop fills the canvas edge to edge; rounding it would bare the corners.
+void AddBackdrop(GameObject* screen, Color colour) {
+    AddImage(screen, colour)->rounded = false;
+}
+
 Vector3 ViewportPoint(Engine& engine, Vector2 viewport, float depth) {
     GameObject* cameraObject = engine.Find("Main Camera");
     auto* camera = cameraObject ? cameraObject->GetComponent<engine::Camera>() : nullptr;
@@ -106,17 +123,22 @@ GameObject* MakePoint(Engine& engine, const std::string& name, GameObject* paren
 }
 
 void MakeBoardButtons(Engine& engine, GameObject* play, GameManager* manager) {
-    Button* deal = MakeButton(engine, "DealButton", play, {0, -820}, {340, 190}, kGold, "");
-    AddText(engine, "Caption", deal->gameObject(), {0, 40}, {320, 80}, "DEAL", 56);
-    Text* price = AddText(engine, "PriceTxt", deal->gameObject(), {30, -45}, {220, 70}, "FREE", 44);
-    GameObject* icon = MakeUi(engine, "CoinIcon", deal->gameObject(), {-70, -45}, {56, 56});
-    AddImage(icon, {1, 0.85f, 0.1f, 1}, "coin");
-    Button* merge = MakeButton(engine, "MergeButton", play, {360, -820}, {300, 170},
-                               {0.30f, 0.75f, 0.35f, 1}, "MERGE");
-    Button* shuffle = MakeButton(engine, "ShuffleButton", play, {-360, -820}, {300, 170},
+    Button* deal = MakeButton(engine, "DealButton", play, {0, kButtonRowY}, {340, 180}, kGold, "");
+    AddText(engine, "Caption", deal->gameObject(), {0, 36}, {300, 80}, "DEAL", 60)->color = kOnGold;
+    Text* price = AddText(engine, "PriceTxt", deal->gameObject(), {30, -42}, {200, 64}, "FREE", 46);
+    price->color = kOnGold;
+    GameObject* icon = MakeUi(engine, "CoinIcon", deal->gameObject(), {-70, -42}, {54, 54});
+    AddImage(icon, {0.86f, 0.52f, 0.04f, 1}, "coin");
+    Button* merge = MakeButton(engine, "MergeButton", play, {370, kButtonRowY}, {300, 160},
+                               {0.30f, 0.78f, 0.36f, 1}, "MERGE");
+    // Greyed and faded, so a merge that cannot happen yet does not look pressable.
+    merge->disabledTint = {0.42f, 0.42f, 0.45f, 0.75f};
+    Button* shuffle = MakeButton(engine, "ShuffleButton", play, {-370, kButtonRowY}, {300, 160},
                                  {0.35f, 0.55f, 0.95f, 1}, "SHUFFLE");
-    Text* combo = AddText(engine, "ComboTxt", play, {0, 420}, {800, 140}, "", 96);
-    combo->color = kGold;
+    shuffle->disabledTint = {0.42f, 0.42f, 0.45f, 0.75f};
+    // Over the middle of the board, big, where the eye is after a merge.
+    Text* combo = AddText(engine, "ComboTxt", play, {0, 150}, {900, 160}, "", 120);
+    combo->color = {1, 0.88f, 0.25f, 1};
     combo->gameObject()->SetActive(false);
     if (!manager)
         return;
@@ -154,8 +176,8 @@ Vector3 BehindUi(Engine& engine, GameObject* ui, float depth) {
 }
 
 void MakeGoals(Engine& engine, GameObject* play, PrograssionMain& progression) {
-    // A narrow strip between the ad buttons on either side, above the back row of stacks.
-    GameObject* goals = MakeUi(engine, "Goals", play, {0, 660}, {540, 116});
+    // A strip of its own under the coin counter, above the row of ad offers.
+    GameObject* goals = MakeUi(engine, "Goals", play, kGoalsAt, kGoalsSize);
     AddImage(goals, kPanel);
     for (size_t g = 0; g < kLevel0Goals.size(); ++g) {
         const float x = 108.0f * (static_cast<float>(g) - 2);
@@ -174,8 +196,14 @@ void MakeGoals(Engine& engine, GameObject* play, PrograssionMain& progression) {
                                    BehindUi(engine, widget, kFlightDepth));
         progression.AllCoinUis.push_back(thing);
     }
-    progression.lastGoalTxt = AddText(engine, "LastGoalTxt", play, {0, 540}, {240, 70},
-                                      std::to_string(kLevel0Goals.back()), 44);
+    GameObject* badge = MakeUi(engine, "FinalGoalBadge", play, kFinalGoalAt, kFinalGoalSize);
+    AddImage(badge, kPanel)->raycastTarget = false;
+    AddText(engine, "Caption", badge, {0, 30}, {120, 40}, "GOAL", 28)->color = {0.8f, 0.8f, 0.9f,
+                                                                                1};
+    progression.lastGoalTxt =
+        AddText(engine, "LastGoalTxt", play, {kFinalGoalAt.x, kFinalGoalAt.y - 14}, {120, 64},
+                std::to_string(kLevel0Goals.back()), 48);
+    progression.lastGoalTxt->color = kGold;
 }
 
 void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
@@ -188,7 +216,7 @@ void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
             MakeUi(engine, "CoinFlight" + std::to_string(i), flights, {0, 0}, {90, 90});
         canvas.coinAnims.push_back(AddClip(flight, "coin_flight", 1));
     }
-    canvas.goalAnim = AddClip(MakeUi(engine, "GoalAnim", play, {0, 660}, {540, 116}), "goal", 1);
+    canvas.goalAnim = AddClip(MakeUi(engine, "GoalAnim", play, kGoalsAt, kGoalsSize), "goal", 1);
     canvas.roundAnim = AddClip(MakeUi(engine, "RoundAnim", play, {0, 0}, {800, 200}), "round", 1);
     GameObject* hand = MakeUi(engine, "Hand", play, {0, 0}, {140, 140});
     canvas.handleParent = hand;
@@ -201,7 +229,7 @@ void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
 
 GameObject* MakeShop(Engine& engine, GameObject* canvas) {
     GameObject* shop = MakeScreen(engine, "Shop", canvas, false);
-    AddImage(shop, kPanel);
+    AddBackdrop(shop, kPanel);
     AddText(engine, "Title", shop, {0, 760}, {900, 120}, "COIN SHOP", 80);
     // Purchases come with the payment module; the pack buttons are laid out for it.
     for (int i = 0; i < 7; ++i)
@@ -219,7 +247,7 @@ GameObject* MakeShop(Engine& engine, GameObject* canvas) {
 
 void MakeHome(Engine& engine, GameObject* canvas, UiManager& ui) {
     GameObject* home = MakeScreen(engine, "Home", canvas, false);
-    AddImage(home, kPanel);
+    AddBackdrop(home, kPanel);
     auto* screen = home->AddComponent<HomeCanvas>();
     screen->levelTxt = AddText(engine, "LevelTxt", home, {0, 300}, {800, 160}, "Level 01", 96);
     Button* start = MakeButton(engine, "PlayButton", home, {0, -300}, {420, 180}, kGold, "PLAY");
@@ -235,7 +263,8 @@ void MakeHome(Engine& engine, GameObject* canvas, UiManager& ui) {
 
 void MakeEndScreens(Engine& engine, GameObject* canvas, UiManager& ui) {
     GameObject* won = MakeScreen(engine, "Success", canvas, false);
-    AddImage(won, kPanel);
+    AddBackdrop(won, kPanel);
+    AddText(engine, "Title", won, {0, 520}, {900, 140}, "LEVEL COMPLETE!", 96)->color = kGold;
     auto* success = won->AddComponent<SuccessCanvas>();
     success->countAdding = AddText(engine, "CountTxt", won, {0, 200}, {800, 160}, "0", 110);
     success->celebrationParticle = MakeUi(engine, "Celebration", won, {0, 400}, {800, 400})
@@ -252,7 +281,9 @@ void MakeEndScreens(Engine& engine, GameObject* canvas, UiManager& ui) {
     ui.completedUi = won;
 
     GameObject* lost = MakeScreen(engine, "GameOver", canvas, false);
-    AddImage(lost, kPanel);
+    AddBackdrop(lost, kPanel);
+    AddText(engine, "Title", lost, {0, 520}, {900, 140}, "GAME OVER", 96)->color = {1, 0.45f, 0.4f,
+                                                                                    1};
     auto* gameOver = lost->AddComponent<GameOverCanvas>();
     gameOver->countAdding = AddText(engine, "CountTxt", lost, {0, 200}, {800, 160}, "0", 110);
     Button* retry = MakeButton(engine, "RetryButton", lost, {0, -400}, {420, 180}, kGold, "RETRY");
@@ -263,7 +294,7 @@ void MakeEndScreens(Engine& engine, GameObject* canvas, UiManager& ui) {
     ui.allCanvas.gameOver = gameOver;
 
     GameObject* loading = MakeScreen(engine, "Loading", canvas, false);
-    AddImage(loading, {0, 0, 0, 1});
+    AddBackdrop(loading, {0, 0, 0, 1});
     ui.allCanvas.loading = loading;
 }
 
@@ -284,15 +315,17 @@ void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
         if (UiManager::Instance)
             UiManager::Instance->MakeTf(shopRef.get());
     });
-    GameObject* flourish = MakeUi(engine, "PartCoin", root, {-350, 900}, {200, 200});
-    AddImage(flourish, {1, 0.9f, 0.3f, 0.8f}, "sparkle")->raycastTarget = false;
+    // Copies of it linger over merged stacks and above every screen, so it is a faint round glow.
+    GameObject* flourish = MakeUi(engine, "PartCoin", root, {-350, 900}, {170, 170});
+    AddImage(flourish, {1, 0.9f, 0.35f, 0.3f}, "sparkle_circle")->raycastTarget = false;
     persistent->partCoinParticle = AddClip(flourish, "coin_burst", 1.2f);
     flourish->SetActive(false);
     persistent->partCoin = flourish;
     GameObject* popup = engine.CreateTemplate("GetCoinAnim");
     popup->transform().SetSize({300, 100});
     auto* reward = popup->AddComponent<GetCoinAnim>();
-    reward->coinTxt = AddText(engine, "CoinTxt", popup, {0, 0}, {300, 100}, "", 64);
+    // Above the stack it rises from, clear of the number on the merged coin.
+    reward->coinTxt = AddText(engine, "CoinTxt", popup, {0, 110}, {300, 100}, "", 64);
     reward->coinTxt->color = kGold;
     persistent->getCoinAnim = popup;
     ui.allCanvas.persistent = persistent;
@@ -361,13 +394,14 @@ void BuildScreens(engine::Engine& engine) {
     GameObject* canvas = engine.CreateObject("Canvas");
     canvas->transform().SetSize(kCanvasSize);
     canvas->AddComponent<engine::Canvas>();
-    MakeHome(engine, canvas, *ui);
     GameObject* play = MakeScreen(engine, "Play", canvas, true);
     auto* playCanvas = play->AddComponent<PlayCanvas>();
     playCanvas->canvasThis = canvas->GetComponent<engine::Canvas>();
     ui->allCanvas.playArea = playCanvas;
     MakeBoardButtons(engine, play, manager);
     MakePlayExtras(engine, play, *playCanvas);
+    // After the play screen, so the home screen is drawn over it rather than under its buttons.
+    MakeHome(engine, canvas, *ui);
     MakeEndScreens(engine, canvas, *ui);
     GameObject* shop = MakeShop(engine, canvas);
     MakePersistent(engine, *ui, shop);
@@ -376,7 +410,8 @@ void BuildScreens(engine::Engine& engine) {
     progressionObject->SetActive(false);
     auto* progression = progressionObject->AddComponent<PrograssionMain>();
     progression->normalClr = kGoalIdle;
-    progression->selectCoinClr = kGold;
+    // The goal being played turns white; its number then needs a dark colour to stay legible.
+    progression->selectCoinClr = {0.80f, 0.36f, 0.02f, 1};
     MakeGoals(engine, play, *progression);
     progression->topAnimPos = MakePoint(engine, "TopAnimPoint", nullptr,
                                         ViewportPoint(engine, {0.5f, 0.72f}, kFlightDepth));

@@ -49,6 +49,8 @@ constexpr const char* kNoCoinShuffleText = "Stuck? Shuffle the board for a fresh
 
 constexpr Color kDim{0, 0, 0, 0.6f};
 constexpr Color kPointer{1, 0.85f, 0.1f, 1};
+constexpr float kPillRowY = 615;
+constexpr Vector2 kPillSize{230, 84};
 
 GameObject* Ui(Engine& engine, GameObject* parent, const std::string& name, Vector2 pos,
                Vector2 size) {
@@ -82,7 +84,7 @@ Button* AddButton(Engine& engine, GameObject* parent, const std::string& name,
     image->rounded = true;
     auto* button = o->AddComponent<Button>();
     button->targetGraphic = image;
-    AddText(engine, o, "Label", caption, 40, {}, size);
+    AddText(engine, o, "Label", caption, 40, {}, size)->bold = true;
     return button;
 }
 
@@ -105,8 +107,10 @@ Vector2 CanvasPointOf(Engine& engine, Vector3 world) {
             (screen.y - engine.input().screenHeight / 2.0f) * scale};
 }
 
-GameObject* Pointer(Engine& engine, GameObject* parent, const std::string& name, Vector2 at) {
-    GameObject* arrow = Ui(engine, parent, name, {at.x, at.y + 170}, {90, 120});
+// An arrow just above the point it shows; stacks get it closer, so it stays off the ad offers.
+GameObject* Pointer(Engine& engine, GameObject* parent, const std::string& name, Vector2 at,
+                    float above = 145) {
+    GameObject* arrow = Ui(engine, parent, name, {at.x, at.y + above}, {90, 120});
     AddImage(arrow, kPointer, "arrow_down", false);
     arrow->SetActive(false);
     return arrow;
@@ -171,23 +175,27 @@ SettingScreen* BuildSettings(Engine& engine, GameObject* canvas, GameObject* pla
     auto* settings = screen->AddComponent<SettingScreen>();
     GameObject* panel = Ui(engine, screen, "Panel", {}, {800, 900});
     AddImage(panel, {0.16f, 0.18f, 0.26f, 1}, "panel");
-    AddText(engine, panel, "Title", "SETTINGS", 64, {0, 340});
+    AddText(engine, panel, "Title", "SETTINGS", 72, {0, 330})->color = {1, 0.82f, 0.25f, 1};
     Button* sound =
-        AddButton(engine, panel, "SoundBtn", "SOUND", {0, 120}, {520, 150}, {0.2f, 0.6f, 0.9f, 1});
-    Button* haptic = AddButton(engine, panel, "VibrateBtn", "VIBRATION", {0, -70}, {520, 150},
+        AddButton(engine, panel, "SoundBtn", "SOUND", {0, 120}, {600, 150}, {0.2f, 0.6f, 0.9f, 1});
+    Button* haptic = AddButton(engine, panel, "VibrateBtn", "VIBRATION", {0, -70}, {600, 150},
                                {0.2f, 0.6f, 0.9f, 1});
     Button* close =
         AddButton(engine, panel, "PlayBtn", "PLAY", {0, -300}, {420, 150}, {0.3f, 0.75f, 0.35f, 1});
-    // The switch marks: ON shows green, OFF grey, on the right of each button.
-    auto mark = [&](Button* owner, const std::string& name, Color colour) {
-        GameObject* o = Ui(engine, owner->gameObject(), name, {300, 0}, {80, 80});
-        AddImage(o, colour, name, false);
+    // The switch marks sit inside the right end of each button and say their state in words,
+    // so ON and OFF read apart without relying on green and grey alone.
+    auto mark = [&](Button* owner, const std::string& name, Color colour, const char* word) {
+        GameObject* o = Ui(engine, owner->gameObject(), name, {220, 0}, {120, 76});
+        AddImage(o, colour, name, false)->rounded = true;
+        AddText(engine, o, "State", word, 34, {}, {110, 70})->bold = true;
         return o;
     };
-    engine::Ref<GameObject> soundOnMark = mark(sound, "SoundOn", {0.3f, 0.85f, 0.3f, 1});
-    engine::Ref<GameObject> soundOffMark = mark(sound, "SoundOff", {0.5f, 0.5f, 0.5f, 1});
-    engine::Ref<GameObject> hapticOnMark = mark(haptic, "HapticOn", {0.3f, 0.85f, 0.3f, 1});
-    engine::Ref<GameObject> hapticOffMark = mark(haptic, "HapticOff", {0.5f, 0.5f, 0.5f, 1});
+    const Color on{0.25f, 0.78f, 0.32f, 1};
+    const Color off{0.42f, 0.44f, 0.5f, 1};
+    engine::Ref<GameObject> soundOnMark = mark(sound, "SoundOn", on, "ON");
+    engine::Ref<GameObject> soundOffMark = mark(sound, "SoundOff", off, "OFF");
+    engine::Ref<GameObject> hapticOnMark = mark(haptic, "HapticOn", on, "ON");
+    engine::Ref<GameObject> hapticOffMark = mark(haptic, "HapticOff", off, "OFF");
     auto toggle = [](engine::Ref<GameObject> on, engine::Ref<GameObject> off, bool state) {
         if (on)
             on->SetActive(state);
@@ -214,7 +222,8 @@ SettingScreen* BuildSettings(Engine& engine, GameObject* canvas, GameObject* pla
         if (screenRef)
             screenRef->SetActive(false);
     });
-    Button* open = AddButton(engine, play, "SettingsBtn", "II", {460, 820}, {120, 120},
+    // Top right, level with the coin counter on the left.
+    Button* open = AddButton(engine, play, "SettingsBtn", "II", {465, 895}, {110, 110},
                              {0.25f, 0.28f, 0.4f, 1});
     open->onClick.AddListener([screenRef] {
         if (AudioManager::Instance)
@@ -271,10 +280,11 @@ void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
     root->SetActive(false);
     auto* tutorial = root->AddComponent<TutorialMain>();
     GameManager* board = FindBoard(engine);
-    GameObject* panel = Ui(engine, canvas, "TutoPanel", {0, 600}, {960, 220});
-    AddImage(panel, {0.1f, 0.1f, 0.15f, 0.85f}, "panel", false)->rounded = true;
+    // In the gap between the front row of stacks and the button row, so it covers neither.
+    GameObject* panel = Ui(engine, canvas, "TutoPanel", {0, -572}, {1000, 96});
+    AddImage(panel, {0.06f, 0.07f, 0.12f, 0.9f}, "panel", false)->rounded = true;
     tutorial->tutoPanel = panel;
-    tutorial->tutoTxt = AddText(engine, panel, "TutoTxt", "", 44, {}, {920, 200});
+    tutorial->tutoTxt = AddText(engine, panel, "TutoTxt", "", 38, {}, {960, 86});
     panel->SetActive(false);
 
     // The board-button steps need their overlay among the buttons' siblings to reorder them.
@@ -292,9 +302,9 @@ void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
     GameObject* mergeOverlay = Overlay(engine, buttonRow, "MergeOverlay", board);
     GameObject* dealOverlay = Overlay(engine, buttonRow, "DealOverlay", board);
     GameObject* selectPointer =
-        Pointer(engine, canvas, "SelectPointer", CanvasPointOf(engine, StackPoint(board, 0)));
+        Pointer(engine, canvas, "SelectPointer", CanvasPointOf(engine, StackPoint(board, 0)), 150);
     GameObject* movePointer =
-        Pointer(engine, canvas, "MovePointer", CanvasPointOf(engine, StackPoint(board, 2)));
+        Pointer(engine, canvas, "MovePointer", CanvasPointOf(engine, StackPoint(board, 2)), 150);
     GameObject* mergePointer =
         Pointer(engine, buttonRow, "MergePointer",
                 buttonPoint(board ? board->mergeBtn : nullptr, {-300, -780}));
@@ -304,8 +314,11 @@ void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
                               Step("MOVE", kMoveText, moveOverlay, {movePointer}),
                               Step("MERGE", kMergeText, mergeOverlay, {mergePointer}),
                               Step("DEAL", kDealText, dealOverlay, {dealPointer})};
-    GameObject* hintDeal = Pointer(engine, play, "NoCoinDealPointer", {300, -620});
-    GameObject* hintShuffle = Pointer(engine, play, "NoCoinShufflePointer", {-300, -620});
+    GameObject* hintDeal = Pointer(engine, play, "NoCoinDealPointer",
+                                   buttonPoint(board ? board->dealBtn : nullptr, {0, -780}));
+    GameObject* hintShuffle =
+        Pointer(engine, play, "NoCoinShufflePointer",
+                buttonPoint(board ? board->shuffleBtn : nullptr, {-370, -780}));
     tutorial->noCoinTuto = {Step("NOCOIN_DEAL", kNoCoinDealText, nullptr, {hintDeal}),
                             Step("NOCOIN_SHUFFLE", kNoCoinShuffleText, nullptr, {hintShuffle})};
     root->SetActive(true);
@@ -319,26 +332,29 @@ AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
     engine::Ref<AdsMain> ref = ads;
     auto rewardButton = [&](const std::string& name, const std::string& caption, Vector2 at,
                             int reward) {
-        Button* b = AddButton(engine, play, name, caption, at, {260, 110}, {0.55f, 0.3f, 0.85f, 1});
+        Button* b = AddButton(engine, play, name, caption, at, kPillSize, {0.55f, 0.3f, 0.85f, 1});
         b->onClick.AddListener([ref, reward] {
             if (ref)
                 ref->StartAd(reward);
         });
         return b;
     };
-    ads->doubleRewardBtn = rewardButton("DoubleRewardBtn", "x2 200", {-400, 640}, 2);
+    // One row of small pills between the goals and the board, each in its own quarter.
+    ads->doubleRewardBtn = rewardButton("DoubleRewardBtn", "x2 200", {-405, kPillRowY}, 2);
     GameObject* offer =
-        Ui(engine, ads->doubleRewardBtn->gameObject(), "Sec60", {0, -80}, {240, 50});
-    AddText(engine, offer, "Caption", "60 SEC", 30, {}, {240, 50});
+        Ui(engine, ads->doubleRewardBtn->gameObject(), "Sec60", {0, -60}, {170, 36});
+    AddImage(offer, {0.95f, 0.35f, 0.45f, 1}, "tag", false)->rounded = true;
+    AddText(engine, offer, "Caption", "60 SEC", 26, {}, {160, 36});
     ads->sec60DoubleBtn = offer;
-    rewardButton("CoinGiftBtn", "+100", {-400, 510}, 3);
-    rewardButton("ShuffleAdBtn", "SHUFFLE 100", {400, 640}, 5);
-    rewardButton("DealGiftBtn", "+100 DEAL", {400, 510}, 6);
+    rewardButton("CoinGiftBtn", "+100", {-135, kPillRowY}, 3);
+    rewardButton("ShuffleAdBtn", "SHUFFLE 100", {135, kPillRowY}, 5);
+    rewardButton("DealGiftBtn", "+100 DEAL", {405, kPillRowY}, 6);
 
-    GameObject* banner = Ui(engine, play, "DoubleRewardBanner", {-360, 640}, {340, 120});
-    AddImage(banner, {0.2f, 0.15f, 0.35f, 0.9f}, "panel", false);
-    ads->rewSecText = AddText(engine, banner, "RewSecText", "00:60", 40, {0, 15}, {300, 60});
-    GameObject* bar = Ui(engine, banner, "FillBar", {0, -40}, {300, 20});
+    // Covers the double-reward pill while the reward runs.
+    GameObject* banner = Ui(engine, play, "DoubleRewardBanner", {-405, kPillRowY}, kPillSize);
+    AddImage(banner, {0.2f, 0.15f, 0.35f, 1}, "panel", false)->rounded = true;
+    ads->rewSecText = AddText(engine, banner, "RewSecText", "00:60", 36, {0, 12}, {200, 50});
+    GameObject* bar = Ui(engine, banner, "FillBar", {0, -26}, {200, 16});
     Image* fill = AddImage(bar, {1, 0.8f, 0.2f, 1}, "bar", false);
     fill->type = engine::ImageType::Filled;
     fill->fillMethod = engine::FillMethod::Horizontal;
@@ -348,7 +364,12 @@ AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
 
     GameObject* breakScreen = Ui(engine, canvas, "BreakScreen", {}, {1080, 1920});
     AddImage(breakScreen, {0, 0, 0, 0.8f});
-    AddText(engine, breakScreen, "Caption", "Break time! Here are some coins", 50);
+    GameObject* card = Ui(engine, breakScreen, "Card", {}, {960, 260});
+    AddImage(card, {0.16f, 0.18f, 0.26f, 1}, "panel", false)->rounded = true;
+    Text* breakCaption = AddText(engine, breakScreen, "Caption", "Break time! Here are some coins",
+                                 54, {}, {900, 120});
+    breakCaption->bold = true;
+    breakCaption->color = {1, 0.82f, 0.25f, 1};
     breakScreen->SetActive(false);
     ads->adBreakScreenUi = breakScreen;
 
@@ -379,8 +400,9 @@ void BuildConnection(Engine& engine, GameObject* canvas) {
     AddText(engine, box, "Title", "No internet connection", 52, {0, 160});
     GameObject* checking = Ui(engine, box, "Checking", {0, -20}, {700, 120});
     AddText(engine, checking, "Caption", "Checking connection...", 40, {}, {700, 120});
-    GameObject* spinner = Ui(engine, checking, "Spinner", {0, -110}, {80, 80});
-    AddImage(spinner, {1, 1, 1, 1}, "spinner", false);
+    // Between the caption and the OK button, clear of both.
+    GameObject* spinner = Ui(engine, checking, "Spinner", {0, -82}, {56, 56});
+    AddImage(spinner, {1, 0.82f, 0.25f, 1}, "spinner", false);
     spinner->AddComponent<ImageSpiner>();
     GameObject* bg = Ui(engine, box, "Bg", {0, -20}, {700, 200});
     AddText(engine, bg, "Caption", "Please turn on mobile data or Wi-Fi", 40, {}, {700, 200});
@@ -423,9 +445,13 @@ void BuildRateUs(Engine& engine, GameObject* canvas) {
     rate->thankyouScreen = thanks;
     engine::Ref<RateUs> ref = rate;
     for (int star = 1; star <= 5; ++star) {
-        Button* b = AddButton(engine, rating, "Star" + std::to_string(star), "*",
+        Button* b = AddButton(engine, rating, "Star" + std::to_string(star), "\u2605",
                               {-300.0f + 150.0f * static_cast<float>(star - 1), 40}, {120, 120},
                               {1, 0.8f, 0.2f, 1});
+        if (auto* glyph = b->gameObject()->GetComponentInChildren<Text>(true)) {
+            glyph->fontSize = 80;
+            glyph->color = {0.55f, 0.32f, 0.02f, 1};
+        }
         b->onClick.AddListener([ref, star] {
             if (!ref)
                 return;
