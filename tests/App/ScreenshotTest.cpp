@@ -120,16 +120,19 @@ TEST_F(Screenshot, FirstFrameShowsTheCoinsWhereTheCameraPutsThemAndTheCounter) {
 TEST_F(Screenshot, ASelectedRunIsDrawnRaised) {
     const Coin& top = *Stack(0).stackedCoins.back();
     const Vector3 before = top.coinMesh->transform()->position();
-    Picture resting = Shot();
     TapStack(0);
     host->Seconds(0.5);
-    const Vector3 after = top.coinMesh->transform()->position();
-    ASSERT_GT(after.y, before.y + 0.2f);
+    engine::Transform& coin = *top.transform();
+    const Vector3 raisedAt = coin.position();
+    ASSERT_GT(top.coinMesh->transform()->position().y, before.y + 0.2f);
     Picture raised = Shot();
-    // Where the raised coin's face is drawn now, little of its colour was drawn before.
-    const int now = CoinPixels(raised, top), then = CoinPixels(resting, top);
-    EXPECT_GT(now, 20);
-    EXPECT_GT(now, 3 * then) << now << " against " << then;
+    // The same frame with only that coin put back down: the raise is what the picture shows.
+    coin.SetPosition(raisedAt - Vector3{0, top.coinMesh->transform()->position().y - before.y, 0});
+    Picture lowered = Shot();
+    coin.SetPosition(raisedAt);
+    EXPECT_GT(CoinPixels(raised, top), 20);
+    const Vector2 face = ScreenOf(top.coinMesh->transform()->TransformPoint({0, 0.5f, 0}));
+    EXPECT_GT(CountDifferent(lowered, raised, {face.x - 30, face.y - 30, 60, 60}), 100);
 }
 
 TEST_F(Screenshot, AStackInMergeShowsItsGlowAndADealShowsCoinsInFlight) {
