@@ -1,0 +1,42 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+  public:
+    explicit TempDir(const std::string& prefix = "coinstack") {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Named after the running test, so a failing test leaves a folder one can find by its name;
+// every test runs in its own process, so the name alone keeps them apart.
+inline std::filesystem::path TestNamedDir(const std::string& prefix) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::filesystem::temp_directory_path() / (prefix + info->name());
+}
+
+// For fixtures whose tests may share a name with another suite's in the same folder.
+inline std::filesystem::path RandomDir(const std::string& prefix) {
+    std::random_device rd;
+    return std::filesystem::temp_directory_path() / (prefix + std::to_string(rd()));
+}
