@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "BoardTestHost.h"
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Platform/Platform.h"
 #include "Game/Board/CoinsScript.h"
 #include "Game/Board/EmojiSelector.h"
 #include "Shell/Feedback/AudioManager.h"
+#include "Support/BoardTestHost.h"
 
 namespace {
 

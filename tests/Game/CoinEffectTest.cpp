@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "BoardTestHost.h"
 #include "Game/Board/CoinEffect.h"
+#include "Support/BoardTestHost.h"
 
 namespace {
 

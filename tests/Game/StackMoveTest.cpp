@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "BoardTestHost.h"
 #include "Game/Board/CoinEffect.h"
+#include "Support/BoardTestHost.h"
 
 namespace {
 

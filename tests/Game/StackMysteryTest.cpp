@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "BoardTestHost.h"
+#include "Support/BoardTestHost.h"
 
 namespace {
 

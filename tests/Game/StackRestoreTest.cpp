@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "BoardTestHost.h"
 #include "Engine/UI/Animator.h"
 #include "Game/AdStack/AdsCoins.h"
+#include "Support/BoardTestHost.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "Game/Board/GameManager.h"
 #include "Game/Stacks/StackMain.h"
 #include "Shell/Screens/UiManager.h"
+#include "Support/GameFixture.h"
 
 // The whole game on the manual clock over a data folder of its own, with what the board tests
 // need: boards stored before a start, taps on stacks, clicks on the board buttons.
@@ -61,12 +62,8 @@ class BoardTestHost {
 
     // Starts the game (again, on the same data) and runs until the stacks have restored.
     void Launch(int frames = 10) {
-        if (!host_) {
-            GameOptions options;
-            options.dataDir = dir_;
-            options.seed = seed_;
-            host_ = std::make_unique<GameHost>(std::move(options));
-        }
+        if (!host_)
+            host_ = std::make_unique<GameHost>(SeededOptions(dir_, seed_));
         if (!pending_.empty()) {
             // Written before a start, as an earlier run would have left them.
             for (auto& [key, value] : pending_) {
@@ -101,13 +98,7 @@ class BoardTestHost {
         Frames(1);
     }
     void Tap(int index) { Tap(stack(index)); }
-    void Click(engine::Button* button) {
-        ASSERT_NE(button, nullptr);
-        engine::Canvas* canvas = engine::Canvas::Of(*button->transform());
-        ASSERT_NE(canvas, nullptr);
-        host_->TapScreen(canvas->ScreenRect(*button->transform()).Center());
-        Frames(1);
-    }
+    void Click(engine::Button* button) { ClickButtonThen(*host_, button, 1); }
     void ClickDeal() { Click(manager().dealBtn.get()); }
     void ClickMerge() { Click(manager().mergeBtn.get()); }
     void ClickShuffle() { Click(manager().shuffleBtn.get()); }
