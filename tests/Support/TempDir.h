@@ -35,8 +35,10 @@ inline std::filesystem::path TestNamedDir(const std::string& prefix) {
     return std::filesystem::temp_directory_path() / (prefix + info->name());
 }
 
-// For fixtures whose tests may share a name with another suite's in the same folder.
+// For fixtures whose tests may share a name with another suite's; two draws, since a single
+// 32-bit one could repeat across the many test processes of one run.
 inline std::filesystem::path RandomDir(const std::string& prefix) {
     std::random_device rd;
-    return std::filesystem::temp_directory_path() / (prefix + std::to_string(rd()));
+    return std::filesystem::temp_directory_path() /
+           (prefix + std::to_string(rd()) + std::to_string(rd()));
 }
