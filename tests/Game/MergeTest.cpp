@@ -7,11 +7,9 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-class MergeTest : public ::testing::Test {
+class MergeTest : public ReturningPlayerBoardTest {
   protected:
-    void SetUp() override { host.StoreReturningPlayer(); }
     GameManager& gm() { return host.manager(); }
-    BoardTestHost host;
 };
 
 TEST_F(MergeTest, TenEqualCoinsBecomeTwoOfTheNextNumberAndPayTheReward) {

@@ -8,11 +8,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-class StackRestoreTest : public ::testing::Test {
-  protected:
-    void SetUp() override { host.StoreReturningPlayer(); }
-    BoardTestHost host;
-};
+class StackRestoreTest : public ReturningPlayerBoardTest {};
 
 TEST_F(StackRestoreTest, EmptySlotsBetweenCoinsAreSkippedAndLaterSlotsStillRead) {
     host.StoreStack(0, {"Coin3", "NoCoin", "Coin3"});

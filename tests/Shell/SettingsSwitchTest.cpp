@@ -24,10 +24,6 @@ class SettingsSwitchTest : public GameFixture {
         Start(2, 10);
     }
     void Click(const std::string& path) { ClickPathThen(*host_, path, 2); }
-    bool Shown(const std::string& path) {
-        auto* o = host_->engine().Find(path);
-        return o && o->activeInHierarchy();
-    }
     const std::string panel = "ShellCanvas/Settings/Panel/";
 };
 

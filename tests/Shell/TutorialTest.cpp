@@ -26,10 +26,6 @@ class TutorialTest : public GameFixture {
     }
     TutorialMain& tuto() { return *UiManager::Instance->tutorialMain; }
     GameManager& board() { return *UiManager::Instance->gameManager; }
-    bool Shown(const char* path) {
-        auto* o = host_->engine().Find(path);
-        return o && o->activeInHierarchy();
-    }
     void TapStack(int index) { TapObjectThen(*host_, board().allStack[index]->gameObject(), 2); }
     std::string PanelText() { return tuto().tutoTxt->text; }
 };

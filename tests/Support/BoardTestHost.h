@@ -134,3 +134,10 @@ class BoardTestHost {
     std::map<std::string, Value> pending_;
     std::unique_ptr<GameHost> host_;
 };
+
+// Most board suites start past the tutorial, so no tutorial gate or gift changes what they see.
+class ReturningPlayerBoardTest : public ::testing::Test {
+  protected:
+    void SetUp() override { host.StoreReturningPlayer(); }
+    BoardTestHost host;
+};

@@ -69,6 +69,11 @@ class GameFixture : public ::testing::Test {
     GameManager& gm() { return *UiManager::Instance->gameManager; }
     StackMain& Stack(int i) { return *gm().allStack.at(static_cast<size_t>(i)); }
     double Now() { return host_->engine().time().time; }
+    // Active in the hierarchy, which is what a player can see; a missing object is not shown.
+    bool Shown(const std::string& path) {
+        auto* object = host_->engine().Find(path);
+        return object && object->activeInHierarchy();
+    }
     void Frames(int count) { host_->Frames(count); }
     void Seconds(double seconds) { host_->Seconds(seconds); }
     void Relaunch() { host_->Relaunch(); }
