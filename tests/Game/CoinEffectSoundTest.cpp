@@ -9,10 +9,10 @@
 
 namespace {
 
-class CoinEffectSoundTest : public ::testing::Test {
+class CoinEffectSoundTest : public ReturningPlayerBoardTest {
   protected:
     void SetUp() override {
-        host.StoreReturningPlayer();
+        ReturningPlayerBoardTest::SetUp();
         host.Launch();
         sounds = host.engine().Find("CoinSounds")->GetComponent<CoinsScript>();
         ASSERT_NE(sounds, nullptr);
@@ -21,7 +21,6 @@ class CoinEffectSoundTest : public ::testing::Test {
     std::vector<std::string>& played() {
         return host.engine().GetService<engine::Audio>().played();
     }
-    BoardTestHost host;
     CoinsScript* sounds = nullptr;
 };
 
