@@ -29,7 +29,7 @@ class AdStackTest : public GameFixture {
     AdsMain& ads() { return *UiManager::Instance->adsMain; }
     GameManager& board() { return *UiManager::Instance->gameManager; }
     StackMain& stack(int i) { return *board().allStack[i]; }
-    void Click(const char* path) { ClickPathThen(*host_, path, 2); }
+    void Click(const char* path) { ClickPath(path, 2); }
     // Empties every open stack but the rented one, so the emptying has somewhere to go
     // exactly when the test wants it.
     void FillOpenStacks() {

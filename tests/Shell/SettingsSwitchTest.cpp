@@ -23,7 +23,7 @@ class SettingsSwitchTest : public GameFixture {
         UseDir(RandomDir("switches-"));
         Start(2, 10);
     }
-    void Click(const std::string& path) { ClickPathThen(*host_, path, 2); }
+    void Click(const std::string& path) { ClickPath(path, 2); }
     const std::string panel = "ShellCanvas/Settings/Panel/";
 };
 

@@ -26,7 +26,7 @@ class TutorialTest : public GameFixture {
     }
     TutorialMain& tuto() { return *UiManager::Instance->tutorialMain; }
     GameManager& board() { return *UiManager::Instance->gameManager; }
-    void TapStack(int index) { TapObjectThen(*host_, board().allStack[index]->gameObject(), 2); }
+    void TapStack(int index) { GameFixture::TapStack(index, 2); }
     std::string PanelText() { return tuto().tutoTxt->text; }
 };
 

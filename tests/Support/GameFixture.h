@@ -77,6 +77,9 @@ class GameFixture : public ::testing::Test {
     void Frames(int count) { host_->Frames(count); }
     void Seconds(double seconds) { host_->Seconds(seconds); }
     void Relaunch() { host_->Relaunch(); }
+    // Suites wait different numbers of frames after a press for what they check to settle.
+    void TapStack(int i, int frames);
+    void ClickPath(const std::string& path, int frames);
 
     std::filesystem::path dir_;
     std::unique_ptr<GameHost> host_;
@@ -98,4 +101,11 @@ inline void ClickButtonThen(GameHost& host, engine::Button* button, int frames) 
     ASSERT_NE(canvas, nullptr);
     host.TapScreen(canvas->ScreenRect(*button->transform()).Center());
     host.Frames(frames);
+}
+
+inline void GameFixture::TapStack(int i, int frames) {
+    TapObjectThen(*host_, Stack(i).gameObject(), frames);
+}
+inline void GameFixture::ClickPath(const std::string& path, int frames) {
+    ClickPathThen(*host_, path, frames);
 }
