@@ -28,8 +28,8 @@ class TempDir {
     std::filesystem::path path_;
 };
 
-// Named after the running test, so a failing test leaves a folder one can find by its name;
-// every test runs in its own process, so the name alone keeps them apart.
+// The suite's prefix and the test's name keep the test processes of one parallel run apart, and
+// the name says which test a folder left by a crash belonged to.
 inline std::filesystem::path TestNamedDir(const std::string& prefix) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     return std::filesystem::temp_directory_path() / (prefix + info->name());
