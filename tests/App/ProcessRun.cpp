@@ -53,13 +53,3 @@ ProcessResult RunGame(const std::vector<std::string>& args, const std::string& s
     result.err = Slurp(err);
     return result;
 }
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "coinstack-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}

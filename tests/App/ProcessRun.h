@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Support/TempDir.h"
+
 // Runs the game binary as a child process with a script on its standard input and collects
 // what it printed and how it ended.
 struct ProcessResult {
@@ -14,14 +16,3 @@ struct ProcessResult {
 };
 
 ProcessResult RunGame(const std::vector<std::string>& args, const std::string& script);
-
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};

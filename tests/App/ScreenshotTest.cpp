@@ -15,6 +15,8 @@
 #include "ProcessRun.h"
 #include "Shell/Screens/PersistentCanvas.h"
 #include "Shell/Screens/UiManager.h"
+#include "Support/GameFixture.h"
+#include "Support/RenderScene.h"
 
 namespace {
 
@@ -61,19 +63,12 @@ class Screenshot : public ::testing::Test {
   protected:
     Screenshot() {
         engine::Log::SetEcho(false);
-        GameOptions options;
-        options.dataDir = dir.path();
-        options.seed = 4;
-        host.emplace(std::move(options));
+        host.emplace(SeededOptions(dir.path(), 4));
         host->Seconds(2);
     }
     ~Screenshot() override { engine::Log::SetEcho(true); }
 
-    Picture Shot() {
-        auto picture = engine::RenderToPicture(host->engine());
-        EXPECT_TRUE(picture.has_value());
-        return picture.value_or(Picture{});
-    }
+    Picture Shot() { return engine::testing_support::RenderOrEmpty(host->engine()); }
     GameManager& Board() {
         return *host->engine().Find("GameManager")->GetComponent<GameManager>();
     }

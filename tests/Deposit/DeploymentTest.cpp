@@ -2,12 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "App/Deployment.h"
 #include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
+#include "Support/TempDir.h"
 
 namespace {
 
@@ -15,8 +15,7 @@ class DeploymentTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::Log::SetEcho(false);
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("deployment-" + std::to_string(rd()));
+        dir_ = RandomDir("deployment-");
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override {

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "Engine/Settings/SettingsStore.h"
 #include "Net/Api/ServerTimeTool.h"
 #include "Shell/Util/HelperFuncs.h"
+#include "Support/TempDir.h"
 
 using engine::Settings;
 
@@ -24,8 +24,7 @@ class FunctionDefineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::Log::SetEcho(false);
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("deposit-" + std::to_string(rd()));
+        dir_ = RandomDir("deposit-");
         Launch();
     }
     void TearDown() override {

@@ -14,11 +14,13 @@
 #include "Engine/UI/Graphic.h"
 #include "Engine/Window/OffscreenRenderer.h"
 #include "Engine/Window/Screenshot.h"
+#include "Support/RenderScene.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace testing_support;
 
 // A small scene (a coin and a labelled panel) and a scratch folder for the files it writes.
 class RenderOutputTest : public ::testing::Test {
@@ -30,17 +32,9 @@ class RenderOutputTest : public ::testing::Test {
                   testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
-        auto* eye = engine.CreateObject("Camera");
-        eye->transform().SetPosition({0, 9, -9});
-        eye->transform().SetEulerAngles({45, 0, 0});
-        eye->AddComponent<Camera>();
-        auto* coin = engine.CreateObject("Coin");
-        coin->transform().SetLocalScale({2, 0.1f, 2});
-        auto* mesh = coin->AddComponent<MeshRenderer>();
-        mesh->shape = MeshShape::Disc;
-        mesh->material.color = {0.9f, 0.7f, 0.2f, 1};
-        auto* root = engine.CreateObject("Canvas");
-        root->AddComponent<Canvas>();
+        AddGameCamera(engine);
+        AddCoinDisc(engine);
+        auto* root = AddCanvas(engine)->gameObject();
         auto* panel = engine.CreateObject("Panel", &root->transform());
         panel->transform().SetLocalPosition({0, -700, 0});
         panel->transform().SetSize({800, 200});

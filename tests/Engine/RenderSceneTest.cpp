@@ -13,21 +13,12 @@
 #include "Engine/UI/Graphic.h"
 #include "Engine/Window/Projector.h"
 #include "Engine/Window/Screenshot.h"
+#include "Support/RenderScene.h"
 
 namespace engine {
 namespace {
 
-using Pixel = Picture::Pixel;
-
-Pixel ToPixel(Color c) {
-    auto channel = [](float v) { return static_cast<uint8_t>(std::lround(v * 255)); };
-    return {channel(c.r), channel(c.g), channel(c.b), 255};
-}
-
-bool Near(Pixel a, Pixel b, int tolerance = 4) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
+using namespace testing_support;
 
 int Brightness(Pixel p) {
     return p.r + p.g + p.b;
@@ -43,10 +34,7 @@ class RenderSceneTest : public ::testing::Test {
   protected:
     RenderSceneTest() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        auto* eye = engine.CreateObject("Camera");
-        eye->transform().SetPosition({0, 9, -9});
-        eye->transform().SetEulerAngles({45, 0, 0});
-        camera = eye->AddComponent<Camera>();
+        camera = AddGameCamera(engine);
         camera->background = kBackground;
     }
 
@@ -73,11 +61,7 @@ class RenderSceneTest : public ::testing::Test {
         return label;
     }
 
-    Picture Render() {
-        auto picture = RenderToPicture(engine);
-        EXPECT_TRUE(picture.has_value());
-        return picture ? *picture : Picture{};
-    }
+    Picture Render() { return RenderOrEmpty(engine); }
     Vector2 ScreenOf(Vector3 world) const {
         const Vector3 s = camera->WorldToScreenPoint(world);
         return {s.x, s.y};

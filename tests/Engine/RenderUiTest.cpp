@@ -13,21 +13,12 @@
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Graphic.h"
 #include "Engine/Window/Screenshot.h"
+#include "Support/RenderScene.h"
 
 namespace engine {
 namespace {
 
-using Pixel = Picture::Pixel;
-
-Pixel ToPixel(Color c) {
-    auto channel = [](float v) { return static_cast<uint8_t>(std::lround(v * 255)); };
-    return {channel(c.r), channel(c.g), channel(c.b), 255};
-}
-
-bool Near(Pixel a, Pixel b, int tolerance = 4) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
+using namespace testing_support;
 
 constexpr Color kBackground{0.1f, 0.12f, 0.2f, 1};
 constexpr Color kRed{0.9f, 0.2f, 0.2f, 1};
@@ -40,10 +31,7 @@ class RenderUiTest : public ::testing::Test {
   protected:
     RenderUiTest() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        auto* eye = engine.CreateObject("Camera");
-        eye->transform().SetPosition({0, 9, -9});
-        eye->transform().SetEulerAngles({45, 0, 0});
-        eye->AddComponent<Camera>()->background = kBackground;
+        AddGameCamera(engine)->background = kBackground;
         canvas = MakeCanvas("Canvas", 0);
     }
 
@@ -73,11 +61,7 @@ class RenderUiTest : public ::testing::Test {
         return label;
     }
 
-    Picture Render() {
-        auto picture = RenderToPicture(engine);
-        EXPECT_TRUE(picture.has_value());
-        return picture ? *picture : Picture{};
-    }
+    Picture Render() { return RenderOrEmpty(engine); }
     Rect RectOf(const Component& c) const {
         return Canvas::Of(*c.transform())->ScreenRect(*c.transform());
     }

@@ -13,6 +13,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/SettingsStore.h"
+#include "Support/ScratchFolder.h"
 
 namespace engine {
 namespace {
@@ -77,18 +78,9 @@ struct Report {
     Clock::time_point at;
 };
 
-class SettingsCrashTest : public ::testing::TestWithParam<int> {
+class SettingsCrashTest : public ScratchFolderTest<::testing::TestWithParam<int>> {
   protected:
-    void SetUp() override {
-        Log::SetEcho(false);
-        std::string pattern = (fs::temp_directory_path() / "settings-crash-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        fs::remove_all(folder_);
-        Log::SetEcho(true);
-    }
+    SettingsCrashTest() : ScratchFolderTest("settings-crash") {}
 
     // Runs a writer process, kills it once it reports `killAfter` frames, and returns every
     // report it managed to send, each stamped with when the parent saw it.
@@ -117,8 +109,6 @@ class SettingsCrashTest : public ::testing::TestWithParam<int> {
         close(pipeFds[0]);
         return reports;
     }
-
-    fs::path folder_;
 };
 
 TEST_P(SettingsCrashTest, KilledProcessKeepsAllButTheLastFramesAndNoHalfFrame) {

@@ -6,25 +6,23 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
+#include "Support/ScratchFolder.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SettingsFacadeTest : public ::testing::Test {
+class SettingsFacadeTest : public ScratchFolderTest<> {
   protected:
+    SettingsFacadeTest() : ScratchFolderTest("settings-facade") {}
     void SetUp() override {
-        Log::SetEcho(false);
-        std::string pattern = (fs::temp_directory_path() / "settings-facade-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        ScratchFolderTest::SetUp();
         Settings::Bind(nullptr);
     }
     void TearDown() override {
         Settings::Bind(nullptr);
-        fs::remove_all(folder_);
-        Log::SetEcho(true);
+        ScratchFolderTest::TearDown();
     }
 
     static size_t Warnings(const Log::Capture& capture) {
@@ -33,8 +31,6 @@ class SettingsFacadeTest : public ::testing::Test {
             count += line.level == LogLevel::Warning;
         return count;
     }
-
-    fs::path folder_;
 };
 
 TEST_F(SettingsFacadeTest, UnboundGivesDefaultsAndWarnsOnceWithTheFix) {

@@ -11,24 +11,19 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/SettingsStore.h"
+#include "Support/ScratchFolder.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SettingsRecoveryTest : public ::testing::Test {
+class SettingsRecoveryTest : public ScratchFolderTest<> {
   protected:
+    SettingsRecoveryTest() : ScratchFolderTest("settings-recovery") {}
     void SetUp() override {
-        Log::SetEcho(false);
-        std::string pattern = (fs::temp_directory_path() / "settings-recovery-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        ScratchFolderTest::SetUp();
         file_ = folder_ / "settings.db";
-    }
-    void TearDown() override {
-        fs::remove_all(folder_);
-        Log::SetEcho(true);
     }
 
     std::vector<fs::path> SetAsideFiles() const {
@@ -42,7 +37,6 @@ class SettingsRecoveryTest : public ::testing::Test {
         return found;
     }
 
-    fs::path folder_;
     fs::path file_;
 };
 

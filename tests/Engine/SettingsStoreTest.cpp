@@ -16,6 +16,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/SettingsDatabase.h"
 #include "Engine/Settings/SettingsStore.h"
+#include "Support/ScratchFolder.h"
 
 namespace engine {
 namespace {
@@ -24,21 +25,14 @@ namespace fs = std::filesystem;
 using Entries = std::vector<std::pair<std::string, SettingValue>>;
 using namespace std::string_literals;
 
-class SettingsStoreTest : public ::testing::Test {
+class SettingsStoreTest : public ScratchFolderTest<> {
   protected:
+    SettingsStoreTest() : ScratchFolderTest("settings-store") {}
     void SetUp() override {
-        Log::SetEcho(false);
-        std::string pattern = (fs::temp_directory_path() / "settings-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        ScratchFolderTest::SetUp();
         file_ = folder_ / "profile" / "settings.db";
     }
-    void TearDown() override {
-        fs::remove_all(folder_);
-        Log::SetEcho(true);
-    }
 
-    fs::path folder_;
     fs::path file_;
 };
 

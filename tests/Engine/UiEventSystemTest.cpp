@@ -12,9 +12,12 @@
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
+#include "Support/UiCanvas.h"
 
 namespace engine {
 namespace {
+
+using namespace testing_support;
 
 // Stands for a stack of the board: counts the taps its collider receives.
 class TapCounter : public Component {
@@ -36,8 +39,8 @@ class UiPressTest : public ::testing::Test {
         auto* stack = engine.CreateObject("Stack");
         stack->AddComponent<BoxCollider>();
         board = stack->AddComponent<TapCounter>();
-        root = engine.CreateObject("Canvas");
-        canvas = root->AddComponent<Canvas>();
+        canvas = AddCanvas(engine);
+        root = canvas->gameObject();
     }
     ~UiPressTest() override { Log::SetEcho(true); }
 
@@ -60,11 +63,7 @@ class UiPressTest : public ::testing::Test {
         return Canvas::Of(object->transform())->ScreenRect(object->transform()).Center();
     }
     // A press and release through the engine's input step, as the window sends them.
-    void Tap(Vector2 at) {
-        engine.input().Push({PointerPhase::Began, at});
-        engine.input().Push({PointerPhase::Ended, at});
-        engine.Frame();
-    }
+    void Tap(Vector2 at) { TapAt(engine, at); }
     EventSystem& events() { return engine.GetService<EventSystem>(); }
 
     Engine engine;

@@ -11,16 +11,18 @@
 #include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
 #include "Engine/UI/InputField.h"
+#include "Support/UiCanvas.h"
 
 namespace engine {
 namespace {
+
+using namespace testing_support;
 
 // A field on a canvas with its shown text and placeholder, counting what it reports.
 class UiInputFieldTest : public ::testing::Test {
   protected:
     UiInputFieldTest() {
-        root = engine.CreateObject("Canvas");
-        root->AddComponent<Canvas>();
+        root = AddCanvas(engine)->gameObject();
         field = MakeField("Name", {0, 0});
         field->onValueChanged.AddListener([this](const std::string& v) { changes.push_back(v); });
         field->onEndEdit.AddListener([this](const std::string& v) { ends.push_back(v); });
@@ -38,11 +40,7 @@ class UiInputFieldTest : public ::testing::Test {
         f->placeholder->text = "Enter name...";
         return f;
     }
-    void Tap(Vector2 at) {
-        engine.input().Push({PointerPhase::Began, at});
-        engine.input().Push({PointerPhase::Ended, at});
-        engine.Frame();
-    }
+    void Tap(Vector2 at) { TapAt(engine, at); }
     EventSystem& events() { return engine.GetService<EventSystem>(); }
 
     Engine engine;

@@ -7,9 +7,12 @@
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
+#include "Support/UiCanvas.h"
 
 namespace engine {
 namespace {
+
+using namespace testing_support;
 
 void ExpectRect(const Rect& actual, const Rect& expected, const std::string& what) {
     SCOPED_TRACE(what);
@@ -25,8 +28,8 @@ void ExpectRect(const Rect& actual, const Rect& expected, const std::string& wha
 class UiLayoutTest : public ::testing::Test {
   protected:
     UiLayoutTest() {
-        root = engine.CreateObject("Canvas");
-        canvas = root->AddComponent<Canvas>();
+        canvas = AddCanvas(engine);
+        root = canvas->gameObject();
         panel = engine.CreateObject("Panel", &root->transform());
         panel->transform().SetLocalPosition({100, -200, 0});
         panel->transform().SetSize({400, 300});

@@ -9,9 +9,12 @@
 #include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
 #include "Engine/UI/ScrollRect.h"
+#include "Support/UiCanvas.h"
 
 namespace engine {
 namespace {
+
+using namespace testing_support;
 
 // On the 540 x 960 screen (half a pixel per canvas unit): a 400 x 400 list at the centre,
 // screen y 380..580, whose 1200-tall content hangs from its top edge with three 200-tall rows
@@ -20,8 +23,7 @@ namespace {
 class UiScrollRectTest : public ::testing::Test {
   protected:
     UiScrollRectTest() {
-        auto* root = engine.CreateObject("Canvas");
-        root->AddComponent<Canvas>();
+        auto* root = AddCanvas(engine)->gameObject();
         list = engine.CreateObject("List", &root->transform());
         list->transform().SetSize({400, 400});
         list->AddComponent<Image>();
@@ -42,11 +44,7 @@ class UiScrollRectTest : public ::testing::Test {
         }
     }
     void Drag(Vector2 from, Vector2 to, bool release = true) {
-        engine.input().Push({PointerPhase::Began, from});
-        engine.input().Push({PointerPhase::Moved, to});
-        if (release)
-            engine.input().Push({PointerPhase::Ended, to});
-        engine.Frame();
+        DragAcross(engine, from, to, release);
     }
     float ContentY() const { return content->transform().localPosition().y; }
 

@@ -16,9 +16,12 @@
 #include "Engine/UI/InputField.h"
 #include "Engine/Window/Screenshot.h"
 #include "Engine/Window/Window.h"
+#include "Support/RenderScene.h"
 
 namespace engine {
 namespace {
+
+using namespace testing_support;
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
@@ -64,17 +67,9 @@ TEST_F(WindowTest, OpensAPortraitWindowWithARenderer) {
 }
 
 TEST_F(WindowTest, WindowShowsWhatTheOffscreenPictureShows) {
-    auto* eye = engine.CreateObject("Camera");
-    eye->transform().SetPosition({0, 9, -9});
-    eye->transform().SetEulerAngles({45, 0, 0});
-    eye->AddComponent<Camera>();
-    auto* coin = engine.CreateObject("Coin");
-    coin->transform().SetLocalScale({2, 0.1f, 2});
-    auto* mesh = coin->AddComponent<MeshRenderer>();
-    mesh->shape = MeshShape::Disc;
-    mesh->material.color = {0.9f, 0.7f, 0.2f, 1};
-    auto* root = engine.CreateObject("Canvas");
-    root->AddComponent<Canvas>();
+    AddGameCamera(engine);
+    AddCoinDisc(engine);
+    auto* root = AddCanvas(engine)->gameObject();
     auto* bar = engine.CreateObject("Bar", &root->transform());
     bar->transform().SetLocalPosition({0, 800, 0});
     bar->transform().SetSize({1000, 150});
@@ -131,8 +126,7 @@ TEST_F(WindowTest, ResizedWindowStillMapsTheMouseOntoTheEngineScreen) {
 }
 
 TEST_F(WindowTest, ClickInTheWindowPressesTheButtonUnderIt) {
-    auto* root = engine.CreateObject("Canvas");
-    root->AddComponent<Canvas>();
+    auto* root = AddCanvas(engine)->gameObject();
     auto* object = engine.CreateObject("Deal", &root->transform());
     object->transform().SetLocalPosition({0, -600, 0});
     object->transform().SetSize({400, 160});
@@ -199,8 +193,7 @@ TEST_F(WindowTest, LongTextArrivesWholeInPiecesCutBetweenCharacters) {
 }
 
 TEST_F(WindowTest, KeyboardTextAndBackspaceReachTheFocusedField) {
-    auto* root = engine.CreateObject("Canvas");
-    root->AddComponent<Canvas>();
+    auto* root = AddCanvas(engine)->gameObject();
     auto* object = engine.CreateObject("Name", &root->transform());
     object->AddComponent<Image>();
     auto* field = object->AddComponent<InputField>();

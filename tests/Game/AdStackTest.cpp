@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "App/GameHost.h"
@@ -14,34 +13,23 @@
 #include "Game/Board/GameManager.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
+#include "Support/GameFixture.h"
 
 using engine::Settings;
 
 namespace {
 
 // The whole game on the manual clock, with the tutorial already done so play is free.
-class AdStackTest : public ::testing::Test {
+class AdStackTest : public GameFixture {
   protected:
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("adstack-" + std::to_string(rd()));
-        host_ = std::make_unique<GameHost>(
-            GameOptions{.dataDir = dir_, .seed = 5, .deployment = {}, .buildScene = {}});
-        host_->Frames(10);
-    }
-    void TearDown() override {
-        host_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        UseDir(RandomDir("adstack-"));
+        Start(5, 10);
     }
     AdsMain& ads() { return *UiManager::Instance->adsMain; }
     GameManager& board() { return *UiManager::Instance->gameManager; }
     StackMain& stack(int i) { return *board().allStack[i]; }
-    void Click(const char* path) {
-        ASSERT_EQ(host_->Click(path), "");
-        host_->Frames(2);
-    }
+    void Click(const char* path) { ClickPath(path, 2); }
     // Empties every open stack but the rented one, so the emptying has somewhere to go
     // exactly when the test wants it.
     void FillOpenStacks() {
@@ -50,9 +38,6 @@ class AdStackTest : public ::testing::Test {
                 stack(i).stackedCoinsTotal() == 0)
                 stack(i).AddCoin(CoinNo::Coin1, true, 0, stack(i).GetLastCoinPosRot());
     }
-
-    std::filesystem::path dir_;
-    std::unique_ptr<GameHost> host_;
 };
 
 TEST_F(AdStackTest, FirstLevelOffersTheFirstConfiguredStackForRent) {

@@ -3,9 +3,9 @@
 #include <map>
 #include <set>
 
-#include "BoardTestHost.h"
 #include "Engine/Core/Random.h"
 #include "Game/Board/CoinCatalog.h"
+#include "Support/BoardTestHost.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "BoardTestHost.h"
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Platform/Platform.h"
 #include "Game/Board/CoinsScript.h"
 #include "Game/Board/EmojiSelector.h"
 #include "Shell/Feedback/AudioManager.h"
+#include "Support/BoardTestHost.h"
 
 namespace {
 
-class CoinEffectSoundTest : public ::testing::Test {
+class CoinEffectSoundTest : public ReturningPlayerBoardTest {
   protected:
     void SetUp() override {
-        host.StoreReturningPlayer();
+        ReturningPlayerBoardTest::SetUp();
         host.Launch();
         sounds = host.engine().Find("CoinSounds")->GetComponent<CoinsScript>();
         ASSERT_NE(sounds, nullptr);
@@ -21,7 +21,6 @@ class CoinEffectSoundTest : public ::testing::Test {
     std::vector<std::string>& played() {
         return host.engine().GetService<engine::Audio>().played();
     }
-    BoardTestHost host;
     CoinsScript* sounds = nullptr;
 };
 

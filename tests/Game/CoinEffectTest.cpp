@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "BoardTestHost.h"
 #include "Game/Board/CoinEffect.h"
+#include "Support/BoardTestHost.h"
 
 namespace {
 
 using engine::Vector3;
 
-class CoinEffectTest : public ::testing::Test {
+class CoinEffectTest : public ReturningPlayerBoardTest {
   protected:
     void SetUp() override {
-        host.StoreReturningPlayer();
+        ReturningPlayerBoardTest::SetUp();
         host.Launch();
     }
     std::vector<CoinEffect*> Flights() {
@@ -28,7 +28,6 @@ class CoinEffectTest : public ::testing::Test {
             host.stack(stack).AddCoin(CoinNo::Coin1, false, gm.moveSpeed + gm.spawnSpeed * k,
                                       gm.spawnPosRot);
     }
-    BoardTestHost host;
 };
 
 TEST(CoinEffectRotTest, KindOneTurnsTowardsTheTargetKindTwoTiltsOthersTurnRight) {

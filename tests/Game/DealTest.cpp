@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "BoardTestHost.h"
 #include "Engine/Core/Log.h"
+#include "Support/BoardTestHost.h"
 
 namespace {
 

@@ -18,47 +18,26 @@
 #include "Game/Stacks/CoinNo.h"
 #include "Game/Stacks/StackMain.h"
 #include "Shell/Screens/UiManager.h"
+#include "Support/GameFixture.h"
 
 using engine::Settings;
 using engine::Vector3;
 
 namespace {
 
-GameOptions Options(const std::filesystem::path& dir, uint64_t seed) {
-    GameOptions options;
-    options.dataDir = dir;
-    options.seed = seed;
-    return options;
-}
-
 float Distance(Vector3 a, Vector3 b) {
     const Vector3 d = a - b;
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-class GoalTest : public ::testing::Test {
+class GoalTest : public GameFixture {
   protected:
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() / (std::string("goals_") + info->name());
+        UseDir(TestNamedDir("goals_"));
         Launch([] {});
     }
-    void TearDown() override {
-        host_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-    void Launch(const std::function<void()>& store) {
-        host_.reset();
-        std::filesystem::remove_all(dir_);
-        host_ = std::make_unique<GameHost>(Options(dir_, 17));
-        store();
-        host_->Relaunch();
-        host_->Frames(1);
-    }
+    void Launch(const std::function<void()>& store) { StartWith(17, store, 1); }
     PrograssionMain& goals() { return *UiManager::Instance->prograssionMain; }
-    GameManager& gm() { return *UiManager::Instance->gameManager; }
-    double Now() { return host_->engine().time().time; }
     // A discovery as the board reports it: the new highest number, then the goal check.
     void Discover(int number, engine::GameObject* spawn = nullptr) {
         gm().unlockedCoin = number;
@@ -84,9 +63,6 @@ class GoalTest : public ::testing::Test {
             count += static_cast<int>(stack->stackedCoins.size());
         return count;
     }
-
-    std::filesystem::path dir_;
-    std::unique_ptr<GameHost> host_;
 };
 
 TEST_F(GoalTest, AGoalIsMarkedAfterTheAnimationAndTheNextOneShown) {

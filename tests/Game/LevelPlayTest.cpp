@@ -10,15 +10,9 @@
 #include "Game/Levels/LevelSetup.h"
 #include "Game/Levels/PrograssionMain.h"
 #include "Shell/Screens/UiManager.h"
+#include "Support/GameFixture.h"
 
 namespace {
-
-GameOptions Options(const std::filesystem::path& dir, uint64_t seed) {
-    GameOptions options;
-    options.dataDir = dir;
-    options.seed = seed;
-    return options;
-}
 
 // Plays through two level changes with the real buttons: nothing may log an error, the level
 // index and the board must stay consistent, and a relaunch resumes the stored level.
@@ -28,7 +22,7 @@ TEST(LevelPlay, TwoLevelChangesThroughPlayKeepTheGameWhole) {
     std::filesystem::remove_all(dir);
     engine::Log::Capture log;
     {
-        GameHost host(Options(dir, 21));
+        GameHost host(SeededOptions(dir, 21));
         // A player past the tutorial, so every button is live.
         engine::Settings::SetInt("FirstGame", 1);
         engine::Settings::SetInt("tutoDone", 1);

@@ -16,37 +16,18 @@
 #include "Game/Levels/PrograssionMain.h"
 #include "Game/Stacks/CoinNo.h"
 #include "Shell/Screens/UiManager.h"
+#include "Support/GameFixture.h"
 
 namespace {
 
-GameOptions Options(const std::filesystem::path& dir, uint64_t seed) {
-    GameOptions options;
-    options.dataDir = dir;
-    options.seed = seed;
-    return options;
-}
-
-class LevelSetupTest : public ::testing::Test {
+class LevelSetupTest : public GameFixture {
   protected:
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() / (std::string("levels_") + info->name());
-        std::filesystem::remove_all(dir_);
-    }
-    void TearDown() override {
-        host_.reset();
+        UseDir(TestNamedDir("levels_"));
         std::filesystem::remove_all(dir_);
     }
     // Starts the game on a data folder that already holds what store wrote.
-    void LaunchWith(const std::function<void()>& store) {
-        host_.reset();
-        std::filesystem::remove_all(dir_);
-        host_ = std::make_unique<GameHost>(Options(dir_, 11));
-        store();
-        host_->Relaunch();
-    }
-    GameManager& gm() { return *UiManager::Instance->gameManager; }
+    void LaunchWith(const std::function<void()>& store) { StartWith(11, store); }
     LevelSetup& levels() { return *UiManager::Instance->levelSetup; }
     std::vector<std::string> CatalogueNames() {
         std::vector<std::string> names;
@@ -60,9 +41,6 @@ class LevelSetupTest : public ::testing::Test {
             names.push_back("Coin" + std::to_string(n));
         return names;
     }
-
-    std::filesystem::path dir_;
-    std::unique_ptr<GameHost> host_;
 };
 
 TEST_F(LevelSetupTest, LevelZeroCatalogueEndsWithTheMysteryCoinAndARepeat) {
@@ -188,7 +166,7 @@ TEST(LevelManagerCounters, ReadTheirDefaultsAndStoredValues) {
     const auto dir = std::filesystem::temp_directory_path() / "levels_counters";
     std::filesystem::remove_all(dir);
     {
-        GameHost host(Options(dir, 1));
+        GameHost host(SeededOptions(dir, 1));
         EXPECT_EQ(LevelManager::LevelIndex(), 0);
         EXPECT_EQ(LevelManager::LevelDisplay(), 1);
         LevelManager::SetLevelIndex(4);

@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "BoardTestHost.h"
 #include "Game/Board/GetCoinAnim.h"
+#include "Support/BoardTestHost.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
-class MergeTest : public ::testing::Test {
+class MergeTest : public ReturningPlayerBoardTest {
   protected:
-    void SetUp() override { host.StoreReturningPlayer(); }
     GameManager& gm() { return host.manager(); }
-    BoardTestHost host;
 };
 
 TEST_F(MergeTest, TenEqualCoinsBecomeTwoOfTheNextNumberAndPayTheReward) {

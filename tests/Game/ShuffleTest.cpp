@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "BoardTestHost.h"
+#include "Support/BoardTestHost.h"
 
 namespace {
 

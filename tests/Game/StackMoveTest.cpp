@@ -2,18 +2,18 @@
 
 #include <functional>
 
-#include "BoardTestHost.h"
 #include "Game/Board/CoinEffect.h"
+#include "Support/BoardTestHost.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
 // Stacks 0..4 open, a returning player, coins laid out by each test before the start.
-class StackMoveTest : public ::testing::Test {
+class StackMoveTest : public ReturningPlayerBoardTest {
   protected:
     void SetUp() override {
-        host.StoreReturningPlayer();
+        ReturningPlayerBoardTest::SetUp();
         for (int i = 3; i < 5; ++i)
             host.Store(BoardTestHost::StackName(i) + "Unlocked", 1);
     }
@@ -27,8 +27,6 @@ class StackMoveTest : public ::testing::Test {
             count += root->GetComponent<CoinEffect>() != nullptr && !root->IsDestroyRequested();
         return count;
     }
-
-    BoardTestHost host;
 };
 
 TEST_F(StackMoveTest, TapSelectsAndRaisesTheTopRunOfEqualCoins) {

@@ -2,17 +2,13 @@
 
 #include <set>
 
-#include "BoardTestHost.h"
+#include "Support/BoardTestHost.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
-class StackMysteryTest : public ::testing::Test {
-  protected:
-    void SetUp() override { host.StoreReturningPlayer(); }
-    BoardTestHost host;
-};
+class StackMysteryTest : public ReturningPlayerBoardTest {};
 
 TEST_F(StackMysteryTest, RestoredMysteryCoinsShowTheMarkOnTheMiddleOne) {
     host.StoreStack(0, {"Coin1", "GrayCoin", "GrayCoin", "GrayCoin", "Coin4"});

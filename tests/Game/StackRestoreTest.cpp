@@ -1,18 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "BoardTestHost.h"
 #include "Engine/UI/Animator.h"
 #include "Game/AdStack/AdsCoins.h"
+#include "Support/BoardTestHost.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
-class StackRestoreTest : public ::testing::Test {
-  protected:
-    void SetUp() override { host.StoreReturningPlayer(); }
-    BoardTestHost host;
-};
+class StackRestoreTest : public ReturningPlayerBoardTest {};
 
 TEST_F(StackRestoreTest, EmptySlotsBetweenCoinsAreSkippedAndLaterSlotsStillRead) {
     host.StoreStack(0, {"Coin3", "NoCoin", "Coin3"});

@@ -13,32 +13,16 @@
 #include "Game/Levels/StackService.h"
 #include "Game/Stacks/StackMain.h"
 #include "Shell/Screens/UiManager.h"
+#include "Support/GameFixture.h"
 
 namespace {
 
-GameOptions Options(const std::filesystem::path& dir, uint64_t seed) {
-    GameOptions options;
-    options.dataDir = dir;
-    options.seed = seed;
-    return options;
-}
-
-class UnlockTest : public ::testing::Test {
+class UnlockTest : public GameFixture {
   protected:
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() / (std::string("unlock_") + info->name());
-        std::filesystem::remove_all(dir_);
-        host_ = std::make_unique<GameHost>(Options(dir_, 13));
-        host_->Frames(2);
+        UseDir(TestNamedDir("unlock_"));
+        Start(13, 2);
     }
-    void TearDown() override {
-        host_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-    GameManager& gm() { return *UiManager::Instance->gameManager; }
-    StackMain& Stack(int i) { return *gm().allStack.at(static_cast<size_t>(i)); }
     std::vector<StackStatus> States() {
         std::vector<StackStatus> states;
         for (auto& stack : gm().allStack)
@@ -58,9 +42,6 @@ class UnlockTest : public ::testing::Test {
         Stack(i).stackStatus = StackStatus::Lock;
         Stack(i).SetLocked();
     }
-
-    std::filesystem::path dir_;
-    std::unique_ptr<GameHost> host_;
 };
 
 TEST_F(UnlockTest, LevelZeroOffersTheFourthStackAtStart) {

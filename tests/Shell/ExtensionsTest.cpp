@@ -15,41 +15,23 @@
 #include "Shell/Screens/Extensions.h"
 #include "Shell/Screens/PersistentCanvas.h"
 #include "Shell/Screens/UiManager.h"
+#include "Support/GameFixture.h"
 
 namespace {
 
-GameOptions Options(const std::filesystem::path& dir, uint64_t seed) {
-    GameOptions options;
-    options.dataDir = dir;
-    options.seed = seed;
-    return options;
-}
-
-class ExtensionsTest : public ::testing::Test {
+class ExtensionsTest : public GameFixture {
   protected:
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() / (std::string("extensions_") + info->name());
-        std::filesystem::remove_all(dir_);
-        host_ = std::make_unique<GameHost>(Options(dir_, 3));
-        host_->Frames(1);
-    }
-    void TearDown() override {
-        host_.reset();
-        std::filesystem::remove_all(dir_);
+        UseDir(TestNamedDir("extensions_"));
+        Start(3, 1);
     }
     std::string Counter() { return UiManager::Instance->allCanvas.persistent->coinTxt->text; }
-    double Now() { return host_->engine().time().time; }
     engine::Animator* MakeAnimator(const std::string& name) {
         auto* anim = host_->engine().CreateObject(name)->AddComponent<engine::Animator>();
         anim->clips["clip"] = 1;
         anim->defaultClip = "clip";
         return anim;
     }
-
-    std::filesystem::path dir_;
-    std::unique_ptr<GameHost> host_;
 };
 
 TEST_F(ExtensionsTest, ScoreAdderStoresAtOnceAndShowsAfterTheWait) {

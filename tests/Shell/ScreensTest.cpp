@@ -22,39 +22,21 @@
 #include "Shell/Screens/SettingScreen.h"
 #include "Shell/Screens/SuccessCanvas.h"
 #include "Shell/Screens/UiManager.h"
+#include "Support/GameFixture.h"
 
 namespace {
 
-GameOptions Options(const std::filesystem::path& dir, uint64_t seed) {
-    GameOptions options;
-    options.dataDir = dir;
-    options.seed = seed;
-    return options;
-}
-
-class ScreensTest : public ::testing::Test {
+class ScreensTest : public GameFixture {
   protected:
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() / (std::string("screens_") + info->name());
-        std::filesystem::remove_all(dir_);
-        host_ = std::make_unique<GameHost>(Options(dir_, 5));
-        host_->Frames(1);
-    }
-    void TearDown() override {
-        host_.reset();
-        std::filesystem::remove_all(dir_);
+        UseDir(TestNamedDir("screens_"));
+        Start(5, 1);
     }
     engine::GameObject* Find(const std::string& path) {
         engine::GameObject* object = host_->engine().Find(path);
         EXPECT_NE(object, nullptr) << path;
         return object;
     }
-    UiManager& ui() { return *UiManager::Instance; }
-
-    std::filesystem::path dir_;
-    std::unique_ptr<GameHost> host_;
 };
 
 TEST(HomeCanvasLabel, ShowsAtLeastTwoDigits) {

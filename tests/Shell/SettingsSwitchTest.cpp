@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "App/GameHost.h"
@@ -11,38 +10,21 @@
 #include "Engine/Settings/Settings.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Screens/UiManager.h"
+#include "Support/GameFixture.h"
 
 using engine::Settings;
 
 namespace {
 
 // The settings screen of the whole game, driven by clicks.
-class SettingsSwitchTest : public ::testing::Test {
+class SettingsSwitchTest : public GameFixture {
   protected:
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("switches-" + std::to_string(rd()));
-        host_ = std::make_unique<GameHost>(
-            GameOptions{.dataDir = dir_, .seed = 2, .deployment = {}, .buildScene = {}});
-        host_->Frames(10);
+        UseDir(RandomDir("switches-"));
+        Start(2, 10);
     }
-    void TearDown() override {
-        host_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    void Click(const std::string& path) {
-        ASSERT_EQ(host_->Click(path), "") << path;
-        host_->Frames(2);
-    }
-    bool Shown(const std::string& path) {
-        auto* o = host_->engine().Find(path);
-        return o && o->activeInHierarchy();
-    }
+    void Click(const std::string& path) { ClickPath(path, 2); }
     const std::string panel = "ShellCanvas/Settings/Panel/";
-    std::filesystem::path dir_;
-    std::unique_ptr<GameHost> host_;
 };
 
 TEST_F(SettingsSwitchTest, SwitchesAreStoredShownAndKeptAcrossALaunch) {

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsStore.h"
+#include "Support/TempDir.h"
 
 // A game process in miniature: a settings store in a fresh folder, an engine on the manual
 // clock and a scene the test builds. Relaunch quits (settings on disk) and starts again on the
@@ -20,9 +20,7 @@ class ShellFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::Log::SetEcho(false);
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("shell-test-" + std::to_string(rd()) + std::to_string(rd()));
+        dir_ = RandomDir("shell-test-");
         std::filesystem::create_directories(dir_);
         Launch();
     }

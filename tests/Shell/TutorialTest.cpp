@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "App/GameHost.h"
@@ -12,41 +11,23 @@
 #include "Game/Board/GameManager.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
+#include "Support/GameFixture.h"
 
 using engine::Settings;
 
 namespace {
 
 // The whole game on the manual clock, from a fresh install.
-class TutorialTest : public ::testing::Test {
+class TutorialTest : public GameFixture {
   protected:
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("tutorial-" + std::to_string(rd()));
-        host_ = std::make_unique<GameHost>(
-            GameOptions{.dataDir = dir_, .seed = 3, .deployment = {}, .buildScene = {}});
-        host_->Frames(10);
-    }
-    void TearDown() override {
-        host_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        UseDir(RandomDir("tutorial-"));
+        Start(3, 10);
     }
     TutorialMain& tuto() { return *UiManager::Instance->tutorialMain; }
     GameManager& board() { return *UiManager::Instance->gameManager; }
-    bool Shown(const char* path) {
-        auto* o = host_->engine().Find(path);
-        return o && o->activeInHierarchy();
-    }
-    void TapStack(int index) {
-        ASSERT_EQ(host_->TapObject(board().allStack[index]->gameObject()), "");
-        host_->Frames(2);
-    }
+    void TapStack(int index) { GameFixture::TapStack(index, 2); }
     std::string PanelText() { return tuto().tutoTxt->text; }
-
-    std::filesystem::path dir_;
-    std::unique_ptr<GameHost> host_;
 };
 
 TEST_F(TutorialTest, FreshGameShowsTheFirstStepAndBlocksLaterActions) {

@@ -20,37 +20,19 @@
 #include "Shell/Screens/SuccessCanvas.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
+#include "Support/GameFixture.h"
 
 using engine::Settings;
 
 namespace {
 
-GameOptions Options(const std::filesystem::path& dir, uint64_t seed) {
-    GameOptions options;
-    options.dataDir = dir;
-    options.seed = seed;
-    return options;
-}
-
-class UiManagerTest : public ::testing::Test {
+class UiManagerTest : public GameFixture {
   protected:
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() / (std::string("uimanager_") + info->name());
-        std::filesystem::remove_all(dir_);
-        host_ = std::make_unique<GameHost>(Options(dir_, 7));
+        UseDir(TestNamedDir("uimanager_"));
+        Start(7);
     }
-    void TearDown() override {
-        host_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-    UiManager& ui() { return *UiManager::Instance; }
     std::string Counter() { return ui().allCanvas.persistent->coinTxt->text; }
-    double Now() { return host_->engine().time().time; }
-
-    std::filesystem::path dir_;
-    std::unique_ptr<GameHost> host_;
 };
 
 TEST_F(UiManagerTest, FreshInstallShowsTheStartingBalanceAndMarksTheFirstStart) {

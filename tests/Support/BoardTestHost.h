@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -20,6 +19,8 @@
 #include "Game/Board/GameManager.h"
 #include "Game/Stacks/StackMain.h"
 #include "Shell/Screens/UiManager.h"
+#include "Support/GameFixture.h"
+#include "Support/TempDir.h"
 
 // The whole game on the manual clock over a data folder of its own, with what the board tests
 // need: boards stored before a start, taps on stacks, clicks on the board buttons.
@@ -27,18 +28,11 @@ class BoardTestHost {
   public:
     using Value = std::variant<int, std::string>;
 
-    explicit BoardTestHost(uint64_t seed = 1) : seed_(seed) {
+    explicit BoardTestHost(uint64_t seed = 1) : seed_(seed), dir_("board-test") {
         engine::Log::SetEcho(false);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("board-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
     }
-    ~BoardTestHost() {
-        host_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    // The folder must outlive the game, which has its settings file open until it is gone.
+    ~BoardTestHost() { host_.reset(); }
     BoardTestHost(const BoardTestHost&) = delete;
     BoardTestHost& operator=(const BoardTestHost&) = delete;
 
@@ -61,12 +55,8 @@ class BoardTestHost {
 
     // Starts the game (again, on the same data) and runs until the stacks have restored.
     void Launch(int frames = 10) {
-        if (!host_) {
-            GameOptions options;
-            options.dataDir = dir_;
-            options.seed = seed_;
-            host_ = std::make_unique<GameHost>(std::move(options));
-        }
+        if (!host_)
+            host_ = std::make_unique<GameHost>(SeededOptions(dir_.path(), seed_));
         if (!pending_.empty()) {
             // Written before a start, as an earlier run would have left them.
             for (auto& [key, value] : pending_) {
@@ -101,13 +91,7 @@ class BoardTestHost {
         Frames(1);
     }
     void Tap(int index) { Tap(stack(index)); }
-    void Click(engine::Button* button) {
-        ASSERT_NE(button, nullptr);
-        engine::Canvas* canvas = engine::Canvas::Of(*button->transform());
-        ASSERT_NE(canvas, nullptr);
-        host_->TapScreen(canvas->ScreenRect(*button->transform()).Center());
-        Frames(1);
-    }
+    void Click(engine::Button* button) { ClickButtonThen(*host_, button, 1); }
     void ClickDeal() { Click(manager().dealBtn.get()); }
     void ClickMerge() { Click(manager().mergeBtn.get()); }
     void ClickShuffle() { Click(manager().shuffleBtn.get()); }
@@ -137,9 +121,15 @@ class BoardTestHost {
     int coins() const { return UiManager::TotalCoins(); }
 
   private:
-    static inline int counter_ = 0;
     uint64_t seed_;
-    std::filesystem::path dir_;
+    TempDir dir_;
     std::map<std::string, Value> pending_;
     std::unique_ptr<GameHost> host_;
+};
+
+// Most board suites start past the tutorial, so no tutorial gate or gift changes what they see.
+class ReturningPlayerBoardTest : public ::testing::Test {
+  protected:
+    void SetUp() override { host.StoreReturningPlayer(); }
+    BoardTestHost host;
 };

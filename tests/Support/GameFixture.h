@@ -1,0 +1,111 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "App/GameHost.h"
+#include "Engine/Core/Engine.h"
+#include "Engine/Core/Log.h"
+#include "Engine/UI/Button.h"
+#include "Engine/UI/Canvas.h"
+#include "Game/Board/GameManager.h"
+#include "Game/Stacks/StackMain.h"
+#include "Shell/Screens/UiManager.h"
+#include "Support/TempDir.h"
+
+// Only the data folder and seed matter to the game under test; everything else stays default so
+// a fixture cannot drift from how the real game starts.
+inline GameOptions SeededOptions(const std::filesystem::path& dir, uint64_t seed) {
+    GameOptions options;
+    options.dataDir = dir;
+    options.seed = seed;
+    return options;
+}
+
+// The whole game on the manual clock over a data folder of its own. Suites differ in seed and
+// in how many frames run before the test, so both are arguments rather than fixed here.
+class GameFixture : public ::testing::Test {
+  protected:
+    // Log lines would drown the test output; tests that care capture them instead.
+    void UseDir(std::filesystem::path dir) {
+        engine::Log::SetEcho(false);
+        dir_ = std::move(dir);
+    }
+    // A fresh install: nothing left from an earlier run in the folder.
+    void Start(uint64_t seed, int frames = 0) {
+        host_.reset();
+        std::filesystem::remove_all(dir_);
+        host_ = std::make_unique<GameHost>(SeededOptions(dir_, seed));
+        if (frames > 0)
+            host_->Frames(frames);
+    }
+    // Starts on a folder that already holds what store wrote, as an earlier run would have left
+    // it: the store only exists once a host does, hence the relaunch.
+    void StartWith(uint64_t seed, const std::function<void()>& store, int frames = 0) {
+        host_.reset();
+        std::filesystem::remove_all(dir_);
+        host_ = std::make_unique<GameHost>(SeededOptions(dir_, seed));
+        store();
+        host_->Relaunch();
+        if (frames > 0)
+            host_->Frames(frames);
+    }
+    void TearDown() override {
+        host_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    GameHost& host() { return *host_; }
+    UiManager& ui() { return *UiManager::Instance; }
+    GameManager& gm() { return *UiManager::Instance->gameManager; }
+    StackMain& Stack(int i) { return *gm().allStack.at(static_cast<size_t>(i)); }
+    double Now() { return host_->engine().time().time; }
+    // Active in the hierarchy, which is what a player can see; a missing object is not shown.
+    bool Shown(const std::string& path) {
+        auto* object = host_->engine().Find(path);
+        return object && object->activeInHierarchy();
+    }
+    void Frames(int count) { host_->Frames(count); }
+    void Seconds(double seconds) { host_->Seconds(seconds); }
+    void Relaunch() { host_->Relaunch(); }
+    // Suites wait different numbers of frames after a press for what they check to settle.
+    void TapStack(int i, int frames);
+    void ClickPath(const std::string& path, int frames);
+
+    std::filesystem::path dir_;
+    std::unique_ptr<GameHost> host_;
+};
+
+// Presses that go through the real input path, as a player's would; the frame after is where
+// the game handles them.
+inline void TapObjectThen(GameHost& host, const engine::GameObject* object, int frames) {
+    ASSERT_EQ(host.TapObject(object), "");
+    host.Frames(frames);
+}
+inline void ClickPathThen(GameHost& host, const std::string& path, int frames) {
+    ASSERT_EQ(host.Click(path), "") << path;
+    host.Frames(frames);
+}
+inline void ClickButtonThen(GameHost& host, engine::Button* button, int frames) {
+    ASSERT_NE(button, nullptr);
+    engine::Canvas* canvas = engine::Canvas::Of(*button->transform());
+    ASSERT_NE(canvas, nullptr);
+    host.TapScreen(canvas->ScreenRect(*button->transform()).Center());
+    host.Frames(frames);
+}
+
+inline void GameFixture::TapStack(int i, int frames) {
+    TapObjectThen(*host_, Stack(i).gameObject(), frames);
+}
+inline void GameFixture::ClickPath(const std::string& path, int frames) {
+    ClickPathThen(*host_, path, frames);
+}
