@@ -193,15 +193,23 @@ void Painter::WriteSpans(SDL_Color c) {
         return;
     }
     // SDL's blend: colour = source * alpha + destination * (1 - alpha).
+    // SDL's blend, two channels at a time in the 16-bit halves of a word (red and blue, alpha
+    // and green); v / 255 is computed exactly without a division as (v + 1 + (v >> 8)) >> 8. A
+    // translucent overlay over the whole screen blends half a million pixels a frame.
     const Uint32 a = c.a, keep = 255 - c.a;
-    const Uint32 r = c.r * a, g = c.g * a, b = c.b * a;
+    const Uint32 sourceRB = ((Uint32{c.r} << 16) | c.b) * a;
+    const Uint32 sourceAG = ((Uint32{255} << 16) | c.g) * a;
+    constexpr Uint32 kLanes = 0x00FF00FF;
+    const auto div255 = [](Uint32 v) {
+        return ((v + 0x00010001 + ((v >> 8) & kLanes)) >> 8) & kLanes;
+    };
     for (const Span& s : spans_) {
         Uint32* p = reinterpret_cast<Uint32*>(pixels + s.y * surface_->pitch) + s.x;
         for (Uint32* end = p + s.w; p != end; ++p) {
             const Uint32 d = *p;
-            const Uint32 da = d >> 24, dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-            *p = ((a + da * keep / 255) << 24) | (((r + dr * keep) / 255) << 16) |
-                 (((g + dg * keep) / 255) << 8) | ((b + db * keep) / 255);
+            const Uint32 rb = div255((d & kLanes) * keep + sourceRB);
+            const Uint32 ag = div255(((d >> 8) & kLanes) * keep + sourceAG);
+            *p = rb | (ag << 8);
         }
     }
 }
