@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <map>
 #include <mutex>
 
 namespace engine {
@@ -16,20 +17,15 @@ bool echoEnabled = true;
 std::string AnsiFor(std::string colour) {
     for (auto& c : colour)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (colour == "red")
-        return "\x1b[31m";
-    if (colour == "green")
-        return "\x1b[32m";
-    if (colour == "yellow")
-        return "\x1b[33m";
-    if (colour == "blue")
-        return "\x1b[34m";
-    if (colour == "magenta")
-        return "\x1b[35m";
-    if (colour == "cyan")
-        return "\x1b[36m";
-    if (colour == "white")
-        return "\x1b[37m";
+    // The names the game's log families use, and the usual terminal ones.
+    static const std::map<std::string, std::string> named = {
+        {"red", "\x1b[31m"},   {"green", "\x1b[32m"},        {"yellow", "\x1b[33m"},
+        {"blue", "\x1b[34m"},  {"magenta", "\x1b[35m"},      {"cyan", "\x1b[36m"},
+        {"white", "\x1b[37m"}, {"black", "\x1b[30m"},        {"grey", "\x1b[90m"},
+        {"gray", "\x1b[90m"},  {"orange", "\x1b[38;5;208m"}, {"purple", "\x1b[38;5;129m"},
+    };
+    if (auto it = named.find(colour); it != named.end())
+        return it->second;
     if (colour.size() == 7 && colour[0] == '#') {
         int rgb[3];
         for (int i = 0; i < 3; ++i) {
