@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 
+#include "App/Scene/SceneKit.h"
 #include "App/Scene/SceneParts.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
@@ -39,7 +40,6 @@ constexpr Vector2 kCanvasSize{1080, 1920};
 constexpr Color kPanel{0.10f, 0.12f, 0.20f, 0.85f};
 constexpr Color kGold{1.00f, 0.80f, 0.20f, 1};
 constexpr Color kGoalIdle{0.22f, 0.26f, 0.38f, 1};
-// Dark brown reads on the gold button where white washes out.
 constexpr Color kOnGold{0.32f, 0.18f, 0.04f, 1};
 // The bottom row of board buttons and the strip of goals under the coin counter.
 constexpr float kButtonRowY = -830;
@@ -52,42 +52,9 @@ constexpr std::array<int, 5> kLevel0Goals{7, 9, 11, 13, 15};
 // How far in front of the camera discovered coins fly, between the camera and the board.
 constexpr float kFlightDepth = 7;
 
-GameObject* MakeUi(Engine& engine, const std::string& name, GameObject* parent, Vector2 at,
-                   Vector2 size) {
-    GameObject* object = engine.CreateObject(name, parent ? &parent->transform() : nullptr);
-    object->transform().SetLocalPosition({at.x, at.y, 0});
-    object->transform().SetSize(size);
-    return object;
-}
-
-Image* AddImage(GameObject* object, Color colour, const std::string& sprite = {}) {
-    auto* image = object->AddComponent<Image>();
-    image->color = colour;
-    image->sprite = sprite;
-    image->rounded = true;
-    return image;
-}
-
-Text* AddText(Engine& engine, const std::string& name, GameObject* parent, Vector2 at, Vector2 size,
-              const std::string& text, float fontSize) {
-    auto* label = MakeUi(engine, name, parent, at, size)->AddComponent<Text>();
-    label->text = text;
-    label->fontSize = fontSize;
-    label->bold = true;
-    return label;
-}
-
-Button* MakeButton(Engine& engine, const std::string& name, GameObject* parent, Vector2 at,
-                   Vector2 size, Color colour, const std::string& caption) {
-    GameObject* object = MakeUi(engine, name, parent, at, size);
-    auto* button = object->AddComponent<Button>();
-    button->targetGraphic = AddImage(object, colour);
-    if (!caption.empty()) {
-        Text* label = AddText(engine, "Label", object, {0, 0}, size, caption, 52);
-        if (colour == kGold)
-            label->color = kOnGold;
-    }
-    return button;
+// Dark brown reads on the gold button where white washes out.
+ButtonLook Look(Color colour) {
+    return {colour, "", 52, colour == kGold ? kOnGold : Color::White()};
 }
 
 Animator* AddClip(GameObject* object, const std::string& clip, float length) {
@@ -99,14 +66,14 @@ Animator* AddClip(GameObject* object, const std::string& clip, float length) {
 
 // A screen: a full-canvas panel that starts hidden unless it is the play screen.
 GameObject* MakeScreen(Engine& engine, const std::string& name, GameObject* canvas, bool shown) {
-    GameObject* screen = MakeUi(engine, name, canvas, {0, 0}, kCanvasSize);
+    GameObject* screen = MakeUi(engine, canvas, name, {0, 0}, kCanvasSize);
     screen->SetActive(shown);
     return screen;
 }
 
 // A screen's backdrop fills the canvas edge to edge; rounding it would bare the corners.
 void AddBackdrop(GameObject* screen, Color colour) {
-    AddImage(screen, colour)->rounded = false;
+    AddImage(screen, colour);
 }
 
 Vector3 ViewportPoint(Engine& engine, Vector2 viewport, float depth) {
@@ -123,21 +90,24 @@ GameObject* MakePoint(Engine& engine, const std::string& name, GameObject* paren
 }
 
 void MakeBoardButtons(Engine& engine, GameObject* play, GameManager* manager) {
-    Button* deal = MakeButton(engine, "DealButton", play, {0, kButtonRowY}, {340, 180}, kGold, "");
-    AddText(engine, "Caption", deal->gameObject(), {0, 36}, {300, 80}, "DEAL", 60)->color = kOnGold;
-    Text* price = AddText(engine, "PriceTxt", deal->gameObject(), {30, -42}, {200, 64}, "FREE", 46);
+    Button* deal =
+        MakeButton(engine, play, "DealButton", {0, kButtonRowY}, {340, 180}, Look(kGold), "");
+    AddText(engine, deal->gameObject(), "Caption", {0, 36}, {300, 80}, "DEAL", 60, true)->color =
+        kOnGold;
+    Text* price =
+        AddText(engine, deal->gameObject(), "PriceTxt", {30, -42}, {200, 64}, "FREE", 46, true);
     price->color = kOnGold;
-    GameObject* icon = MakeUi(engine, "CoinIcon", deal->gameObject(), {-70, -42}, {54, 54});
-    AddImage(icon, {0.86f, 0.52f, 0.04f, 1}, "coin");
-    Button* merge = MakeButton(engine, "MergeButton", play, {370, kButtonRowY}, {300, 160},
-                               {0.30f, 0.78f, 0.36f, 1}, "MERGE");
+    GameObject* icon = MakeUi(engine, deal->gameObject(), "CoinIcon", {-70, -42}, {54, 54});
+    AddRoundedImage(icon, {0.86f, 0.52f, 0.04f, 1}, "coin");
+    Button* merge = MakeButton(engine, play, "MergeButton", {370, kButtonRowY}, {300, 160},
+                               Look({0.30f, 0.78f, 0.36f, 1}), "MERGE");
     // Greyed and faded, so a merge that cannot happen yet does not look pressable.
     merge->disabledTint = {0.42f, 0.42f, 0.45f, 0.75f};
-    Button* shuffle = MakeButton(engine, "ShuffleButton", play, {-370, kButtonRowY}, {300, 160},
-                                 {0.35f, 0.55f, 0.95f, 1}, "SHUFFLE");
+    Button* shuffle = MakeButton(engine, play, "ShuffleButton", {-370, kButtonRowY}, {300, 160},
+                                 Look({0.35f, 0.55f, 0.95f, 1}), "SHUFFLE");
     shuffle->disabledTint = {0.42f, 0.42f, 0.45f, 0.75f};
     // Over the middle of the board, big, where the eye is after a merge.
-    Text* combo = AddText(engine, "ComboTxt", play, {0, 150}, {900, 160}, "", 120);
+    Text* combo = AddText(engine, play, "ComboTxt", {0, 150}, {900, 160}, "", 120, true);
     combo->color = {1, 0.88f, 0.25f, 1};
     combo->gameObject()->SetActive(false);
     if (!manager)
@@ -148,19 +118,9 @@ void MakeBoardButtons(Engine& engine, GameObject* play, GameManager* manager) {
     manager->dealPriceTxt = price;
     manager->iconObject = icon;
     manager->mergeComboTxt = combo;
-    engine::Ref<GameManager> board = manager;
-    deal->onClick.AddListener([board] {
-        if (board)
-            board->BtnDealNew();
-    });
-    merge->onClick.AddListener([board] {
-        if (board)
-            board->BtnMergeStack();
-    });
-    shuffle->onClick.AddListener([board] {
-        if (board)
-            board->BtnShuffle();
-    });
+    CallOnClick(*deal, *manager, &GameManager::BtnDealNew);
+    CallOnClick(*merge, *manager, &GameManager::BtnMergeStack);
+    CallOnClick(*shuffle, *manager, &GameManager::BtnShuffle);
 }
 
 // The world point, depth in front of the camera, that the camera shows behind a UI element, so
@@ -177,51 +137,52 @@ Vector3 BehindUi(Engine& engine, GameObject* ui, float depth) {
 
 void MakeGoals(Engine& engine, GameObject* play, PrograssionMain& progression) {
     // A strip of its own under the coin counter, above the row of ad offers.
-    GameObject* goals = MakeUi(engine, "Goals", play, kGoalsAt, kGoalsSize);
-    AddImage(goals, kPanel);
+    GameObject* goals = MakeUi(engine, play, "Goals", kGoalsAt, kGoalsSize);
+    AddRoundedImage(goals, kPanel);
     for (size_t g = 0; g < kLevel0Goals.size(); ++g) {
         const float x = 108.0f * (static_cast<float>(g) - 2);
-        GameObject* widget = MakeUi(engine, "Goal" + std::to_string(g), goals, {x, 0}, {96, 96});
+        GameObject* widget = MakeUi(engine, goals, "Goal" + std::to_string(g), {x, 0}, {96, 96});
         // The highlight comes first: completing a goal hides the widget's first child.
-        AddImage(MakeUi(engine, "Highlight", widget, {0, 0}, {106, 106}), {1, 0.9f, 0.4f, 0.5f});
+        AddRoundedImage(MakeUi(engine, widget, "Highlight", {0, 0}, {106, 106}),
+                        {1, 0.9f, 0.4f, 0.5f});
         AddClip(widget, "goal_pulse", 0.8f)->loop = true;
         PrograssionThings thing;
         thing.coinName = "Coin" + std::to_string(kLevel0Goals[g]);
         thing.coinUi = widget;
-        thing.imageBg = AddImage(MakeUi(engine, "Bg", widget, {0, 0}, {96, 96}), kGoalIdle,
-                                 progression.bgSprite);
-        thing.coinNo =
-            AddText(engine, "NoTxt", widget, {0, 0}, {96, 96}, std::to_string(kLevel0Goals[g]), 44);
+        thing.imageBg = AddRoundedImage(MakeUi(engine, widget, "Bg", {0, 0}, {96, 96}), kGoalIdle,
+                                        progression.bgSprite);
+        thing.coinNo = AddText(engine, widget, "NoTxt", {0, 0}, {96, 96},
+                               std::to_string(kLevel0Goals[g]), 44, true);
         thing.worldPos = MakePoint(engine, "Goal" + std::to_string(g) + "Point", nullptr,
                                    BehindUi(engine, widget, kFlightDepth));
         progression.AllCoinUis.push_back(thing);
     }
-    GameObject* badge = MakeUi(engine, "FinalGoalBadge", play, kFinalGoalAt, kFinalGoalSize);
-    AddImage(badge, kPanel)->raycastTarget = false;
-    AddText(engine, "Caption", badge, {0, 30}, {120, 40}, "GOAL", 28)->color = {0.8f, 0.8f, 0.9f,
-                                                                                1};
+    GameObject* badge = MakeUi(engine, play, "FinalGoalBadge", kFinalGoalAt, kFinalGoalSize);
+    AddRoundedImage(badge, kPanel, {}, false);
+    AddText(engine, badge, "Caption", {0, 30}, {120, 40}, "GOAL", 28, true)->color = {0.8f, 0.8f,
+                                                                                      0.9f, 1};
     progression.lastGoalTxt =
-        AddText(engine, "LastGoalTxt", play, {kFinalGoalAt.x, kFinalGoalAt.y - 14}, {120, 64},
-                std::to_string(kLevel0Goals.back()), 48);
+        AddText(engine, play, "LastGoalTxt", {kFinalGoalAt.x, kFinalGoalAt.y - 14}, {120, 64},
+                std::to_string(kLevel0Goals.back()), 48, true);
     progression.lastGoalTxt->color = kGold;
 }
 
 void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
-    GameObject* pop = MakeUi(engine, "PopTxt", play, {0, 150}, {600, 300});
+    GameObject* pop = MakeUi(engine, play, "PopTxt", {0, 150}, {600, 300});
     canvas.scaleTxtAnims.push_back(AddClip(pop, "pop", 0.6f));
-    AddText(engine, "Txt", pop, {0, 0}, {600, 300}, "", 220)->color = kGold;
-    GameObject* flights = MakeUi(engine, "CoinFlights", play, {0, 0}, kCanvasSize);
+    AddText(engine, pop, "Txt", {0, 0}, {600, 300}, "", 220, true)->color = kGold;
+    GameObject* flights = MakeUi(engine, play, "CoinFlights", {0, 0}, kCanvasSize);
     for (int i = 0; i < 3; ++i) {
         GameObject* flight =
-            MakeUi(engine, "CoinFlight" + std::to_string(i), flights, {0, 0}, {90, 90});
+            MakeUi(engine, flights, "CoinFlight" + std::to_string(i), {0, 0}, {90, 90});
         canvas.coinAnims.push_back(AddClip(flight, "coin_flight", 1));
     }
-    canvas.goalAnim = AddClip(MakeUi(engine, "GoalAnim", play, kGoalsAt, kGoalsSize), "goal", 1);
-    canvas.roundAnim = AddClip(MakeUi(engine, "RoundAnim", play, {0, 0}, {800, 200}), "round", 1);
-    GameObject* hand = MakeUi(engine, "Hand", play, {0, 0}, {140, 140});
+    canvas.goalAnim = AddClip(MakeUi(engine, play, "GoalAnim", kGoalsAt, kGoalsSize), "goal", 1);
+    canvas.roundAnim = AddClip(MakeUi(engine, play, "RoundAnim", {0, 0}, {800, 200}), "round", 1);
+    GameObject* hand = MakeUi(engine, play, "Hand", {0, 0}, {140, 140});
     canvas.handleParent = hand;
     Image* pointer =
-        AddImage(MakeUi(engine, "Pointer", hand, {0, 0}, {140, 140}), {1, 1, 1, 0}, "hand");
+        AddRoundedImage(MakeUi(engine, hand, "Pointer", {0, 0}, {140, 140}), {1, 1, 1, 0}, "hand");
     pointer->raycastTarget = false;
     canvas.handleToMove = pointer;
     canvas.dragControls = hand->AddComponent<DragController>();
@@ -230,13 +191,13 @@ void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
 GameObject* MakeShop(Engine& engine, GameObject* canvas) {
     GameObject* shop = MakeScreen(engine, "Shop", canvas, false);
     AddBackdrop(shop, kPanel);
-    AddText(engine, "Title", shop, {0, 760}, {900, 120}, "COIN SHOP", 80);
+    AddText(engine, shop, "Title", {0, 760}, {900, 120}, "COIN SHOP", 80, true);
     // Purchases come with the payment module; the pack buttons are laid out for it.
     for (int i = 0; i < 7; ++i)
-        MakeButton(engine, "Pack" + std::to_string(i), shop, {0, 560.0f - 190.0f * i}, {760, 160},
-                   {0.25f, 0.45f, 0.85f, 1}, "PACK " + std::to_string(i + 1));
-    Button* close = MakeButton(engine, "CloseButton", shop, {0, -820}, {360, 140},
-                               {0.8f, 0.3f, 0.3f, 1}, "CLOSE");
+        MakeButton(engine, shop, "Pack" + std::to_string(i), {0, 560.0f - 190.0f * i}, {760, 160},
+                   Look({0.25f, 0.45f, 0.85f, 1}), "PACK " + std::to_string(i + 1));
+    Button* close = MakeButton(engine, shop, "CloseButton", {0, -820}, {360, 140},
+                               Look({0.8f, 0.3f, 0.3f, 1}), "CLOSE");
     engine::Ref<GameObject> shown = shop;
     close->onClick.AddListener([shown] {
         if (UiManager::Instance)
@@ -249,14 +210,16 @@ void MakeHome(Engine& engine, GameObject* canvas, UiManager& ui) {
     GameObject* home = MakeScreen(engine, "Home", canvas, false);
     AddBackdrop(home, kPanel);
     auto* screen = home->AddComponent<HomeCanvas>();
-    screen->levelTxt = AddText(engine, "LevelTxt", home, {0, 300}, {800, 160}, "Level 01", 96);
-    Button* start = MakeButton(engine, "PlayButton", home, {0, -300}, {420, 180}, kGold, "PLAY");
+    screen->levelTxt =
+        AddText(engine, home, "LevelTxt", {0, 300}, {800, 160}, "Level 01", 96, true);
+    Button* start =
+        MakeButton(engine, home, "PlayButton", {0, -300}, {420, 180}, Look(kGold), "PLAY");
     start->onClick.AddListener([] {
         if (UiManager::Instance)
             UiManager::Instance->Play();
     });
-    GameObject* blocking = MakeUi(engine, "BlockingImg", home, {0, 0}, kCanvasSize);
-    AddImage(blocking, {0, 0, 0, 0.01f});
+    GameObject* blocking = MakeUi(engine, home, "BlockingImg", {0, 0}, kCanvasSize);
+    AddRoundedImage(blocking, {0, 0, 0, 0.01f});
     screen->blockingImg = blocking;
     ui.allCanvas.home = screen;
 }
@@ -264,29 +227,27 @@ void MakeHome(Engine& engine, GameObject* canvas, UiManager& ui) {
 void MakeEndScreens(Engine& engine, GameObject* canvas, UiManager& ui) {
     GameObject* won = MakeScreen(engine, "Success", canvas, false);
     AddBackdrop(won, kPanel);
-    AddText(engine, "Title", won, {0, 520}, {900, 140}, "LEVEL COMPLETE!", 96)->color = kGold;
+    AddText(engine, won, "Title", {0, 520}, {900, 140}, "LEVEL COMPLETE!", 96, true)->color = kGold;
     auto* success = won->AddComponent<SuccessCanvas>();
-    success->countAdding = AddText(engine, "CountTxt", won, {0, 200}, {800, 160}, "0", 110);
-    success->celebrationParticle = MakeUi(engine, "Celebration", won, {0, 400}, {800, 400})
+    success->countAdding = AddText(engine, won, "CountTxt", {0, 200}, {800, 160}, "0", 110, true);
+    success->celebrationParticle = MakeUi(engine, won, "Celebration", {0, 400}, {800, 400})
                                        ->AddComponent<engine::ParticleEffect>();
-    success->pivotForCoins = MakeUi(engine, "CoinsPivot", won, {0, 0}, {100, 100});
-    Button* next = MakeButton(engine, "NextButton", won, {0, -400}, {420, 180}, kGold, "NEXT");
-    engine::Ref<SuccessCanvas> wonRef = success;
-    next->onClick.AddListener([wonRef] {
-        if (wonRef)
-            wonRef->MoveToNextLevel();
-    });
+    success->pivotForCoins = MakeUi(engine, won, "CoinsPivot", {0, 0}, {100, 100});
+    Button* next =
+        MakeButton(engine, won, "NextButton", {0, -400}, {420, 180}, Look(kGold), "NEXT");
+    CallOnClick(*next, *success, &SuccessCanvas::MoveToNextLevel);
     success->originalBtn = next;
     ui.allCanvas.success = success;
     ui.completedUi = won;
 
     GameObject* lost = MakeScreen(engine, "GameOver", canvas, false);
     AddBackdrop(lost, kPanel);
-    AddText(engine, "Title", lost, {0, 520}, {900, 140}, "GAME OVER", 96)->color = {1, 0.45f, 0.4f,
-                                                                                    1};
+    AddText(engine, lost, "Title", {0, 520}, {900, 140}, "GAME OVER", 96, true)->color = {1, 0.45f,
+                                                                                          0.4f, 1};
     auto* gameOver = lost->AddComponent<GameOverCanvas>();
-    gameOver->countAdding = AddText(engine, "CountTxt", lost, {0, 200}, {800, 160}, "0", 110);
-    Button* retry = MakeButton(engine, "RetryButton", lost, {0, -400}, {420, 180}, kGold, "RETRY");
+    gameOver->countAdding = AddText(engine, lost, "CountTxt", {0, 200}, {800, 160}, "0", 110, true);
+    Button* retry =
+        MakeButton(engine, lost, "RetryButton", {0, -400}, {420, 180}, Look(kGold), "RETRY");
     retry->onClick.AddListener([] {
         if (UiManager::Instance)
             UiManager::Instance->HomeScreenLoad();
@@ -304,11 +265,11 @@ void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
     root->AddComponent<engine::Canvas>()->sortingOrder = 10;
     root->SetActive(false);
     auto* persistent = root->AddComponent<PersistentCanvas>();
-    Button* bar = MakeButton(engine, "CoinBar", root, {-350, 900}, {340, 100}, kPanel, "");
-    AddImage(MakeUi(engine, "CoinIcon", bar->gameObject(), {-140, 0}, {80, 80}),
-             {1, 0.85f, 0.1f, 1}, "coin");
+    Button* bar = MakeButton(engine, root, "CoinBar", {-350, 900}, {340, 100}, Look(kPanel), "");
+    AddRoundedImage(MakeUi(engine, bar->gameObject(), "CoinIcon", {-140, 0}, {80, 80}),
+                    {1, 0.85f, 0.1f, 1}, "coin");
     persistent->coinTxt =
-        AddText(engine, "CoinTxt", bar->gameObject(), {30, 0}, {260, 100}, "", 60);
+        AddText(engine, bar->gameObject(), "CoinTxt", {30, 0}, {260, 100}, "", 60, true);
     persistent->btn = bar;
     engine::Ref<GameObject> shopRef = shop;
     bar->onClick.AddListener([shopRef] {
@@ -316,8 +277,8 @@ void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
             UiManager::Instance->MakeTf(shopRef.get());
     });
     // Copies of it linger over merged stacks and above every screen, so it is a faint round glow.
-    GameObject* flourish = MakeUi(engine, "PartCoin", root, {-350, 900}, {170, 170});
-    AddImage(flourish, {1, 0.9f, 0.35f, 0.3f}, "sparkle_circle")->raycastTarget = false;
+    GameObject* flourish = MakeUi(engine, root, "PartCoin", {-350, 900}, {170, 170});
+    AddRoundedImage(flourish, {1, 0.9f, 0.35f, 0.3f}, "sparkle_circle", false);
     persistent->partCoinParticle = AddClip(flourish, "coin_burst", 1.2f);
     flourish->SetActive(false);
     persistent->partCoin = flourish;
@@ -325,7 +286,7 @@ void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
     popup->transform().SetSize({300, 100});
     auto* reward = popup->AddComponent<GetCoinAnim>();
     // Above the stack it rises from, clear of the number on the merged coin.
-    reward->coinTxt = AddText(engine, "CoinTxt", popup, {0, 110}, {300, 100}, "", 64);
+    reward->coinTxt = AddText(engine, popup, "CoinTxt", {0, 110}, {300, 100}, "", 64, true);
     reward->coinTxt->color = kGold;
     persistent->getCoinAnim = popup;
     ui.allCanvas.persistent = persistent;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "App/Deployment.h"
+#include "App/Scene/SceneKit.h"
 #include "App/Scene/SceneParts.h"
 #include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Audio/AudioSource.h"
@@ -52,40 +53,8 @@ constexpr Color kPointer{1, 0.85f, 0.1f, 1};
 constexpr float kPillRowY = 615;
 constexpr Vector2 kPillSize{230, 84};
 
-GameObject* Ui(Engine& engine, GameObject* parent, const std::string& name, Vector2 pos,
-               Vector2 size) {
-    GameObject* o = engine.CreateObject(name, parent ? &parent->transform() : nullptr);
-    o->transform().SetLocalPosition({pos.x, pos.y, 0});
-    o->transform().SetSize(size);
-    return o;
-}
-
-Image* AddImage(GameObject* o, Color colour, const std::string& sprite = {}, bool blocks = true) {
-    auto* image = o->AddComponent<Image>();
-    image->color = colour;
-    image->sprite = sprite;
-    image->raycastTarget = blocks;
-    return image;
-}
-
-Text* AddText(Engine& engine, GameObject* parent, const std::string& name, const std::string& text,
-              float size, Vector2 pos = {}, Vector2 box = {900, 120}) {
-    GameObject* o = Ui(engine, parent, name, pos, box);
-    auto* label = o->AddComponent<Text>();
-    label->text = text;
-    label->fontSize = size;
-    return label;
-}
-
-Button* AddButton(Engine& engine, GameObject* parent, const std::string& name,
-                  const std::string& caption, Vector2 pos, Vector2 size, Color colour) {
-    GameObject* o = Ui(engine, parent, name, pos, size);
-    auto* image = AddImage(o, colour, "button", true);
-    image->rounded = true;
-    auto* button = o->AddComponent<Button>();
-    button->targetGraphic = image;
-    AddText(engine, o, "Label", caption, 40, {}, size)->bold = true;
-    return button;
+ButtonLook ShellLook(Color colour) {
+    return {colour, "button", 40};
 }
 
 GameObject* Canvas(Engine& engine, const std::string& name, int order) {
@@ -110,7 +79,7 @@ Vector2 CanvasPointOf(Engine& engine, Vector3 world) {
 // An arrow just above the point it shows; stacks get it closer, so it stays off the ad offers.
 GameObject* Pointer(Engine& engine, GameObject* parent, const std::string& name, Vector2 at,
                     float above = 145) {
-    GameObject* arrow = Ui(engine, parent, name, {at.x, at.y + above}, {90, 120});
+    GameObject* arrow = MakeUi(engine, parent, name, {at.x, at.y + above}, {90, 120});
     AddImage(arrow, kPointer, "arrow_down", false);
     arrow->SetActive(false);
     return arrow;
@@ -131,7 +100,7 @@ Vector3 StackPoint(GameManager* board, int index) {
 GameObject* PlayParent(Engine& engine, GameObject* shellCanvas) {
     if (GameObject* play = engine.Find("Canvas/Play"))
         return play;
-    return Ui(engine, shellCanvas, "Play", {}, {1080, 1920});
+    return MakeUi(engine, shellCanvas, "Play", {}, {1080, 1920});
 }
 
 void BuildAudio(Engine& engine) {
@@ -169,25 +138,26 @@ void BuildServices(Engine& engine) {
 }
 
 SettingScreen* BuildSettings(Engine& engine, GameObject* canvas, GameObject* play) {
-    GameObject* screen = Ui(engine, canvas, "Settings", {}, {1080, 1920});
+    GameObject* screen = MakeUi(engine, canvas, "Settings", {}, {1080, 1920});
     screen->SetActive(false);
     AddImage(screen, kDim);
     auto* settings = screen->AddComponent<SettingScreen>();
-    GameObject* panel = Ui(engine, screen, "Panel", {}, {800, 900});
+    GameObject* panel = MakeUi(engine, screen, "Panel", {}, {800, 900});
     AddImage(panel, {0.16f, 0.18f, 0.26f, 1}, "panel");
-    AddText(engine, panel, "Title", "SETTINGS", 72, {0, 330})->color = {1, 0.82f, 0.25f, 1};
-    Button* sound =
-        AddButton(engine, panel, "SoundBtn", "SOUND", {0, 120}, {600, 150}, {0.2f, 0.6f, 0.9f, 1});
-    Button* haptic = AddButton(engine, panel, "VibrateBtn", "VIBRATION", {0, -70}, {600, 150},
-                               {0.2f, 0.6f, 0.9f, 1});
-    Button* close =
-        AddButton(engine, panel, "PlayBtn", "PLAY", {0, -300}, {420, 150}, {0.3f, 0.75f, 0.35f, 1});
+    AddText(engine, panel, "Title", {0, 330}, {900, 120}, "SETTINGS", 72)->color = {1, 0.82f, 0.25f,
+                                                                                    1};
+    Button* sound = MakeButton(engine, panel, "SoundBtn", {0, 120}, {600, 150},
+                               ShellLook({0.2f, 0.6f, 0.9f, 1}), "SOUND");
+    Button* haptic = MakeButton(engine, panel, "VibrateBtn", {0, -70}, {600, 150},
+                                ShellLook({0.2f, 0.6f, 0.9f, 1}), "VIBRATION");
+    Button* close = MakeButton(engine, panel, "PlayBtn", {0, -300}, {420, 150},
+                               ShellLook({0.3f, 0.75f, 0.35f, 1}), "PLAY");
     // The switch marks sit inside the right end of each button and say their state in words,
     // so ON and OFF read apart without relying on green and grey alone.
     auto mark = [&](Button* owner, const std::string& name, Color colour, const char* word) {
-        GameObject* o = Ui(engine, owner->gameObject(), name, {220, 0}, {120, 76});
-        AddImage(o, colour, name, false)->rounded = true;
-        AddText(engine, o, "State", word, 34, {}, {110, 70})->bold = true;
+        GameObject* o = MakeUi(engine, owner->gameObject(), name, {220, 0}, {120, 76});
+        AddRoundedImage(o, colour, name, false);
+        AddText(engine, o, "State", {}, {110, 70}, word, 34, true);
         return o;
     };
     const Color on{0.25f, 0.78f, 0.32f, 1};
@@ -208,14 +178,8 @@ SettingScreen* BuildSettings(Engine& engine, GameObject* canvas, GameObject* pla
     settings->hapticOff.AddListener([=] { toggle(hapticOnMark, hapticOffMark, false); });
     engine::Ref<SettingScreen> ref = settings;
     engine::Ref<GameObject> screenRef = screen;
-    sound->onClick.AddListener([ref] {
-        if (ref)
-            ref->OnMusicButtonPressed();
-    });
-    haptic->onClick.AddListener([ref] {
-        if (ref)
-            ref->OnVibrateButtonPressed();
-    });
+    CallOnClick(*sound, *settings, &SettingScreen::OnMusicButtonPressed);
+    CallOnClick(*haptic, *settings, &SettingScreen::OnVibrateButtonPressed);
     close->onClick.AddListener([ref, screenRef] {
         if (ref)
             ref->PlayBtnClick();
@@ -223,8 +187,8 @@ SettingScreen* BuildSettings(Engine& engine, GameObject* canvas, GameObject* pla
             screenRef->SetActive(false);
     });
     // Top right, level with the coin counter on the left.
-    Button* open = AddButton(engine, play, "SettingsBtn", "II", {465, 895}, {110, 110},
-                             {0.25f, 0.28f, 0.4f, 1});
+    Button* open = MakeButton(engine, play, "SettingsBtn", {465, 895}, {110, 110},
+                              ShellLook({0.25f, 0.28f, 0.4f, 1}), "II");
     open->onClick.AddListener([screenRef] {
         if (AudioManager::Instance)
             AudioManager::Instance->OnButtonClick();
@@ -250,7 +214,7 @@ TutoThings Step(const std::string& name, const std::string& text, GameObject* ov
 // button that is not being taught, which the step draws behind it.
 GameObject* Overlay(Engine& engine, GameObject* parent, const std::string& name,
                     const GameManager* buttonsToBlock) {
-    GameObject* o = Ui(engine, parent, name, {}, {4000, 4000});
+    GameObject* o = MakeUi(engine, parent, name, {}, {4000, 4000});
     AddImage(o, buttonsToBlock ? kDim : Color{0, 0, 0, 0.25f}, {}, false);
     if (buttonsToBlock) {
         float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
@@ -266,8 +230,9 @@ GameObject* Overlay(Engine& engine, GameObject* parent, const std::string& name,
             top = std::max(top, p.y + half.y);
         }
         if (left < right) {
-            GameObject* blocker = Ui(engine, o, "Blocker", {(left + right) / 2, (bottom + top) / 2},
-                                     {right - left + 40, top - bottom + 40});
+            GameObject* blocker =
+                MakeUi(engine, o, "Blocker", {(left + right) / 2, (bottom + top) / 2},
+                       {right - left + 40, top - bottom + 40});
             AddImage(blocker, Color{0, 0, 0, 0}, {}, true);
         }
     }
@@ -281,10 +246,10 @@ void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
     auto* tutorial = root->AddComponent<TutorialMain>();
     GameManager* board = FindBoard(engine);
     // In the gap between the front row of stacks and the button row, so it covers neither.
-    GameObject* panel = Ui(engine, canvas, "TutoPanel", {0, -572}, {1000, 96});
-    AddImage(panel, {0.06f, 0.07f, 0.12f, 0.9f}, "panel", false)->rounded = true;
+    GameObject* panel = MakeUi(engine, canvas, "TutoPanel", {0, -572}, {1000, 96});
+    AddRoundedImage(panel, {0.06f, 0.07f, 0.12f, 0.9f}, "panel", false);
     tutorial->tutoPanel = panel;
-    tutorial->tutoTxt = AddText(engine, panel, "TutoTxt", "", 38, {}, {960, 86});
+    tutorial->tutoTxt = AddText(engine, panel, "TutoTxt", {}, {960, 86}, "", 38);
     panel->SetActive(false);
 
     // The board-button steps need their overlay among the buttons' siblings to reorder them.
@@ -332,7 +297,8 @@ AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
     engine::Ref<AdsMain> ref = ads;
     auto rewardButton = [&](const std::string& name, const std::string& caption, Vector2 at,
                             int reward) {
-        Button* b = AddButton(engine, play, name, caption, at, kPillSize, {0.55f, 0.3f, 0.85f, 1});
+        Button* b = MakeButton(engine, play, name, at, kPillSize,
+                               ShellLook({0.55f, 0.3f, 0.85f, 1}), caption);
         b->onClick.AddListener([ref, reward] {
             if (ref)
                 ref->StartAd(reward);
@@ -342,19 +308,19 @@ AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
     // One row of small pills between the goals and the board, each in its own quarter.
     ads->doubleRewardBtn = rewardButton("DoubleRewardBtn", "x2 200", {-405, kPillRowY}, 2);
     GameObject* offer =
-        Ui(engine, ads->doubleRewardBtn->gameObject(), "Sec60", {0, -60}, {170, 36});
-    AddImage(offer, {0.95f, 0.35f, 0.45f, 1}, "tag", false)->rounded = true;
-    AddText(engine, offer, "Caption", "60 SEC", 26, {}, {160, 36});
+        MakeUi(engine, ads->doubleRewardBtn->gameObject(), "Sec60", {0, -60}, {170, 36});
+    AddRoundedImage(offer, {0.95f, 0.35f, 0.45f, 1}, "tag", false);
+    AddText(engine, offer, "Caption", {}, {160, 36}, "60 SEC", 26);
     ads->sec60DoubleBtn = offer;
     rewardButton("CoinGiftBtn", "+100", {-135, kPillRowY}, 3);
     rewardButton("ShuffleAdBtn", "SHUFFLE 100", {135, kPillRowY}, 5);
     rewardButton("DealGiftBtn", "+100 DEAL", {405, kPillRowY}, 6);
 
     // Covers the double-reward pill while the reward runs.
-    GameObject* banner = Ui(engine, play, "DoubleRewardBanner", {-405, kPillRowY}, kPillSize);
-    AddImage(banner, {0.2f, 0.15f, 0.35f, 1}, "panel", false)->rounded = true;
-    ads->rewSecText = AddText(engine, banner, "RewSecText", "00:60", 36, {0, 12}, {200, 50});
-    GameObject* bar = Ui(engine, banner, "FillBar", {0, -26}, {200, 16});
+    GameObject* banner = MakeUi(engine, play, "DoubleRewardBanner", {-405, kPillRowY}, kPillSize);
+    AddRoundedImage(banner, {0.2f, 0.15f, 0.35f, 1}, "panel", false);
+    ads->rewSecText = AddText(engine, banner, "RewSecText", {0, 12}, {200, 50}, "00:60", 36);
+    GameObject* bar = MakeUi(engine, banner, "FillBar", {0, -26}, {200, 16});
     Image* fill = AddImage(bar, {1, 0.8f, 0.2f, 1}, "bar", false);
     fill->type = engine::ImageType::Filled;
     fill->fillMethod = engine::FillMethod::Horizontal;
@@ -362,13 +328,12 @@ AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
     banner->SetActive(false);
     ads->doubleRewScr = banner;
 
-    GameObject* breakScreen = Ui(engine, canvas, "BreakScreen", {}, {1080, 1920});
+    GameObject* breakScreen = MakeUi(engine, canvas, "BreakScreen", {}, {1080, 1920});
     AddImage(breakScreen, {0, 0, 0, 0.8f});
-    GameObject* card = Ui(engine, breakScreen, "Card", {}, {960, 260});
-    AddImage(card, {0.16f, 0.18f, 0.26f, 1}, "panel", false)->rounded = true;
-    Text* breakCaption = AddText(engine, breakScreen, "Caption", "Break time! Here are some coins",
-                                 54, {}, {900, 120});
-    breakCaption->bold = true;
+    GameObject* card = MakeUi(engine, breakScreen, "Card", {}, {960, 260});
+    AddRoundedImage(card, {0.16f, 0.18f, 0.26f, 1}, "panel", false);
+    Text* breakCaption = AddText(engine, breakScreen, "Caption", {}, {900, 120},
+                                 "Break time! Here are some coins", 54, true);
     breakCaption->color = {1, 0.82f, 0.25f, 1};
     breakScreen->SetActive(false);
     ads->adBreakScreenUi = breakScreen;
@@ -393,19 +358,19 @@ AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
 }
 
 void BuildConnection(Engine& engine, GameObject* canvas) {
-    GameObject* dialog = Ui(engine, canvas, "NoInternet", {}, {1080, 1920});
+    GameObject* dialog = MakeUi(engine, canvas, "NoInternet", {}, {1080, 1920});
     AddImage(dialog, kDim);
-    GameObject* box = Ui(engine, dialog, "Box", {}, {820, 520});
+    GameObject* box = MakeUi(engine, dialog, "Box", {}, {820, 520});
     AddImage(box, {0.16f, 0.18f, 0.26f, 1}, "panel");
-    AddText(engine, box, "Title", "No internet connection", 52, {0, 160});
-    GameObject* checking = Ui(engine, box, "Checking", {0, -20}, {700, 120});
-    AddText(engine, checking, "Caption", "Checking connection...", 40, {}, {700, 120});
+    AddText(engine, box, "Title", {0, 160}, {900, 120}, "No internet connection", 52);
+    GameObject* checking = MakeUi(engine, box, "Checking", {0, -20}, {700, 120});
+    AddText(engine, checking, "Caption", {}, {700, 120}, "Checking connection...", 40);
     // Between the caption and the OK button, clear of both.
-    GameObject* spinner = Ui(engine, checking, "Spinner", {0, -82}, {56, 56});
+    GameObject* spinner = MakeUi(engine, checking, "Spinner", {0, -82}, {56, 56});
     AddImage(spinner, {1, 0.82f, 0.25f, 1}, "spinner", false);
     spinner->AddComponent<ImageSpiner>();
-    GameObject* bg = Ui(engine, box, "Bg", {0, -20}, {700, 200});
-    AddText(engine, bg, "Caption", "Please turn on mobile data or Wi-Fi", 40, {}, {700, 200});
+    GameObject* bg = MakeUi(engine, box, "Bg", {0, -20}, {700, 200});
+    AddText(engine, bg, "Caption", {}, {700, 200}, "Please turn on mobile data or Wi-Fi", 40);
     bg->SetActive(false);
     dialog->SetActive(false);
     GameObject* root = engine.CreateObject("CheckConnection");
@@ -415,24 +380,21 @@ void BuildConnection(Engine& engine, GameObject* canvas) {
     check->CheckingConnection = checking;
     check->NoInternetBg = bg;
     check->probeUrl = ActiveDeployment().connectionProbeUrl;
-    engine::Ref<CheckConnection> ref = check;
-    AddButton(engine, box, "QuitBtn", "OK", {0, -190}, {300, 110}, {0.3f, 0.75f, 0.35f, 1})
-        ->onClick.AddListener([ref] {
-            if (ref)
-                ref->QuitGame();
-        });
+    CallOnClick(*MakeButton(engine, box, "QuitBtn", {0, -190}, {300, 110},
+                            ShellLook({0.3f, 0.75f, 0.35f, 1}), "OK"),
+                *check, &CheckConnection::QuitGame);
     root->SetActive(true);
 }
 
 void BuildRateUs(Engine& engine, GameObject* canvas) {
-    GameObject* prompt = Ui(engine, canvas, "RateUs", {}, {1080, 1920});
+    GameObject* prompt = MakeUi(engine, canvas, "RateUs", {}, {1080, 1920});
     AddImage(prompt, kDim);
-    GameObject* rating = Ui(engine, prompt, "Rating", {}, {820, 620});
+    GameObject* rating = MakeUi(engine, prompt, "Rating", {}, {820, 620});
     AddImage(rating, {0.16f, 0.18f, 0.26f, 1}, "panel");
-    AddText(engine, rating, "Title", "Enjoying the game? Rate us!", 48, {0, 220});
-    GameObject* thanks = Ui(engine, prompt, "Thanks", {}, {820, 400});
+    AddText(engine, rating, "Title", {0, 220}, {900, 120}, "Enjoying the game? Rate us!", 48);
+    GameObject* thanks = MakeUi(engine, prompt, "Thanks", {}, {820, 400});
     AddImage(thanks, {0.16f, 0.18f, 0.26f, 1}, "panel");
-    AddText(engine, thanks, "Title", "Thank you!", 56);
+    AddText(engine, thanks, "Title", {}, {900, 120}, "Thank you!", 56);
     thanks->SetActive(false);
     prompt->SetActive(false);
     GameObject* root = engine.CreateObject("RateUs");
@@ -445,13 +407,10 @@ void BuildRateUs(Engine& engine, GameObject* canvas) {
     rate->thankyouScreen = thanks;
     engine::Ref<RateUs> ref = rate;
     for (int star = 1; star <= 5; ++star) {
-        Button* b = AddButton(engine, rating, "Star" + std::to_string(star), "\u2605",
-                              {-300.0f + 150.0f * static_cast<float>(star - 1), 40}, {120, 120},
-                              {1, 0.8f, 0.2f, 1});
-        if (auto* glyph = b->gameObject()->GetComponentInChildren<Text>(true)) {
-            glyph->fontSize = 80;
-            glyph->color = {0.55f, 0.32f, 0.02f, 1};
-        }
+        Button* b = MakeButton(
+            engine, rating, "Star" + std::to_string(star),
+            {-300.0f + 150.0f * static_cast<float>(star - 1), 40}, {120, 120},
+            ButtonLook{{1, 0.8f, 0.2f, 1}, "button", 80, {0.55f, 0.32f, 0.02f, 1}}, "\u2605");
         b->onClick.AddListener([ref, star] {
             if (!ref)
                 return;
@@ -461,17 +420,12 @@ void BuildRateUs(Engine& engine, GameObject* canvas) {
                 ref->lessthen3(star);
         });
     }
-    AddButton(engine, rating, "RateNowBtn", "RATE", {-150, -200}, {260, 110},
-              {0.3f, 0.75f, 0.35f, 1})
-        ->onClick.AddListener([ref] {
-            if (ref)
-                ref->RateNowButton();
-        });
-    AddButton(engine, rating, "CloseBtn", "LATER", {150, -200}, {260, 110}, {0.5f, 0.5f, 0.5f, 1})
-        ->onClick.AddListener([ref] {
-            if (ref)
-                ref->CloseButton();
-        });
+    CallOnClick(*MakeButton(engine, rating, "RateNowBtn", {-150, -200}, {260, 110},
+                            ShellLook({0.3f, 0.75f, 0.35f, 1}), "RATE"),
+                *rate, &RateUs::RateNowButton);
+    CallOnClick(*MakeButton(engine, rating, "CloseBtn", {150, -200}, {260, 110},
+                            ShellLook({0.5f, 0.5f, 0.5f, 1}), "LATER"),
+                *rate, &RateUs::CloseButton);
     root->SetActive(true);
     // The prompt comes up when play starts once twenty minutes of play have been counted,
     // until the player rates highly.
