@@ -28,6 +28,7 @@ Engine::~Engine() {
     components_.clear();
     unstarted_.clear();
     updaters_.clear();
+    colliders_.clear();
     // Services go in the reverse order of their making: later ones may lean on earlier ones.
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it)
         services_.erase(*it);
@@ -76,6 +77,8 @@ void Engine::RegisterComponent(const std::shared_ptr<Component>& component) {
     components_.push_back(component);
     unstarted_.push_back(component);
     updaters_.push_back(component);
+    if (dynamic_cast<BoxCollider*>(component.get()))
+        colliders_.push_back(component);
 }
 
 void Engine::Invoke(Component& component, const char* what, void (Component::*callback)()) {
@@ -301,6 +304,7 @@ void Engine::PruneDestroyed() {
     std::erase_if(components_, destroyed);
     std::erase_if(unstarted_, destroyed);
     std::erase_if(updaters_, destroyed);
+    std::erase_if(colliders_, destroyed);
 }
 
 void Engine::AddScene(std::string name, std::function<void(Engine&)> build) {
@@ -386,9 +390,9 @@ void Engine::DeliverPresses() {
         const Ray ray = camera->ScreenPointToRay(event.position);
         BoxCollider* best = nullptr;
         float bestDistance = 0;
-        for (size_t i = 0; i < components_.size(); ++i) {
-            auto* collider = dynamic_cast<BoxCollider*>(components_[i].get());
-            if (!collider || !collider->isActiveAndEnabled())
+        for (auto& entry : colliders_) {
+            auto* collider = static_cast<BoxCollider*>(entry.get());
+            if (collider->destroyed_ || !collider->isActiveAndEnabled())
                 continue;
             const float d = collider->Raycast(ray);
             if (d >= 0 && (!best || d < bestDistance)) {

@@ -125,6 +125,8 @@ class Engine {
     // components that have not started, and those whose Update has not turned out to be empty.
     std::vector<std::shared_ptr<Component>> unstarted_;
     std::vector<std::shared_ptr<Component>> updaters_;
+    // Presses look for colliders only, so they are listed apart from the thousands of others.
+    std::vector<std::shared_ptr<Component>> colliders_;
     struct PendingDestroy {
         std::weak_ptr<Object> target;
         double at;
