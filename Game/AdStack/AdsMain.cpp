@@ -233,8 +233,10 @@ engine::Routine AdsMain::EmptyRentedStack() {
         board = Board();
         if (!adsStack || !board)
             break;
+        // An empty rented stack is itself the first empty open stack: nothing moves and it
+        // offers renting again at once.
         for (auto& s : board->allStack)
-            if (s && s.get() != adsStack.get() && s->CanMoveThisStack()) {
+            if (s && s->CanMoveThisStack()) {
                 target = s.get();
                 break;
             }

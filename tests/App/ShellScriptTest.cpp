@@ -65,6 +65,19 @@ TEST(ShellScript, BoardStaysTappableWhileAButtonStepWaits) {
     EXPECT_EQ(dump["buttons"]["merge"]["interactable"], true);
 }
 
+// A rented stack left empty has no coins to hand on when its time is up: it is the empty open
+// stack the emptying looks for, and it offers renting again at once.
+TEST(ShellScript, AnEmptyRentedStackTurnsBackIntoTheAdStackWhenItsTimeIsUp) {
+    TempDir data;
+    auto run = RunGame(Headless(data), "wait 3\ntap adstack\nwait 61\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto dump = Dump(run, 0);
+    const int stack = dump["adStack"];
+    ASSERT_GE(stack, 0);
+    EXPECT_FALSE(dump["rent"]["running"]);
+    EXPECT_EQ(dump["stacks"][stack]["status"], "Ads");
+}
+
 TEST(ShellScript, ShellCommandsRefuseWhatTheyDoNotKnow) {
     for (const char* line : {"press lever", "focus maybe", "tap adstack now"}) {
         TempDir data;
