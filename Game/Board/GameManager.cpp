@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Settings/Settings.h"
@@ -15,6 +16,7 @@
 #include "Shell/Screens/Extensions.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
+#include "Shell/Util/DebugLog.h"
 
 using engine::GameObject;
 using engine::Settings;
@@ -49,10 +51,44 @@ const std::map<int, ProductData>& GameManager::ProductDataDicts() {
 
 // ---- Per frame ----
 
+namespace {
+using ChargeHandler = CallbackHandler<const Commodity&>;
+
+// Removing first keeps a board that starts again from being registered twice.
+void RegisterChargeHandlers(GameManager& board, bool add) {
+    FunctionDefine* config = FunctionDefine::Instance;
+    if (!config)
+        return;
+    const auto success =
+        ChargeHandler::Of(&board, &GameManager::OnChargeSuccess, "OnChargeSuccess");
+    const auto failure = ChargeHandler::Of(&board, &GameManager::OnChargeFailed, "OnChargeFailed");
+    config->chargeSuccessCallBackParams1.Remove(success);
+    config->chargeFailCallBackParams1.Remove(failure);
+    if (!add)
+        return;
+    config->chargeSuccessCallBackParams1.Add(success);
+    config->chargeFailCallBackParams1.Add(failure);
+}
+}  // namespace
+
 void GameManager::Start() {
     // Only a deal offers the shuffle; one offered before the first deal would let a new player
     // clear the tutorial board, with no deal allowed to refill it.
     UIService::ApplyShuffleState(false, shuffleBtn.get());
+    RegisterChargeHandlers(*this, true);
+}
+
+void GameManager::OnDestroy() {
+    RegisterChargeHandlers(*this, false);
+}
+
+void GameManager::OnChargeSuccess(const Commodity& commodity) {
+    DebugLog::Log("GameManager OnChargeSuccess index = " + std::to_string(commodity.id));
+    Extensions::ScoreAdder(commodity.posision, 0.5f, true, 0);
+}
+
+void GameManager::OnChargeFailed(const Commodity& commodity) {
+    DebugLog::Log("GameManager OnChargeFailed index = " + std::to_string(commodity.id));
 }
 
 void GameManager::Update() {

@@ -16,6 +16,7 @@
 #include "Game/Stacks/Coin.h"
 #include "Game/Stacks/CoinNo.h"
 #include "Game/Stacks/StackMain.h"
+#include "Net/Api/Commodity.h"
 
 // The board controller: board settings, the selection, deals, the coin catalogue of the level
 // and its discoveries, merges and the shuffle.
@@ -66,6 +67,11 @@ class GameManager : public engine::Component {
     bool once = true;
 
     void Start() override;
+    void OnDestroy() override;
+
+    // Charge callbacks: a paid pack is credited, a failed charge only logged.
+    void OnChargeSuccess(const Commodity& commodity);
+    void OnChargeFailed(const Commodity& commodity);
     void Update() override;
 
     void BtnDealNew();
