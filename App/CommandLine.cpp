@@ -4,6 +4,14 @@
 
 #include "App/Headless/ScriptRunner.h"
 
+GameOptions OptionsOf(const CommandLine& args) {
+    GameOptions options;
+    options.dataDir = args.dataDir;
+    options.seed = args.seed;
+    options.deployment = args.deployment;
+    return options;
+}
+
 std::string ParseCommandLine(int argc, char** argv, CommandLine& out) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];

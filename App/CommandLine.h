@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "App/GameHost.h"
+
 class ScriptRunner;
 
 struct CommandLine {
@@ -19,6 +21,9 @@ struct CommandLine {
 inline constexpr const char* kUsage =
     "usage: coinstack [--headless] [--data-dir DIR] [--seed N] [--script FILE|-]\n"
     "                 [--deployment FILE] [--bot SECONDS]\n";
+
+// The game's options the command line asks for (on the manual clock).
+GameOptions OptionsOf(const CommandLine& args);
 
 // Empty on success, else what is wrong with the arguments.
 std::string ParseCommandLine(int argc, char** argv, CommandLine& out);

@@ -54,6 +54,13 @@ class GameHost {
     // A press on the centre of an object's collider as the camera shows it.
     std::string TapObject(const engine::GameObject* object);
 
+    // Runs one frame when a press was queued (an empty problem), so the press is handled.
+    std::string FrameIfFine(std::string problem) {
+        if (problem.empty())
+            Frames(1);
+        return problem;
+    }
+
     // Where settings live when no folder is given: the user's data folder.
     static std::filesystem::path DefaultDataDir();
     // The fixed instant a seeded run's wall clock starts at (2026-01-01 00:00:00 UTC).

@@ -26,14 +26,6 @@ wait 3
 dump
 )";
 
-GameOptions OptionsOf(const CommandLine& args) {
-    GameOptions options;
-    options.dataDir = args.dataDir;
-    options.seed = args.seed;
-    options.deployment = args.deployment;
-    return options;
-}
-
 int RunScript(const CommandLine& args, std::istream& script) {
     GameHost host(OptionsOf(args));
     ScriptRunner runner(host, std::cout);

@@ -12,10 +12,7 @@ int RunWindow(const CommandLine& args) {
         std::cout << "No display found: playing the headless demo instead of the window.\n";
         return RunDemo(args);
     }
-    GameOptions options;
-    options.dataDir = args.dataDir;
-    options.seed = args.seed;
-    options.deployment = args.deployment;
+    GameOptions options = OptionsOf(args);
     options.frameSeconds = 0;  // the real clock
     GameHost host(std::move(options));
     engine::Engine& engine = host.engine();

@@ -143,10 +143,7 @@ std::string StackCommand(GameHost& host, const ScriptLine& line) {
         return "the scene has no board";
     if (index < 0 || index >= static_cast<long long>(gm->allStack.size()) || !gm->allStack[index])
         return "expected a stack index from 0 to " + std::to_string(gm->allStack.size() - 1);
-    std::string problem = host.TapObject(gm->allStack[index]->gameObject());
-    if (problem.empty())
-        host.Frames(1);
-    return problem;
+    return host.FrameIfFine(host.TapObject(gm->allStack[index]->gameObject()));
 }
 
 // The shell's buttons, by the names scripts use for them.
@@ -172,10 +169,7 @@ std::string PressCommand(GameHost& host, const ScriptLine& line) {
     if (line.words.size() != 2)
         return kPressUsage;
     if (auto it = ShellButtons().find(line.words[1]); it != ShellButtons().end()) {
-        std::string problem = host.Click(it->second);
-        if (problem.empty())
-            host.Frames(1);
-        return problem;
+        return host.FrameIfFine(host.Click(it->second));
     }
     GameManager* gm = FindGameManager();
     if (!gm)
@@ -189,10 +183,7 @@ std::string PressCommand(GameHost& host, const ScriptLine& line) {
         return std::string(kPressUsage) + ", not '" + which + "'";
     if (!button)
         return "the board has no " + which + " button";
-    std::string problem = host.ClickObject(button->gameObject());
-    if (problem.empty())
-        host.Frames(1);
-    return problem;
+    return host.FrameIfFine(host.ClickObject(button->gameObject()));
 }
 
 // The board index of the stack that has the ad role now, or -1 when the level has none left.
@@ -213,10 +204,7 @@ std::string AdStackCommand(GameHost& host, const ScriptLine& line) {
     const int index = CurrentAdStack(ads, gm);
     if (index < 0)
         return "there is no ad stack now";
-    std::string problem = host.TapObject(gm->allStack[static_cast<size_t>(index)]->gameObject());
-    if (problem.empty())
-        host.Frames(1);
-    return problem;
+    return host.FrameIfFine(host.TapObject(gm->allStack[static_cast<size_t>(index)]->gameObject()));
 }
 
 std::string FocusCommand(GameHost& host, const ScriptLine& line) {

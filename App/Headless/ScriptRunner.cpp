@@ -122,10 +122,7 @@ void ScriptRunner::AddEngineCommands() {
     AddCommand("click", [this](const ScriptLine& l) -> std::string {
         if (l.words.size() != 2)
             return "expected 'click PATH'";
-        std::string problem = host_.Click(l.words[1]);
-        if (problem.empty())
-            host_.Frames(1);
-        return problem;
+        return host_.FrameIfFine(host_.Click(l.words[1]));
     });
     AddCommand("tap", [this](const ScriptLine& l) -> std::string {
         double x, y;

@@ -11,7 +11,6 @@
 namespace engine {
 namespace {
 Engine* currentEngine = nullptr;
-constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
 Engine::Engine(std::unique_ptr<Clock> clock)
@@ -117,7 +116,8 @@ void Engine::DeactivateComponent(Component& c) {
 namespace {
 struct CopyMaps {
     std::unordered_map<const Object*, Object*> copies;
-    std::vector<GameObject*> created;
+    // Each copy with the object it was made from, parents before children.
+    std::vector<std::pair<const GameObject*, GameObject*>> created;
 };
 
 GameObject* CopyTree(Engine& engine, const GameObject& source, Transform* parent, CopyMaps& maps) {
@@ -134,7 +134,7 @@ GameObject* CopyTree(Engine& engine, const GameObject& source, Transform* parent
     if (parent)
         t.SetParent(parent, false);
     maps.copies[&source] = copy;
-    maps.created.push_back(copy);
+    maps.created.emplace_back(&source, copy);
     for (auto& child : s.children())
         if (!child->gameObject()->IsDestroyRequested())
             CopyTree(engine, *child->gameObject(), &t, maps);
@@ -152,11 +152,7 @@ GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
         root = CopyTree(*this, original, nullptr, maps);
         const bool rootActive = original.activeSelf();
         root->activeSelf_ = false;
-        for (auto* copy : maps.created) {
-            const GameObject* source = nullptr;
-            for (auto& [from, to] : maps.copies)
-                if (to == copy)
-                    source = static_cast<const GameObject*>(from);
+        for (auto& [source, copy] : maps.created) {
             for (auto& component : source->components()) {
                 if (component->IsDestroyRequested())
                     continue;
@@ -183,7 +179,7 @@ GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
     if (parent)
         root->transform_.SetParent(parent, false);
     if (parent && parent->gameObject()->isTemplate_) {
-        for (auto* copy : maps.created)
+        for (auto& [source, copy] : maps.created)
             copy->isTemplate_ = true;
         return root;
     }
@@ -284,7 +280,7 @@ void Engine::ApplyDestroys() {
         auto target = entry.target.lock();
         if (!target || target->destroyed_)
             continue;
-        if (entry.at > time_.time + kTimeEpsilon && !target->destroyRequested_) {
+        if (entry.at > time_.time + Time::kEpsilon && !target->destroyRequested_) {
             pendingDestroys_.push_back(entry);
             continue;
         }
@@ -371,7 +367,7 @@ void Engine::AdvanceClocks() {
 }
 
 void Engine::RunFixedSteps() {
-    while (time_.fixedTime + Time::kFixedStep <= time_.time + kTimeEpsilon) {
+    while (time_.fixedTime + Time::kFixedStep <= time_.time + Time::kEpsilon) {
         time_.fixedTime += Time::kFixedStep;
         routines_.ResumeFixedStep();
     }
@@ -478,7 +474,7 @@ void Engine::RunFrames(int count) {
 
 void Engine::RunSeconds(double seconds) {
     const double end = time_.time + seconds;
-    while (time_.time + kTimeEpsilon < end)
+    while (time_.time + Time::kEpsilon < end)
         Frame();
 }
 

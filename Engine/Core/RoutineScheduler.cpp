@@ -7,9 +7,6 @@
 #include "Engine/Core/Log.h"
 
 namespace engine {
-namespace {
-constexpr double kTimeEpsilon = 1e-6;
-}
 
 void Routine::promise_type::unhandled_exception() noexcept {
     try {
@@ -141,7 +138,7 @@ void RoutineScheduler::ResumeFrame() {
             return false;
         switch (s.wait) {
             case WaitKind::Seconds:
-                return time_.time + kTimeEpsilon >= s.resumeAt;
+                return time_.time + Time::kEpsilon >= s.resumeAt;
             case WaitKind::Until:
                 try {
                     return !s.until || s.until();

@@ -9,6 +9,8 @@ namespace engine {
 class Time {
   public:
     static constexpr double kFixedStep = 0.02;
+    // Sums of frame times drift; a wait that is due within this margin is due.
+    static constexpr double kEpsilon = 1e-6;
     // A long stall (a debugger, a slow disk) must not make the game jump by seconds.
     static constexpr double kMaxDelta = 1.0 / 3.0;
 

@@ -7,13 +7,6 @@
 
 namespace {
 
-GameOptions Seeded(const std::filesystem::path& dir) {
-    GameOptions options;
-    options.dataDir = dir;
-    options.seed = 8;
-    return options;
-}
-
 Commodity Pack(int id, int coins) {
     Commodity pack;
     pack.id = id;
@@ -26,7 +19,7 @@ Commodity Pack(int id, int coins) {
 TEST(Charge, APaidPackIsCreditedOnceAndAFailedOneOnlyLogged) {
     engine::Log::SetEcho(false);
     TempDir data;
-    GameHost host(Seeded(data.path()));
+    GameHost host(SeededOptions(data.path(), 8));
     host.Seconds(2);
     ASSERT_NE(FunctionDefine::Instance, nullptr);
     engine::Log::Capture log;
