@@ -14,6 +14,7 @@
 #include "Game/Levels/StackService.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Screens/Extensions.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
 #include "Shell/Util/DebugLog.h"
@@ -24,14 +25,8 @@ using engine::Settings;
 namespace {
 constexpr const char* kFirstGameKey = "FirstGame";
 
-TutorialMain* Tutorial() {
-    return UiManager::Instance ? UiManager::Instance->tutorialMain.get() : nullptr;
-}
 AdsMain* Ads() {
-    return UiManager::Instance ? UiManager::Instance->adsMain.get() : nullptr;
-}
-LevelSetup* Levels() {
-    return UiManager::Instance ? UiManager::Instance->levelSetup.get() : nullptr;
+    return SceneRef(&UiManager::adsMain);
 }
 void LowVibrate() {
     if (AudioManager::IsVibrateOn() && AudioManager::Instance)
@@ -131,7 +126,7 @@ void GameManager::UpdateBoardButtons() {
         }
         return;
     }
-    const TutorialMain* tutorial = Tutorial();
+    const TutorialMain* tutorial = SceneRef(&UiManager::tutorialMain);
     const bool tutoDone = !tutorial || tutorial->tutoDone;
     if (!dealBtn->interactable && tutoDone) {
         engine::Log::Info("Isshuffle False");
@@ -143,7 +138,7 @@ void GameManager::UpdateBoardButtons() {
 // ---- Deals ----
 
 void GameManager::BtnDealNew() {
-    TutorialMain* tutorial = Tutorial();
+    TutorialMain* tutorial = SceneRef(&UiManager::tutorialMain);
     if (tutorial && !tutorial->CanDoThisTask("DEAL"))
         return;
     if (tutorial)
@@ -162,7 +157,7 @@ std::vector<int> GameManager::NewCoinProbability() {
     }
     const int k = open - 1;
     const int n = k <= 1 ? 1 : k;
-    const LevelSetup* levels = Levels();
+    const LevelSetup* levels = SceneRef(&UiManager::levelSetup);
     const std::vector<int> empty;
     const std::vector<int>& source = levels ? levels->sourceArray : empty;
     // Never the highest discovered number itself: the player has to make that one.
@@ -309,7 +304,7 @@ void GameManager::AddStackForMerge(StackMain* stack) {
 }
 
 void GameManager::BtnMergeStack() {
-    TutorialMain* tutorial = Tutorial();
+    TutorialMain* tutorial = SceneRef(&UiManager::tutorialMain);
     if (tutorial && !tutorial->CanDoThisTask("MERGE"))
         return;
     if (tutorial)

@@ -7,6 +7,7 @@
 #include "Engine/UI/Animator.h"
 #include "Game/Board/GameManager.h"
 #include "Shell/Feedback/AudioManager.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 
 void Coin::Start() {
@@ -52,7 +53,7 @@ void Coin::ShowQueMark(bool show) {
 }
 
 void Coin::SetGrayCoinTo(CoinNo to) {
-    GameManager* manager = UiManager::Instance ? UiManager::Instance->gameManager.get() : nullptr;
+    GameManager* manager = SceneRef(&UiManager::gameManager);
     Coin* source = manager ? manager->GetCoin(to, nullptr, nullptr) : nullptr;
     if (!source) {
         engine::Log::Warning("Coin: no template for " + CoinNoName(to) +

@@ -9,6 +9,7 @@
 #include "Game/Board/GameManager.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Screens/Extensions.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
 
@@ -21,7 +22,7 @@ constexpr const char* kFirstGameKey = "FirstGame";
 }  // namespace
 
 GameManager* StackMain::Manager() const {
-    return UiManager::Instance ? UiManager::Instance->gameManager.get() : nullptr;
+    return SceneRef(&UiManager::gameManager);
 }
 
 int StackMain::Capacity() const {
@@ -214,7 +215,7 @@ void StackMain::ClickedThings() {
             ClickOnStack();
             break;
         case StackStatus::Ads:
-            if (AdsMain* ads = UiManager::Instance ? UiManager::Instance->adsMain.get() : nullptr) {
+            if (AdsMain* ads = SceneRef(&UiManager::adsMain)) {
                 ads->adsStack = this;
                 ads->StartAd(1);
             }
@@ -225,8 +226,7 @@ void StackMain::ClickedThings() {
     }
     if (tutorialName.empty())
         return;
-    if (TutorialMain* tutorial =
-            UiManager::Instance ? UiManager::Instance->tutorialMain.get() : nullptr)
+    if (TutorialMain* tutorial = SceneRef(&UiManager::tutorialMain))
         tutorial->TutoTaskComplete(tutorialName, 0, true);
 }
 

@@ -13,6 +13,7 @@
 #include "Game/Board/GameManager.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Screens/Extensions.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 
 // The coins of a stack: adding, removing, mystery coins, the merge and the level-end clearing.
@@ -286,7 +287,7 @@ void StackMain::NextLevelAnim() {
 }
 
 void StackMain::CreatAdsCoins() {
-    AdsMain* ads = UiManager::Instance ? UiManager::Instance->adsMain.get() : nullptr;
+    AdsMain* ads = SceneRef(&UiManager::adsMain);
     if (!ads)
         return;
     const int length = static_cast<int>(coinPlaces.size());

@@ -18,6 +18,7 @@
 #include "Shell/Screens/PersistentCanvas.h"
 #include "Shell/Screens/PlayCanvas.h"
 #include "Shell/Screens/SuccessCanvas.h"
+#include "Shell/Util/StaticInstance.h"
 
 using engine::Settings;
 
@@ -33,7 +34,7 @@ GameState CurrentState() {
 }  // namespace
 
 void UiManager::Awake() {
-    Instance = this;
+    RegisterInstance(Instance, this, DuplicateRule::KeepLast);
     SetFirstGame();
 }
 
@@ -43,8 +44,7 @@ void UiManager::Start() {
 }
 
 void UiManager::OnDestroy() {
-    if (Instance == this)
-        Instance = nullptr;
+    ClearInstance(Instance, this);
 }
 
 bool UiManager::IsPlaying() {

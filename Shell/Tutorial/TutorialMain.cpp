@@ -5,6 +5,7 @@
 #include "Game/Board/GameManager.h"
 #include "Shell/Ads/GoogleAdsManager.h"
 #include "Shell/Screens/Extensions.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Util/DebugLog.h"
 
@@ -15,7 +16,7 @@ namespace {
 constexpr const char* kDoneKey = "tutoDone";
 
 GameManager* Board() {
-    return UiManager::Instance ? UiManager::Instance->gameManager.get() : nullptr;
+    return SceneRef(&UiManager::gameManager);
 }
 
 void Show(const engine::Ref<engine::GameObject>& object, bool on) {
@@ -184,8 +185,7 @@ void TutorialMain::StartNextTuto(float waitTime) {
 void TutorialMain::SetNoCoinTuto() {
     if (noCoinTutoOn)
         return;
-    GoogleAdsManager* ads =
-        UiManager::Instance ? UiManager::Instance->googleAdsManager.get() : nullptr;
+    GoogleAdsManager* ads = SceneRef(&UiManager::googleAdsManager);
     if (!ads || !ads->IsInterstitialReady())
         return;
     if (noCoinTuto.size() < 2) {

@@ -4,13 +4,11 @@
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Settings/Settings.h"
+#include "Shell/Util/StaticInstance.h"
 
 void GameSessionCounter::Awake() {
-    if (instance && instance != this) {
-        engine::Destroy(gameObject());
+    if (!RegisterInstance(instance, this, DuplicateRule::DestroyDuplicate))
         return;
-    }
-    instance = this;
     const std::string key(gameCountString);
     gameCounterMain = engine::Settings::GetInt(key, 0) + 1;
     engine::Settings::SetInt(key, gameCounterMain);
@@ -18,6 +16,5 @@ void GameSessionCounter::Awake() {
 }
 
 void GameSessionCounter::OnDestroy() {
-    if (instance == this)
-        instance = nullptr;
+    ClearInstance(instance, this);
 }
