@@ -5,7 +5,7 @@
 
 #include "Engine/Platform/Platform.h"
 #include "Shell/Util/CheckConnection.h"
-#include "ShellFixture.h"
+#include "Support/GameFixture.h"
 
 namespace {
 

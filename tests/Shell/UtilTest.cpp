@@ -8,7 +8,7 @@
 #include "Shell/Util/ImageSpiner.h"
 #include "Shell/Util/IntervalTime.h"
 #include "Shell/Util/LevelBounds.h"
-#include "ShellFixture.h"
+#include "Support/GameFixture.h"
 
 using engine::Settings;
 using engine::Vector3;
