@@ -5,6 +5,7 @@
 
 #include "App/Deployment.h"
 #include "App/Scene/SceneParts.h"
+#include "Engine/Core/BoxCollider.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Settings/Settings.h"

@@ -3,11 +3,11 @@
 
 #include "App/Scene/SceneParts.h"
 #include "Engine/Audio/AudioSource.h"
-#include "Engine/Core/Camera.h"
+#include "Engine/Core/BoxCollider.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Render/MeshRenderer.h"
-#include "Engine/UI/Animator.h"
 #include "Engine/UI/Graphic.h"
+#include "Engine/UI/ParticleEffect.h"
 #include "Game/Board/CoinsScript.h"
 #include "Game/Board/EmojiSelector.h"
 #include "Game/Board/GameManager.h"

@@ -10,6 +10,7 @@
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Graphic.h"
+#include "Engine/UI/ParticleEffect.h"
 #include "Game/Board/GameManager.h"
 #include "Game/Board/GetCoinAnim.h"
 #include "Game/Levels/LevelManager.h"

@@ -7,6 +7,7 @@
 #include "App/Scene/SceneParts.h"
 #include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Audio/AudioSource.h"
+#include "Engine/Core/BoxCollider.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Settings/Settings.h"

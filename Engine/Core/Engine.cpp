@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "Engine/Core/BoxCollider.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/GuardedCall.h"
 #include "Engine/Core/Log.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/UI/Animator.h"
+#include "Engine/UI/ParticleEffect.h"
 #include "Engine/Window/Painter.h"
 
 namespace engine {

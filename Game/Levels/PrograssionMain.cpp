@@ -7,6 +7,7 @@
 #include "Engine/Settings/Settings.h"
 #include "Engine/Tween/Tween.h"
 #include "Engine/UI/Animator.h"
+#include "Engine/UI/ParticleEffect.h"
 #include "Game/Board/GameManager.h"
 #include "Game/Levels/LevelManager.h"
 #include "Game/Levels/LevelSetup.h"

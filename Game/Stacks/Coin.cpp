@@ -4,7 +4,7 @@
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
-#include "Engine/UI/Animator.h"
+#include "Engine/UI/ParticleEffect.h"
 #include "Game/Board/GameManager.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Screens/SceneRefs.h"

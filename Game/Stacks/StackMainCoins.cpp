@@ -6,7 +6,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/Tween/Tween.h"
-#include "Engine/UI/Animator.h"
+#include "Engine/UI/ParticleEffect.h"
 #include "Game/AdStack/AdsMain.h"
 #include "Game/Board/CoinCatalog.h"
 #include "Game/Board/CoinEffect.h"

@@ -7,7 +7,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Settings/Settings.h"
-#include "Engine/UI/Animator.h"
+#include "Engine/UI/ParticleEffect.h"
 
 namespace {
 // The balance as the screens store it ("Coins", 170 for a new player).

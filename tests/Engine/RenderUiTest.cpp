@@ -8,10 +8,10 @@
 
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
-#include "Engine/UI/Animator.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Graphic.h"
+#include "Engine/UI/ParticleEffect.h"
 #include "Engine/Window/Screenshot.h"
 #include "Support/RenderScene.h"
 

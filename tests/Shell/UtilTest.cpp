@@ -3,7 +3,7 @@
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Random.h"
-#include "Engine/UI/Animator.h"
+#include "Engine/UI/ParticleEffect.h"
 #include "Shell/Util/ExtensionsUtil.h"
 #include "Shell/Util/ImageSpiner.h"
 #include "Shell/Util/IntervalTime.h"
