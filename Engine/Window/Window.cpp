@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "Engine/Core/Log.h"
-#include "Engine/Window/OffscreenRenderer.h"
-#include "Engine/Window/SceneRenderer.h"
-#include "Engine/Window/SdlPtr.h"
+#include "Engine/Render/OffscreenRenderer.h"
+#include "Engine/Render/SceneRenderer.h"
+#include "Engine/Render/SdlPtr.h"
 
 namespace engine {
 namespace {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "Engine/Window/Picture.h"
-#include "Engine/Window/RenderOptions.h"
+#include "Engine/Render/Picture.h"
+#include "Engine/Render/RenderOptions.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "Engine/Window/BurstPainter.h"
+#include "Engine/Render/BurstPainter.h"
 #include "Engine/UI/ParticleEffect.h"
 
 #include <algorithm>

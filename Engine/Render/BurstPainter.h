@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Engine/Render/Painter.h"
 #include "Engine/UI/ParticleEffect.h"
-#include "Engine/Window/Painter.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Engine/Window/Painter.h"
-#include "Engine/Window/SceneContents.h"
-#include "Engine/Window/TextCache.h"
+#include "Engine/Render/Painter.h"
+#include "Engine/Render/SceneContents.h"
+#include "Engine/Render/TextCache.h"
 
 namespace engine {
 
