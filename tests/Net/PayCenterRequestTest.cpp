@@ -198,6 +198,32 @@ TEST_F(PayCenterRequestTest, BodyBuildersSkipAnEmptyKeyOrAMissingValueWithALogge
         EXPECT_NE(field.name, "gone");
 }
 
+TEST_F(PayCenterRequestTest, TheEngineFormHoldsIntegersAndTextsOnly) {
+    engine::Log::Capture log;
+    LaunchPaypalRequest request(nullptr);
+    request.AddParam("count", int64_t{7});
+    request.AddParam("amount", 9.99);
+    const auto form = request.GenWWWForm();
+    std::vector<std::string> fields;
+    for (const auto& field : form)
+        fields.push_back(field.name + "=" + field.value);
+    EXPECT_EQ(fields,
+              (Keys{"nonce=" + ValueOf(request, "nonce"), "app_key=key-ABC", "app_user_id=23456",
+                    "count=7", "timestamp=1767225600", "signature=" + request.signature}));
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Error, "PayCenterRequest Wrong WWWForm Field key=amount"));
+}
+
+TEST_F(PayCenterRequestTest, AHostileReplyCostsAMappingErrorNotACrash) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_THROW(PayCenterResponse::ToObject<QueryOrderResponse>(deep), JsonMapError);
+    const std::string nested =
+        R"({"data":)" + std::string(5000, '[') + std::string(5000, ']') + "}";
+    EXPECT_THROW(PayCenterResponse::ToObject<QueryOrderResponse>(nested), JsonMapError);
+    EXPECT_THROW(PayCenterResponse::ToObject<QueryOrderResponse>(R"({"data":{"status":1e99}})"),
+                 JsonMapError);
+}
+
 TEST_F(PayCenterRequestTest, TheWaitNameCarriesThePayCenterPrefix) {
     LaunchPaypalRequest request(nullptr);
     EXPECT_EQ(request.waitName(), "");

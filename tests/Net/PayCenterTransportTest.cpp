@@ -248,6 +248,25 @@ TEST_F(PayCenterTransportTest, ABodyThatCannotBeBuiltEndsTheRequestWithoutSendin
               PayCenterPeer::SignatureOf(members, kSecret));
 }
 
+TEST_F(PayCenterTransportTest, CardNumbersAndCodesAreMaskedInLoggedRepliesButDelivered) {
+    const std::string reply = R"({"status":1,"data":{"card_number":"4111111111111111","cvc":"737",)"
+                              R"("note":"paid with 5500005555555559 today"}})";
+    for (int status : {200, 402}) {
+        engine::Log::Capture log;
+        std::vector<std::string> texts;
+        peer_.Answer(status, reply);
+        Paypal(texts)->Post();
+        ASSERT_TRUE(RunUntil([&] { return !texts.empty() && Quiet(); }));
+        if (status == 200) {
+            EXPECT_EQ(texts[0], reply) << "the caller gets the reply as it came";
+        }
+        ASSERT_TRUE(log.Contains("payments/paypal】")) << status;
+        for (const auto& line : log.Lines())
+            for (const char* secret : {"4111111111111111", "737", "5500005555555559"})
+                EXPECT_EQ(line.text.find(secret), std::string::npos) << status << line.text;
+    }
+}
+
 TEST_F(PayCenterTransportTest, NoKeyOrSecretReachesALogLineOverWholeRequestCycles) {
     engine::Log::Capture log;
     PayCenterHttpManager::timeoutScale = 0.003;
