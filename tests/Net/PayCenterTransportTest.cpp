@@ -196,6 +196,20 @@ TEST_F(PayCenterTransportTest, ATimeOutIsTriedFiveTimesAndNeverReachesTheCaller)
     EXPECT_FALSE(NetActivity::Busy());
 }
 
+TEST_F(PayCenterTransportTest, AReplyPastTheBodyCapCostsAWarningAndNoCallback) {
+    engine::Log::Capture log;
+    int calls = 0;
+    peer_.Answer(200, std::string(5 << 20, 'x'));
+    auto request = std::make_shared<LaunchPaypalRequest>([&calls](const std::string&) { ++calls; });
+    request->repeat = 1;
+    request->Post();
+    ASSERT_TRUE(RunUntil([&] { return peer_.HitCount() == 1 && Quiet(); }));
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "HttpClient【payments/paypal】:"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "exceeded the cap"));
+    EXPECT_TRUE(PayCenterHttpManager::uniqueAPIs.empty());
+}
+
 TEST_F(PayCenterTransportTest, ASecondRequestToAPathInFlightIsDroppedSilently) {
     std::vector<std::string> first;
     std::vector<std::string> second;
