@@ -21,19 +21,20 @@ bool NetworkBusy(engine::Engine& engine) {
     return NetActivity::Busy() || engine.GetService<engine::HttpService>().client().InFlight() > 0;
 }
 
-std::string Send(ScriptRunner& runner, const ScriptLine& line) {
+CommandResult Send(ScriptRunner& runner, const ScriptLine& line) {
     if (line.words.size() < 2)
-        return "expected 'send CLASS [ARG...]'";
+        return CommandResult::Failed("expected 'send CLASS [ARG...]'");
     const std::vector<std::string> args(line.words.begin() + 2, line.words.end());
-    return RequestRegistry::Start(line.words[1], args,
-                                  [&runner](const std::string& json) { runner.Emit(json); });
+    std::string problem = RequestRegistry::Start(
+        line.words[1], args, [&runner](const std::string& json) { runner.Emit(json); });
+    return problem.empty() ? CommandResult::Done() : CommandResult::Failed(std::move(problem));
 }
 
-std::string Settle(ScriptRunner& runner, const ScriptLine& line) {
+CommandResult Settle(ScriptRunner& runner, const ScriptLine& line) {
     double limit = kDefaultSettleSeconds;
     if (line.words.size() > 2 || (line.words.size() == 2 && !ParseDouble(line.words[1], limit)) ||
         limit < 0)
-        return "expected 'settle [S]' with S seconds of real time";
+        return CommandResult::Failed("expected 'settle [S]' with S seconds of real time");
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(limit));
@@ -49,7 +50,7 @@ std::string Settle(ScriptRunner& runner, const ScriptLine& line) {
     out["settle"] = settled;
     out["frames"] = frames;
     runner.Emit(out.dump());
-    return {};
+    return CommandResult::Done();
 }
 
 }  // namespace
