@@ -211,6 +211,7 @@ void MakeHome(Engine& engine, GameObject* canvas, UiManager& ui) {
     GameObject* home = MakeScreen(engine, "Home", canvas, false);
     AddBackdrop(home, kPanel);
     auto* screen = home->AddComponent<HomeCanvas>();
+    screen->displayLevel = LevelManager::LevelDisplay;
     screen->levelTxt =
         AddText(engine, home, "LevelTxt", {0, 300}, {800, 160}, "Level 01", 96, true);
     Button* start =

@@ -23,6 +23,7 @@
 #include "Shell/Ads/GoogleAdsManager.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Feedback/VibrationController.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/SettingScreen.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
@@ -245,10 +246,23 @@ GameObject* Overlay(Engine& engine, GameObject* parent, const std::string& name,
     return o;
 }
 
+// The tutorial sits in the shell, below the board it points at, so the scene hands it the board.
+std::optional<TutorialMain::BoardView> TutorialBoardView(GameManager* board) {
+    if (!board)
+        return std::nullopt;
+    return TutorialMain::BoardView{board->dealBtn.get(), board->mergeBtn.get(),
+                                   board->baseDealPrice,
+                                   [ref = engine::Ref<GameManager>(board)](int coin) {
+                                       if (ref)
+                                           ref->unlockedCoin = coin;
+                                   }};
+}
+
 void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
     GameObject* root = engine.CreateObject("Tutorial");
     root->SetActive(false);
     auto* tutorial = root->AddComponent<TutorialMain>();
+    tutorial->boardView = [] { return TutorialBoardView(SceneRef(&UiManager::gameManager)); };
     GameManager* board = FindBoard(engine);
     // In the gap between the front row of stacks and the button row, so it covers neither.
     GameObject* panel = MakeUi(engine, canvas, "TutoPanel", {0, -572}, {1000, 96});

@@ -35,6 +35,7 @@ class FunctionDefine : public InstanceMonoBase<FunctionDefine> {
     CallbackList<const Commodity&> chargeFailCallBackParams1;
     int userId = 0;
 
+    void OnDestroy() override;
     void OnChargeSucc(const Commodity& commodity);
     void OnChargeFailed(const Commodity& commodity, int errorCode, const std::string& errorMsg,
                         bool isCallBack);

@@ -2,7 +2,6 @@
 
 #include "Engine/Core/Random.h"
 #include "Engine/Settings/Settings.h"
-#include "Game/Board/GameManager.h"
 #include "Shell/Ads/GoogleAdsManager.h"
 #include "Shell/Screens/Extensions.h"
 #include "Shell/Screens/SceneRefs.h"
@@ -14,10 +13,6 @@ using engine::Settings;
 namespace {
 
 constexpr const char* kDoneKey = "tutoDone";
-
-GameManager* Board() {
-    return SceneRef(&UiManager::gameManager);
-}
 
 void Show(const engine::Ref<engine::GameObject>& object, bool on) {
     if (object && object->activeSelf() != on)
@@ -73,9 +68,13 @@ void TutorialMain::Update() {
         ShowTuto();
         once = true;
     }
-    GameManager* board = Board();
+    const auto board = Board();
     if (noCoinTutoOn && board && UiManager::TotalCoins() >= board->baseDealPrice)
         NoCoinTutoDone();
+}
+
+std::optional<TutorialMain::BoardView> TutorialMain::Board() const {
+    return boardView ? boardView() : std::nullopt;
 }
 
 void TutorialMain::FinishAll() {
@@ -106,16 +105,16 @@ void TutorialMain::SetText() {
 
 void TutorialMain::ThingsTodoAsPerTutorial() {
     TutoThings* step = Current();
-    GameManager* board = Board();
+    const auto board = Board();
     if (!step || !board)
         return;
     // The button that is not being taught goes first among its siblings and the overlay second,
     // so the overlay is drawn over it and the taught button stays on top.
     engine::Button* behind = nullptr;
     if (step->name == "MERGE")
-        behind = board->dealBtn.get();
+        behind = board->dealBtn;
     else if (step->name == "DEAL")
-        behind = board->mergeBtn.get();
+        behind = board->mergeBtn;
     if (!behind)
         return;
     behind->transform()->SetSiblingIndex(0);
@@ -156,14 +155,14 @@ void TutorialMain::TutoTaskComplete(const std::string& name, float waitTime, boo
 }
 
 void TutorialMain::AfterTaskReport() {
-    GameManager* board = Board();
+    const auto board = Board();
     if (!board)
         return;
     if (board->dealBtn)
         board->dealBtn->interactable = tutoReach > 2;
     TutoThings* step = Current();
-    if (step && !tutoDone && step->name == "DEAL")
-        board->unlockedCoin = 2;
+    if (step && !tutoDone && step->name == "DEAL" && board->setUnlockedCoin)
+        board->setUnlockedCoin(2);
 }
 
 void TutorialMain::StartNextTuto(float waitTime) {
