@@ -31,6 +31,7 @@
 #include "Shell/Util/GameSessionCounter.h"
 #include "Shell/Util/ImageSpiner.h"
 #include "Shell/Util/RateUs.h"
+#include "Shell/Util/StoredKeys.h"
 
 namespace scene {
 namespace {
@@ -322,15 +323,16 @@ void BuildRewardButtons(Engine& engine, GameObject* play, AdsMain* ads) {
         return b;
     };
     // One row of small pills between the goals and the board, each in its own quarter.
-    ads->doubleRewardBtn = rewardButton("DoubleRewardBtn", "x2 200", {-405, kPillRowY}, 2);
+    ads->doubleRewardBtn =
+        rewardButton("DoubleRewardBtn", "x2 200", {-405, kPillRowY}, AdsMain::Reward::DoubleReward);
     GameObject* offer =
         MakeUi(engine, ads->doubleRewardBtn->gameObject(), "Sec60", {0, -60}, {170, 36});
     AddRoundedImage(offer, {0.95f, 0.35f, 0.45f, 1}, "tag", false);
     AddText(engine, offer, "Caption", {}, {160, 36}, "60 SEC", 26);
     ads->sec60DoubleBtn = offer;
-    rewardButton("CoinGiftBtn", "+100", {-135, kPillRowY}, 3);
-    rewardButton("ShuffleAdBtn", "SHUFFLE 100", {135, kPillRowY}, 5);
-    rewardButton("DealGiftBtn", "+100 DEAL", {405, kPillRowY}, 6);
+    rewardButton("CoinGiftBtn", "+100", {-135, kPillRowY}, AdsMain::Reward::CoinGift);
+    rewardButton("ShuffleAdBtn", "SHUFFLE 100", {135, kPillRowY}, AdsMain::Reward::PaidShuffle);
+    rewardButton("DealGiftBtn", "+100 DEAL", {405, kPillRowY}, AdsMain::Reward::DealGift);
 }
 
 // Covers the double-reward pill while the reward runs.
@@ -466,7 +468,7 @@ void BuildRateUs(Engine& engine, GameObject* canvas) {
     if (UiManager::Instance) {
         engine::Ref<GameObject> promptRef = prompt;
         UiManager::Instance->play.AddListener([promptRef] {
-            const int count = engine::Settings::GetInt("rateCounter", 0);
+            const int count = engine::Settings::GetInt(std::string(StoredKeys::RateCounter), 0);
             if (promptRef && count >= 2 && count < 100)
                 promptRef->SetActive(true);
         });

@@ -43,6 +43,6 @@ void AdsCoins::OnTap() {
         return;
     gone_ = true;
     if (adsMain)
-        adsMain->StartAd(4);
+        adsMain->StartAd(AdsMain::Reward::AdCoinToken);
     engine::Destroy(gameObject());
 }

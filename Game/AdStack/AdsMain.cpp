@@ -77,13 +77,13 @@ void AdsMain::StartAd(int number) {
 
 void AdsMain::RvStackClicked(StackMain* stack) {
     adsStack = stack;
-    StartAd(1);
+    StartAd(Reward::RentStack);
 }
 
 void AdsMain::GiveAdsRewards() {
     GameManager* board = Board();
     switch (adShown) {
-        case 1:
+        case Reward::RentStack:
             // A rent already running keeps its stack; renting a second one at once would
             // orphan the first one's countdown and leave it rented for good.
             if (adsStack && !isRentStack) {
@@ -92,25 +92,26 @@ void AdsMain::GiveAdsRewards() {
                 isRentStack = true;
             }
             break;
-        case 2:
+        case Reward::DoubleReward:
             GiveDoubleReward();
             break;
-        case 3:
+        case Reward::CoinGift:
             PlayCoinPart();
             Extensions::ScoreAdder(giftCoins, 5, true, 0);
             break;
-        case 5:
+        case Reward::PaidShuffle:
             if (UiManager::TotalCoins() >= shufflePrice && board) {
                 Extensions::ScoreRemover(shufflePrice);
                 board->BtnShuffle();
             }
             break;
-        case 6:
+        case Reward::DealGift:
             PlayCoinPart();
             Extensions::ScoreAdder(giftCoins, 2, true, 0);
             if (board)
                 board->BtnDealNew();
             break;
+        case Reward::AdCoinToken:
         default:
             break;
     }

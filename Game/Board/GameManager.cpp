@@ -18,12 +18,13 @@
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
 #include "Shell/Util/DebugLog.h"
+#include "Shell/Util/StoredKeys.h"
 
 using engine::GameObject;
 using engine::Settings;
 
 namespace {
-constexpr const char* kFirstGameKey = "FirstGame";
+const std::string kFirstGameKey{StoredKeys::FirstGame};
 
 AdsMain* Ads() {
     return SceneRef(&UiManager::adsMain);
@@ -227,7 +228,7 @@ void GameManager::CreatNewDeal() {
     isSelected = false;
     Extensions::ScoreRemover(newDealPrice);
     const std::vector<int> groups = NewCoinProbability();
-    const int level = Settings::GetInt("Level", 0);
+    const int level = Settings::GetInt(std::string(StoredKeys::Level), 0);
     size_t g = 0;
     int freeSlots = 0;
     FirstStackSkip skip;

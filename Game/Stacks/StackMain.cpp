@@ -12,13 +12,14 @@
 #include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
+#include "Shell/Util/StoredKeys.h"
 
 using engine::GameObject;
 using engine::Settings;
 using engine::Vector3;
 
 namespace {
-constexpr const char* kFirstGameKey = "FirstGame";
+const std::string kFirstGameKey{StoredKeys::FirstGame};
 }  // namespace
 
 GameManager* StackMain::Manager() const {
@@ -217,7 +218,7 @@ void StackMain::ClickedThings() {
         case StackStatus::Ads:
             if (AdsMain* ads = SceneRef(&UiManager::adsMain)) {
                 ads->adsStack = this;
-                ads->StartAd(1);
+                ads->StartAd(AdsMain::Reward::RentStack);
             }
             break;
         case StackStatus::Lock:

@@ -19,14 +19,15 @@
 #include "Shell/Screens/PlayCanvas.h"
 #include "Shell/Screens/SuccessCanvas.h"
 #include "Shell/Util/StaticInstance.h"
+#include "Shell/Util/StoredKeys.h"
 
 using engine::Settings;
 
 namespace {
 const std::string kCoins{UiManager::CoinString};
-const std::string kTimes = "Times";
-const std::string kTries = "Tries";
-const std::string kRestartGame = "RestartGame";
+const std::string kTimes{StoredKeys::Times};
+const std::string kTries{StoredKeys::Tries};
+const std::string kRestartGame{StoredKeys::RestartGame};
 
 GameState CurrentState() {
     return UiManager::Instance ? UiManager::Instance->stGame : GameState::Splash;

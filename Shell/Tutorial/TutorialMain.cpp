@@ -7,12 +7,13 @@
 #include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Util/DebugLog.h"
+#include "Shell/Util/StoredKeys.h"
 
 using engine::Settings;
 
 namespace {
 
-constexpr const char* kDoneKey = "tutoDone";
+const std::string kDoneKey{StoredKeys::TutoDone};
 
 void Show(const engine::Ref<engine::GameObject>& object, bool on) {
     if (object && object->activeSelf() != on)
@@ -28,7 +29,7 @@ void ShowStepObjects(const TutoThings& step, bool on) {
 }  // namespace
 
 std::string TutorialMain::StepKey(int index) {
-    return kDoneKey + std::to_string(index);
+    return StoredKeys::TutoStep(index);
 }
 
 TutoThings* TutorialMain::Current() {

@@ -3,9 +3,10 @@
 #include "Engine/Core/Time.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/Settings/Settings.h"
+#include "Shell/Util/StoredKeys.h"
 
 namespace {
-constexpr const char* kKey = "rateCounter";
+const std::string kKey{StoredKeys::RateCounter};
 constexpr int kRated = 100;
 }  // namespace
 

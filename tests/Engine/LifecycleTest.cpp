@@ -119,6 +119,24 @@ TEST_F(LifecycleTest, ThrowingCallbackIsLoggedAndTheFrameGoesOn) {
     Log::SetEcho(true);
 }
 
+// Calling the base version from an override, as one does with other callbacks, must not stop
+// the engine from calling the override.
+class CallsBaseUpdate : public Component {
+    ENGINE_COMPONENT(CallsBaseUpdate)
+  public:
+    void Update() override {
+        Component::Update();
+        ++updates;
+    }
+    int updates = 0;
+};
+
+TEST_F(LifecycleTest, AnUpdateThatCallsTheBaseKeepsBeingCalled) {
+    auto* component = engine.CreateObject("U")->AddComponent<CallsBaseUpdate>();
+    engine.RunFrames(3);
+    EXPECT_EQ(component->updates, 3);
+}
+
 TEST_F(LifecycleTest, HandleToDestroyedObjectReadsEmpty) {
     auto* object = engine.CreateObject("X");
     auto* recorder = object->AddComponent<Recorder>();
