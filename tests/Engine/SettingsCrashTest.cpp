@@ -13,6 +13,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/SettingsStore.h"
+#include "Engine/Settings/SettingsWriter.h"
 #include "Support/ScratchFolder.h"
 
 namespace engine {
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStacks = 8;
+constexpr auto kSchedulingMargin = std::chrono::milliseconds(150);
 constexpr int kMoveSlots = 4;
 
 // One frame of a game in progress: a counter, every stack rewritten, a clock, and a move marker
@@ -111,17 +113,18 @@ class SettingsCrashTest : public ScratchFolderTest<::testing::TestWithParam<int>
     }
 };
 
-TEST_P(SettingsCrashTest, KilledProcessKeepsAllButTheLastFramesAndNoHalfFrame) {
+TEST_P(SettingsCrashTest, KilledProcessLosesAtMostTheCommitIntervalAndNoHalfFrame) {
     const fs::path file = folder_ / "settings.db";
     Clock::time_point kill;
     const std::vector<Report> reports = PlayAndKill(file, GetParam(), kill);
     ASSERT_GE(static_cast<int>(reports.size()), GetParam()) << "the writer process stalled";
     const int lastReported = reports.back().frame;
 
-    // A frame counts as safely behind us when 20 more frames and 20 ms passed before the kill.
+    // The writer commits at most once per interval, so a kill may lose that much play; a frame
+    // handed over longer ago than that (and a margin for a busy machine) must be on disk.
     int mustHave = 0;
     for (const Report& report : reports)
-        if (report.frame <= lastReported - 20 && kill - report.at >= std::chrono::milliseconds(20))
+        if (kill - report.at >= SettingsWriter::kCommitInterval + kSchedulingMargin)
             mustHave = report.frame;
 
     Log::Capture capture;
@@ -134,8 +137,9 @@ TEST_P(SettingsCrashTest, KilledProcessKeepsAllButTheLastFramesAndNoHalfFrame) {
     EXPECT_FALSE(capture.Contains(LogLevel::Error, "")) << "the killed file must open cleanly";
 }
 
-// Early, after the first WAL checkpoints, and well into a long session.
-INSTANTIATE_TEST_SUITE_P(KillAfterFrames, SettingsCrashTest, ::testing::Values(40, 400, 1500));
+// Within the first commit interval and some intervals in; each frame takes a millisecond or a
+// little more, so the last kill comes after about two seconds of play.
+INSTANTIATE_TEST_SUITE_P(KillAfterFrames, SettingsCrashTest, ::testing::Values(40, 700, 1800));
 
 }  // namespace
 }  // namespace engine
