@@ -13,6 +13,36 @@
 
 namespace {
 
+// A script is typed by a person or written by a test; a line longer than this is input that is
+// no script at all (a device, a binary file), and reading it whole could fill the memory.
+constexpr size_t kMaxLineLength = 65536;
+// One hour of game time at 60 frames a second: about five seconds of a headless run. Longer
+// counts are typing mistakes that would keep the run busy for hours.
+constexpr long long kMaxFrames = 216'000;
+constexpr double kMaxWaitSeconds = 3600;
+
+// Reads one line of at most kMaxLineLength characters; false at the end of the input. A longer
+// line sets tooLong and is not read further.
+bool ReadLine(std::istream& in, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    std::streambuf* buffer = in.rdbuf();
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return !line.empty();
+        }
+        if (c == '\n')
+            return true;
+        if (line.size() == kMaxLineLength) {
+            tooLong = true;
+            return true;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+}
+
 std::vector<std::string> SplitWords(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream in(line);
@@ -75,8 +105,14 @@ void ScriptRunner::Emit(const std::string& jsonLine) {
 
 int ScriptRunner::Run(std::istream& script, std::ostream& errors) {
     int number = 0;
-    for (std::string raw; std::getline(script, raw);) {
+    bool tooLong = false;
+    for (std::string raw; ReadLine(script, raw, tooLong);) {
         ++number;
+        if (tooLong) {
+            errors << "script line " << number << ": longer than " << kMaxLineLength
+                   << " characters; is this a script?\n";
+            return 2;
+        }
         ScriptLine line;
         line.number = number;
         line.text = StripComment(raw);
@@ -100,15 +136,20 @@ int ScriptRunner::Run(std::istream& script, std::ostream& errors) {
 void ScriptRunner::AddEngineCommands() {
     AddCommand("frames", [this](const ScriptLine& l) -> std::string {
         long long n;
-        if (l.words.size() != 2 || !ParseInt(l.words[1], n) || n < 0 || n > 100'000'000)
+        if (l.words.size() != 2 || !ParseInt(l.words[1], n) || n < 0)
             return "expected 'frames N' with N a whole number of frames";
+        if (n > kMaxFrames)
+            return "expected at most " + std::to_string(kMaxFrames) +
+                   " frames (an hour of game time) in one 'frames' line";
         host_.Frames(static_cast<int>(n));
         return {};
     });
     AddCommand("wait", [this](const ScriptLine& l) -> std::string {
         double s;
-        if (l.words.size() != 2 || !ParseDouble(l.words[1], s) || s < 0 || s > 1e7)
+        if (l.words.size() != 2 || !ParseDouble(l.words[1], s) || s < 0)
             return "expected 'wait S' with S seconds of game time";
+        if (s > kMaxWaitSeconds)
+            return "expected at most 3600 seconds (an hour of game time) in one 'wait' line";
         host_.Seconds(s);
         return {};
     });
@@ -183,6 +224,8 @@ void ScriptRunner::AddEngineCommands() {
         const std::string file = l.RestAfter(1);
         if (file.empty())
             return "expected 'screenshot FILE'";
+        if (std::string problem = engine::PictureTargetProblem(file); !problem.empty())
+            return "cannot write the screenshot: " + problem;
         if (!engine::RenderToPng(host_.engine(), file))
             return "could not write the screenshot to '" + file + "'";
         return {};
