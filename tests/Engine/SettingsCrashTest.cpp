@@ -13,7 +13,6 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/SettingsStore.h"
-#include "Engine/Settings/SettingsWriter.h"
 #include "Support/ScratchFolder.h"
 
 namespace engine {
@@ -23,6 +22,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStacks = 8;
+// What a kill may lose at most: the writer's promise, whatever its interval is set to.
+constexpr auto kPromisedLoss = std::chrono::milliseconds(250);
 constexpr auto kSchedulingMargin = std::chrono::milliseconds(150);
 constexpr int kMoveSlots = 4;
 
@@ -113,7 +114,7 @@ class SettingsCrashTest : public ScratchFolderTest<::testing::TestWithParam<int>
     }
 };
 
-TEST_P(SettingsCrashTest, KilledProcessLosesAtMostTheCommitIntervalAndNoHalfFrame) {
+TEST_P(SettingsCrashTest, KilledProcessLosesAtMostAQuarterSecondAndNoHalfFrame) {
     const fs::path file = folder_ / "settings.db";
     Clock::time_point kill;
     const std::vector<Report> reports = PlayAndKill(file, GetParam(), kill);
@@ -124,7 +125,7 @@ TEST_P(SettingsCrashTest, KilledProcessLosesAtMostTheCommitIntervalAndNoHalfFram
     // handed over longer ago than that (and a margin for a busy machine) must be on disk.
     int mustHave = 0;
     for (const Report& report : reports)
-        if (kill - report.at >= SettingsWriter::kCommitInterval + kSchedulingMargin)
+        if (kill - report.at >= kPromisedLoss + kSchedulingMargin)
             mustHave = report.frame;
 
     Log::Capture capture;

@@ -332,19 +332,19 @@ TEST_F(SettingsStoreTest, ChangesThatFailToCommitAreKeptAndRetried) {
     ExpectEntries(reopened.All(), {{"coins", 11}, {"gems", 2}}, "after reopening");
 }
 
-TEST_F(SettingsStoreTest, ValuesChangedEveryFrameAreCommittedAtMostOncePerInterval) {
+TEST_F(SettingsStoreTest, ValuesChangedEveryFrameAreCommittedAtMostFourTimesASecond) {
     using Clock = std::chrono::steady_clock;
+    const auto quarter = std::chrono::milliseconds(250);
     SettingsStore store(file_);
     const auto start = Clock::now();
     int frame = 0;
-    while (Clock::now() - start <
-           3 * SettingsWriter::kCommitInterval - std::chrono::milliseconds(100)) {
+    while (Clock::now() - start < 3 * quarter - std::chrono::milliseconds(100)) {
         store.SetInt("Frame", ++frame);
         store.SetFloat("Timer", static_cast<float>(frame) / 60);
         store.EndFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const auto intervals = (Clock::now() - start) / SettingsWriter::kCommitInterval;
+    const auto intervals = (Clock::now() - start) / quarter;
     const auto commits = store.CommitCount();
     EXPECT_LE(commits, static_cast<std::uint64_t>(1 + intervals)) << frame << " frames";
     EXPECT_GE(commits, 2u) << "commits go on while the values keep changing";
