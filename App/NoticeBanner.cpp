@@ -19,7 +19,7 @@ engine::Text* MakeBanner(engine::Engine& engine) {
     engine.DontDestroyOnLoad(root);
     engine::GameObject* panel = scene::MakeUi(engine, root, "Panel", {0, 740}, {1060, 150});
     scene::AddImage(panel, kBackdrop, {}, false);
-    engine::Text* text = scene::AddText(engine, panel, "Text", {0, 0}, {1020, 130}, "", 30, true);
+    engine::Text* text = scene::AddText(engine, panel, "Text", {0, 0}, {1020, 130}, "", 26, true);
     text->color = engine::Color::White();
     return text;
 }

@@ -105,9 +105,9 @@ void SettingsWriter::ReportFailure() {
     failing_ = true;
     Log::Error("settings: cannot write \"" + file_.string() + "\" (" + database_->LastError() +
                "); the changes stay in memory and are retried");
-    Notices::Post(
-        "settings " + file_.string(),
-        "Progress cannot be saved: " + database_->LastError() + " (" + file_.string() + ")");
+    // The log names the file; the player gets the gist in a line that fits the screen.
+    Notices::Post("settings " + file_.string(),
+                  "Progress cannot be saved: " + database_->LastError());
 }
 
 void SettingsWriter::ReportRecovery() {
