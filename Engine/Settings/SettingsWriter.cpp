@@ -20,6 +20,8 @@ SettingsWriter::~SettingsWriter() {
     if (!unsaved_.Empty())
         Log::Error("settings: " + std::to_string(unsaved_.changes.size()) +
                    " changes could not be written to \"" + file_.string() + "\" and are lost");
+    // The notice speaks of this store; a store opened next on the file says so again if need be.
+    Notices::Withdraw(NoticeTopic());
 }
 
 void SettingsWriter::Submit(SettingsBatch&& batch, bool urgent) {
@@ -99,6 +101,10 @@ void SettingsWriter::Save(SettingsBatch&& batch) {
 
 // Said once per run of failures, in the log and to the player: a broken disk must not flood the
 // log every frame, and progress that is not being saved must not go unnoticed.
+std::string SettingsWriter::NoticeTopic() const {
+    return "settings " + file_.string();
+}
+
 void SettingsWriter::ReportFailure() {
     if (failing_)
         return;
@@ -106,8 +112,7 @@ void SettingsWriter::ReportFailure() {
     Log::Error("settings: cannot write \"" + file_.string() + "\" (" + database_->LastError() +
                "); the changes stay in memory and are retried");
     // The log names the file; the player gets the gist in a line that fits the screen.
-    Notices::Post("settings " + file_.string(),
-                  "Progress cannot be saved: " + database_->LastError());
+    Notices::Post(NoticeTopic(), "Progress cannot be saved: " + database_->LastError());
 }
 
 void SettingsWriter::ReportRecovery() {
@@ -115,7 +120,7 @@ void SettingsWriter::ReportRecovery() {
         return;
     failing_ = false;
     Log::Info("settings: writing \"" + file_.string() + "\" works again");
-    Notices::Withdraw("settings " + file_.string());
+    Notices::Withdraw(NoticeTopic());
 }
 
 }  // namespace engine

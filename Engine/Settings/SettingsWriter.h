@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "Engine/Settings/SettingsBatch.h"
@@ -47,6 +48,7 @@ class SettingsWriter {
     void Save(SettingsBatch&& batch);
     void ReportFailure();
     void ReportRecovery();
+    std::string NoticeTopic() const;
 
     std::unique_ptr<SettingsDatabase> database_;
     std::filesystem::path file_;
