@@ -73,8 +73,8 @@ void SettingsFile::RefuseOddFiles(const fs::path& file) {
 std::string SettingsFile::Truncation(const fs::path& file) {
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
-    // Below two bytes nothing of a database is left; a file SQLite has just made is never
-    // left that small, since turning WAL on writes its first page at once.
+    // Below two bytes nothing of a database is left. A file this store made holds a whole page
+    // from the moment WAL is turned on, before anything is stored in it.
     if (ec || size > 1)
         return {};
     return "truncated to " + std::to_string(size) + (size == 1 ? " byte" : " bytes");
