@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,6 +110,69 @@ TEST_F(GameHostSavingTest, AStoreThatRefusesWritesIsShownInABannerAndReportedOnc
     EXPECT_EQ(banner(), nullptr) << "the banner goes once saving works again";
     EXPECT_EQ(peer.Value("Coins"), "1");
     EXPECT_EQ(reported_.size(), 1u);
+}
+
+// The headless program reading its script from a pipe, so the test can act between lines.
+class PipedGame {
+  public:
+    PipedGame(const std::filesystem::path& dataDir, const std::filesystem::path& outFile,
+              const std::filesystem::path& errFile) {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        child_ = fork();
+        if (child_ == 0) {
+            dup2(fds[0], 0);
+            close(fds[1]);
+            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(err, 2);
+            const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            execl(COINSTACK_BINARY, COINSTACK_BINARY, "--headless", "--data-dir", dataDir.c_str(),
+                  "--script", "-", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[0]);
+        script_ = fds[1];
+    }
+    void Send(const std::string& lines) {
+        EXPECT_EQ(write(script_, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    }
+    int End() {
+        close(script_);
+        int status = 0;
+        waitpid(child_, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t child_ = -1;
+    int script_ = -1;
+};
+
+TEST_F(GameHostSavingTest, AHeadlessRunPrintsTheNoticeOnceOnStandardError) {
+    const auto errFile = data_.path() / "stderr.txt";
+    PipedGame game(data_.path() / "game", data_.path() / "stdout.txt", errFile);
+    game.Send("set Coins int 1\nframes 1\n");
+    const auto file = data_.path() / "game" / "settings.db";
+    const auto start = Clock::now();
+    while (!std::filesystem::exists(file) && Clock::now() - start < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Peer peer(file);
+    while (peer.Value("Coins") != "1" && Clock::now() - start < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(peer.Value("Coins"), "1") << "the game has started and saved";
+    ASSERT_TRUE(peer.Exec("BEGIN IMMEDIATE"));
+    game.Send("set Coins int 2\nframes 20\nset Coins int 3\nframes 20\n");
+    EXPECT_EQ(game.End(), 0);
+    ASSERT_TRUE(peer.Exec("COMMIT"));
+    std::ifstream in(errFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string err = text.str();
+    const std::string notice = "notice: Progress cannot be saved";
+    const size_t first = err.find(notice);
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(notice, first + 1), std::string::npos) << "printed once: " << err;
 }
 
 }  // namespace
