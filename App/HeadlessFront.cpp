@@ -7,6 +7,7 @@
 #include "App/GameHost.h"
 #include "App/Headless/BoardPicture.h"
 #include "App/Headless/GameCommands.h"
+#include "App/Headless/NetCommands.h"
 #include "App/Headless/ScriptRunner.h"
 #include "Engine/Settings/SettingsStore.h"
 #include "Engine/Window/Screenshot.h"
@@ -40,6 +41,7 @@ int RunScript(const CommandLine& args, std::istream& script) {
     GameHost host(HeadlessOptions(args));
     ScriptRunner runner(host, std::cout);
     AddGameCommands(runner);
+    AddNetCommands(runner);
     int status = runner.Run(script, std::cerr);
     if (status == 0 && args.botSeconds > 0)
         status = RunBot(runner, args.botSeconds);
