@@ -76,6 +76,11 @@ void AdsMain::StartAd(int number) {
 }
 
 void AdsMain::RvStackClicked(StackMain* stack) {
+    // One rent at a time, and the guard comes before `adsStack` moves: the running countdown
+    // and the emptying routine both work on `adsStack`, so pointing it at a second ad stack
+    // would leave the first one rented for good.
+    if (isRentStack || emptying_)
+        return;
     adsStack = stack;
     StartAd(1);
 }
@@ -84,8 +89,6 @@ void AdsMain::GiveAdsRewards() {
     GameManager* board = Board();
     switch (adShown) {
         case 1:
-            // A rent already running keeps its stack; renting a second one at once would
-            // orphan the first one's countdown and leave it rented for good.
             if (adsStack && !isRentStack) {
                 adsStack->SetAsRented();
                 _timeRent = 0;
