@@ -1,5 +1,6 @@
 #include "Game/AdStack/AdsMain.h"
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "Shell/Screens/PersistentCanvas.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
+#include "Shell/Util/StoredRange.h"
 
 using engine::Settings;
 
@@ -47,7 +49,7 @@ int BoardPosition(const GameManager& board, const StackMain* stack) {
 }  // namespace
 
 void AdsMain::Awake() {
-    curAdsStack = Settings::GetInt(std::string(curAdsStackKey), 0);
+    curAdsStack = StoredRange::Clamp(std::string(curAdsStackKey), 0, 0, INT_MAX);
     SetAdRoleAt(curAdsStack);
 }
 
@@ -210,7 +212,7 @@ void AdsMain::EndDoubleReward() {
 }
 
 void AdsMain::SetNextAdStack() {
-    ++curAdsStack;
+    curAdsStack = StoredRange::SaturatedAdd(curAdsStack, 1, "curAdsStack");
     SetAdRoleAt(curAdsStack);
     Settings::SetInt(std::string(curAdsStackKey), curAdsStack);
 }
