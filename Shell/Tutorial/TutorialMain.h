@@ -45,5 +45,6 @@ class TutorialMain : public engine::Component {
   private:
     TutoThings* Current();
     void FinishAll();
+    void KeepStepReachable();
     void AfterTaskReport();
 };
