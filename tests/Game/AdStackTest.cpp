@@ -92,10 +92,10 @@ TEST_F(AdStackTest, RentedStackIsEmptiedOneCoinPerTenthAfterItsTime) {
 
 TEST_F(AdStackTest, ASecondAdStackTappedDuringARentChangesNothing) {
     stack(6).SetAsAds();
-    ASSERT_EQ(host_->TapObject(stack(5).gameObject()), "");
+    ASSERT_TRUE(host_->TapObject(stack(5).gameObject()).ok());
     host_->Seconds(10);
     ASSERT_TRUE(ads().isRentStack);
-    ASSERT_EQ(host_->TapObject(stack(6).gameObject()), "");
+    ASSERT_TRUE(host_->TapObject(stack(6).gameObject()).ok());
     host_->Frames(2);
     EXPECT_EQ(ads().adsStack.get(), &stack(5));
     EXPECT_EQ(stack(6).stackStatus, StackStatus::Ads);
@@ -106,7 +106,7 @@ TEST_F(AdStackTest, ASecondAdStackTappedDuringARentChangesNothing) {
     stack(5).AddCoin(CoinNo::Coin4, true, 0, stack(5).GetLastCoinPosRot());
     host_->Seconds(50.2);
     ASSERT_TRUE(ads().IsEmptying());
-    ASSERT_EQ(host_->TapObject(stack(6).gameObject()), "");
+    ASSERT_TRUE(host_->TapObject(stack(6).gameObject()).ok());
     host_->Frames(2);
     EXPECT_EQ(stack(6).stackStatus, StackStatus::Ads);
     EXPECT_EQ(ads().adsStack.get(), &stack(5));
@@ -115,7 +115,7 @@ TEST_F(AdStackTest, ASecondAdStackTappedDuringARentChangesNothing) {
     host_->Seconds(0.5);
     EXPECT_EQ(stack(1).stackedCoinsTotal(), 1);
     EXPECT_EQ(stack(5).stackStatus, StackStatus::Ads) << "the first stack is offered again";
-    ASSERT_EQ(host_->TapObject(stack(6).gameObject()), "");
+    ASSERT_TRUE(host_->TapObject(stack(6).gameObject()).ok());
     host_->Frames(2);
     EXPECT_EQ(stack(6).stackStatus, StackStatus::Open) << "once it is over, renting works again";
     EXPECT_TRUE(ads().isRentStack);

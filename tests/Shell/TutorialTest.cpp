@@ -35,14 +35,16 @@ class TutorialTest : public GameFixture {
         for (int i = 0; i < actions && !tuto().tutoDone; ++i) {
             const std::string step =
                 tuto().allTutorials.at(static_cast<size_t>(tuto().tutoReach)).name;
+            CommandResult done = CommandResult::Failed("no taught move for step " + step);
             if (step == "SELECT")
-                host_->TapObject(board().allStack[0]->gameObject());
+                done = host_->TapObject(board().allStack[0]->gameObject());
             else if (step == "MOVE")
-                host_->TapObject(board().allStack[2]->gameObject());
+                done = host_->TapObject(board().allStack[2]->gameObject());
             else if (step == "MERGE")
-                host_->Click("Canvas/Play/MergeButton");
+                done = host_->Click("Canvas/Play/MergeButton");
             else if (step == "DEAL")
-                host_->Click("Canvas/Play/DealButton");
+                done = host_->Click("Canvas/Play/DealButton");
+            EXPECT_TRUE(done.ok()) << done;
             host_->Seconds(0.3);
         }
     }
@@ -165,10 +167,12 @@ class TutorialInputTest : public TutorialTest {
         const int kind = std::uniform_int_distribution<int>(0, 99)(random);
         if (kind < 50) {
             const int stack = std::uniform_int_distribution<int>(0, 11)(random);
-            host_->TapObject(board().allStack[stack]->gameObject());
+            EXPECT_TRUE(host_->TapObject(board().allStack[stack]->gameObject()).ok());
             host_->Frames(2);
         } else if (kind < 85) {
-            host_->Click(kButtons[std::uniform_int_distribution<int>(0, 6)(random)]);
+            // A hidden button (the double reward while it runs) takes no click; that is fine.
+            static_cast<void>(
+                host_->Click(kButtons[std::uniform_int_distribution<int>(0, 6)(random)]));
             host_->Frames(2);
         } else if (kind < 96) {
             host_->Seconds(std::uniform_real_distribution<double>(0.1, 2.0)(random));
