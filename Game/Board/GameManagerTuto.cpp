@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <string>
 
-#include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
 #include "Game/Board/GameManager.h"
 #include "Game/Stacks/StackMain.h"

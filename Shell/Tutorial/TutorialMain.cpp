@@ -93,9 +93,7 @@ void TutorialMain::KeepStepReachable() {
         DebugLog::LogWarning("Tutorial: the step \"" + step->name +
                              "\" cannot be done on this board past the first level; the "
                              "tutorial ends");
-        FinishAll();
-        for (const auto& each : allTutorials)
-            ShowStepObjects(each, false);
+        EndUnfinishable();
         return;
     }
     DebugLog::LogWarning("Tutorial: the board no longer allows the step \"" + step->name +
@@ -111,6 +109,20 @@ void TutorialMain::KeepStepReachable() {
     }
     StartNextTuto(0);
     AfterTaskReport();
+    // A scene whose taught stacks cannot hold the taught board (locked, say) would be laid
+    // again every frame; it gets no tutorial instead.
+    if (!tutoDone && Current() && !board->TutorialStepReachable(Current()->name)) {
+        DebugLog::LogWarning(
+            "Tutorial: the taught board does not fit this board; the tutorial "
+            "ends");
+        EndUnfinishable();
+    }
+}
+
+void TutorialMain::EndUnfinishable() {
+    FinishAll();
+    for (const auto& each : allTutorials)
+        ShowStepObjects(each, false);
 }
 
 void TutorialMain::FinishAll() {

@@ -46,5 +46,6 @@ class TutorialMain : public engine::Component {
     TutoThings* Current();
     void FinishAll();
     void KeepStepReachable();
+    void EndUnfinishable();
     void AfterTaskReport();
 };

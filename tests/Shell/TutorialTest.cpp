@@ -256,6 +256,18 @@ TEST_F(TutorialTest, PastTheFirstLevelAStuckTutorialEndsAndKeepsTheBoard) {
     EXPECT_TRUE(tuto().CanDoThisTask("DEAL"));
 }
 
+TEST_F(TutorialTest, ATaughtBoardThatCannotBeLaidEndsTheTutorialInsteadOfRelayingForever) {
+    engine::Log::Capture log;
+    board().allStack[2]->stackStatus = StackStatus::Lock;
+    host_->Frames(3);
+    EXPECT_TRUE(tuto().tutoDone);
+    int warnings = 0;
+    for (const auto& line : log.Lines())
+        warnings += line.text.find("laid again") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(tuto().CanDoThisTask("DEAL"));
+}
+
 TEST(TutorialSteps, DuplicateNamesUseTheLaterStepAndEmptyStepsFinish) {
     engine::Log::SetEcho(false);
     engine::Engine engine;
