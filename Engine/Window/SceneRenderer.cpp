@@ -60,6 +60,12 @@ void SceneRenderer::Draw(Engine& engine) {
     texts_.EndFrame();
 }
 
+uint64_t SceneRenderer::Fingerprint(Engine& engine) {
+    painter_.BeginFingerprint();
+    Draw(engine);
+    return painter_.EndFingerprint();
+}
+
 void SceneRenderer::DrawWorld(const Projector& projector) {
     std::vector<WorldItem> items;
     items.reserve(contents_.meshes.size() + contents_.labels.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "Engine/Window/Painter.h"
 #include "Engine/Window/SceneContents.h"
 #include "Engine/Window/TextCache.h"
@@ -24,6 +26,9 @@ class SceneRenderer {
 
     // Draws without presenting, so the caller decides where the picture goes.
     void Draw(Engine& engine);
+    // A value that changes whenever Draw would draw a different picture, found without
+    // drawing: a window need not redraw a scene in which nothing moved.
+    uint64_t Fingerprint(Engine& engine);
     const TextCache& texts() const { return texts_; }
 
   private:

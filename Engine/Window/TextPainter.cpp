@@ -41,6 +41,7 @@ void TextPainter::DrawInRect(const Text& text, PixelRect rect, float pixelSize, 
         h *= rect.w / w;
         w = rect.w;
     }
+    painter_.NoteContent(text.text);
     float x = rect.x + (rect.w - w) / 2;
     if (text.alignment == TextAlignment::Left)
         x = rect.x;
@@ -57,6 +58,7 @@ void TextPainter::DrawCentred(const Text& text, PixelPoint centre, float pixelSi
     if (!entry)
         return;
     const float w = static_cast<float>(entry->width), h = static_cast<float>(entry->height);
+    painter_.NoteContent(text.text);
     painter_.DrawTexture(entry->texture, {centre.x - w / 2, centre.y - h / 2, w, h},
                          OpacityOf(color));
 }

@@ -1,16 +1,21 @@
 #include "Engine/Window/Window.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Platform/Platform.h"
 #include "Engine/Window/OffscreenRenderer.h"
 #include "Engine/Window/SceneRenderer.h"
 #include "Engine/Window/SdlPtr.h"
 
 namespace engine {
 namespace {
+
+// What a frame waits for when the game sets no rate: a phone's display refresh.
+constexpr int kDefaultFrameRate = 60;
 
 bool EnvSet(const char* name) {
     const char* value = std::getenv(name);
@@ -129,13 +134,7 @@ void Window::Handle(const SDL_Event& event) {
             open_ = false;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-                open_ = false;
-            // A press the window never sees released must not stay held forever.
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pressed_) {
-                pressed_ = false;
-                engine_.input().Push({PointerPhase::Canceled, engine_.input().mousePosition()});
-            }
+            HandleWindowEvent(event.window.event);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT)
@@ -162,6 +161,48 @@ void Window::Handle(const SDL_Event& event) {
     }
 }
 
+void Window::HandleWindowEvent(uint8_t windowEvent) {
+    switch (windowEvent) {
+        case SDL_WINDOWEVENT_CLOSE:
+            open_ = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            SetFocus(false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            SetFocus(true);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            minimised_ = true;
+            SetFocus(false);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            minimised_ = false;
+            redrawWanted_ = true;
+            if (windowEvent == SDL_WINDOWEVENT_RESTORED)
+                SetFocus(true);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            redrawWanted_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void Window::SetFocus(bool focused) {
+    // A press the window never sees released must not stay held forever.
+    if (!focused && pressed_) {
+        pressed_ = false;
+        engine_.input().Push({PointerPhase::Canceled, engine_.input().mousePosition()});
+    }
+    engine_.GetService<Platform>().SetFocus(focused);
+}
+
 void Window::HandleMouse(PointerPhase phase, int x, int y) {
     // SDL has already mapped the mouse into the logical picture (the engine's screen); the
     // engine counts from the bottom left, at pixel centres.
@@ -175,10 +216,26 @@ void Window::HandleMouse(PointerPhase phase, int x, int y) {
 }
 
 void Window::DrawFrame() {
-    if (!open_)
+    if (!open_ || minimised_)
+        return;
+    const uint64_t fingerprint = Fingerprint();
+    if (!redrawWanted_ && shownFingerprint_ == fingerprint)
         return;
     DrawScene();
     SDL_RenderPresent(parts_->renderer.get());
+    shownFingerprint_ = fingerprint;
+    redrawWanted_ = false;
+    ++picturesShown_;
+}
+
+uint64_t Window::Fingerprint() {
+    uint64_t fingerprint = parts_->scene ? parts_->scene->Fingerprint(engine_)
+                                         : parts_->offscreen->Fingerprint(engine_);
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(parts_->renderer.get(), &width, &height);
+    // The window's own size scales the picture: a resize is a new picture too.
+    return fingerprint ^ (static_cast<uint64_t>(width) << 40) ^
+           (static_cast<uint64_t>(height) << 20);
 }
 
 std::optional<Picture> Window::Capture() {
@@ -228,26 +285,33 @@ void Window::ShowOffscreen() {
 }
 
 void Window::Run(const std::function<void()>& perFrame) {
+    uint64_t deadline = SDL_GetPerformanceCounter();
     while (PumpEvents()) {
-        const uint64_t frameStart = SDL_GetPerformanceCounter();
         if (perFrame)
             perFrame();
         if (!open_)
             break;
         engine_.Frame();
-        WaitForNextFrame(frameStart);
+        SleepUntilNextFrame(deadline);
     }
 }
 
-void Window::WaitForNextFrame(uint64_t frameStart) const {
-    const int rate = engine_.time().targetFrameRate;
-    if (rate <= 0)
+// Frames keep to a fixed schedule, so time spent in one frame does not delay the next; after a
+// stall (a debugger, a slow frame) the schedule starts again from now instead of racing to
+// catch up.
+void Window::SleepUntilNextFrame(uint64_t& deadline) const {
+    const int target = engine_.time().targetFrameRate;
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t period =
+        frequency / static_cast<uint64_t>(target > 0 ? target : kDefaultFrameRate);
+    const uint64_t now = SDL_GetPerformanceCounter();
+    deadline += period;
+    if (deadline + period < now) {
+        deadline = now;
         return;
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    const double spent = (SDL_GetPerformanceCounter() - frameStart) / frequency;
-    const double left = 1.0 / rate - spent;
-    if (left > 0.001)
-        SDL_Delay(static_cast<Uint32>(left * 1000));
+    }
+    if (deadline > now)
+        SDL_Delay(static_cast<Uint32>((deadline - now) * 1000 / frequency));
 }
 
 uint32_t Window::WindowId() const {
@@ -297,6 +361,18 @@ void Window::SimulateBackspace() {
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = SDLK_BACKSPACE;
     event.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+    SDL_PushEvent(&event);
+}
+
+void Window::SimulateWindowEvent(WindowEvent windowEvent) {
+    static constexpr Uint8 kSdlEvents[] = {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED,
+                                           SDL_WINDOWEVENT_MINIMIZED,  SDL_WINDOWEVENT_RESTORED,
+                                           SDL_WINDOWEVENT_HIDDEN,     SDL_WINDOWEVENT_SHOWN,
+                                           SDL_WINDOWEVENT_EXPOSED};
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = WindowId();
+    event.window.event = kSdlEvents[static_cast<size_t>(windowEvent)];
     SDL_PushEvent(&event);
 }
 
