@@ -1,7 +1,6 @@
 #include "Engine/Window/SceneRenderer.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "Engine/Core/Engine.h"
 #include "Engine/UI/UiLayout.h"
@@ -50,13 +49,12 @@ void SceneRenderer::Draw(Engine& engine) {
     painter_.SetTargetSize(width, height);
     contents_.Gather(engine);
     painter_.Clear(contents_.camera ? contents_.camera->background : kNoCameraBackground);
-    std::optional<Projector> projector;
     if (contents_.camera) {
-        projector.emplace(*contents_.camera, width, height);
-        DrawWorld(*projector);
+        const Projector projector(*contents_.camera, width, height);
+        DrawWorld(projector);
+        DrawWorldBursts(projector);
     }
     DrawCanvases(height);
-    DrawBursts(projector ? &*projector : nullptr, height);
     texts_.EndFrame();
 }
 
@@ -98,23 +96,30 @@ void SceneRenderer::DrawWorld(const Projector& projector) {
 void SceneRenderer::DrawCanvases(int height) {
     TextPainter texts(texts_, painter_);
     CanvasPainter canvases(contents_, painter_, texts, height);
-    for (const Canvas* canvas : contents_.canvases)
-        canvases.Draw(*canvas);
-}
-
-void SceneRenderer::DrawBursts(const Projector* projector, int height) {
     BurstPainter bursts(painter_);
-    for (const auto& [effect, canvas] : contents_.bursts) {
-        if (canvas) {
+    for (const Canvas* canvas : contents_.canvases) {
+        canvases.Draw(*canvas);
+        // A canvas's bursts top its own elements but stay under the canvases drawn after it.
+        for (const auto& [effect, owner] : contents_.bursts) {
+            if (owner != canvas)
+                continue;
             const Rect r = UiLayout::Of(*canvas, *effect->transform()).rect;
             const Vector2 c = r.Center();
             bursts.Draw(*effect, {c.x, height - c.y}, std::max({r.width, r.height, 40.0f}));
-        } else if (projector) {
-            const Vector3 s = projector->ToScreen(effect->transform()->position());
-            if (projector->Visible(s.z))
-                bursts.Draw(*effect, {s.x, height - s.y},
-                            kWorldBurstRadius * projector->PixelsPerUnit(s.z));
         }
+    }
+}
+
+// Bursts in the world belong to the world: every canvas is drawn over them.
+void SceneRenderer::DrawWorldBursts(const Projector& projector) {
+    BurstPainter bursts(painter_);
+    for (const auto& [effect, canvas] : contents_.bursts) {
+        if (canvas)
+            continue;
+        const Vector3 s = projector.ToScreen(effect->transform()->position());
+        if (projector.Visible(s.z))
+            bursts.Draw(*effect, {s.x, projector.screenHeight() - s.y},
+                        kWorldBurstRadius * projector.PixelsPerUnit(s.z));
     }
 }
 

@@ -342,6 +342,37 @@ TEST_F(RenderUiTest, ParticleBurstShowsOnlyWhilePlaying) {
     EXPECT_EQ(litAround(done, uiCentre), 0);
 }
 
+TEST_F(RenderUiTest, BurstsStayUnderTheCanvasesAboveTheirOwnLayer) {
+    // A full-screen panel on a higher canvas, as a settings screen is; bursts in the world and
+    // in the lower canvas go off under it, a burst in the panel's own canvas over it.
+    Canvas* panels = MakeCanvas("Panels", 5);
+    Panel("Screen", panels->transform(), {0, 0}, {1080, 1920}, kBlue);
+    auto burst = [&](GameObject* object) {
+        auto* effect = object->AddComponent<ParticleEffect>();
+        effect->color = {1, 1, 0.3f, 1};
+        effect->particles = 24;
+        effect->Play();
+        return effect;
+    };
+    ParticleEffect* world = burst(engine.CreateObject("WorldBurst"));
+    ParticleEffect* under = burst(Ui("UiBurst", nullptr, {0, -600}, {200, 200}));
+    ParticleEffect* over = burst(Ui("PanelBurst", panels->transform(), {0, 600}, {200, 200}));
+    engine.RunFrames(20);
+
+    auto litAround = [&](const Picture& picture, Vector2 centre) {
+        int lit = 0;
+        for (int dy = -120; dy <= 120; ++dy)
+            for (int dx = -120; dx <= 120; ++dx)
+                lit += !Near(At(picture, centre.x + dx, centre.y + dy), ToPixel(kBlue), 30);
+        return lit;
+    };
+    const Vector3 worldAt = Camera::main()->WorldToScreenPoint(world->transform()->position());
+    const Picture picture = Render();
+    EXPECT_EQ(litAround(picture, {worldAt.x, worldAt.y}), 0) << "the world's burst";
+    EXPECT_EQ(litAround(picture, RectOf(*under).Center()), 0) << "the lower canvas's burst";
+    EXPECT_GT(litAround(picture, RectOf(*over).Center()), 50) << "the panel's own burst";
+}
+
 TEST_F(RenderUiTest, CanvasesStillDrawWithoutACamera) {
     engine.Destroy(Camera::main()->gameObject());
     engine.Frame();
