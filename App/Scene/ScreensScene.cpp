@@ -262,7 +262,9 @@ void MakeEndScreens(Engine& engine, GameObject* canvas, UiManager& ui) {
 void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
     GameObject* root = engine.CreateObject("PersistentCanvas");
     root->transform().SetSize(kCanvasSize);
-    root->AddComponent<engine::Canvas>()->sortingOrder = 10;
+    // Above the screens, under the shell's panels (settings, dialogs, the tutorial's hints): a
+    // panel covers the counter and the bursts and popups a merge leaves here.
+    root->AddComponent<engine::Canvas>()->sortingOrder = 2;
     root->SetActive(false);
     auto* persistent = root->AddComponent<PersistentCanvas>();
     Button* bar = MakeButton(engine, root, "CoinBar", {-350, 900}, {340, 100}, Look(kPanel), "");
@@ -276,10 +278,15 @@ void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
         if (UiManager::Instance)
             UiManager::Instance->MakeTf(shopRef.get());
     });
-    // Copies of it linger over merged stacks and above every screen, so it is a faint round glow.
+    // Sparks that burst each time it is shown and are gone with its clip: a merge leaves copies
+    // of it over the stack for a long while, which must not stay drawn there.
     GameObject* flourish = MakeUi(engine, root, "PartCoin", {-350, 900}, {170, 170});
-    AddRoundedImage(flourish, {1, 0.9f, 0.35f, 0.3f}, "sparkle_circle", false);
-    persistent->partCoinParticle = AddClip(flourish, "coin_burst", 1.2f);
+    auto* sparks = flourish->AddComponent<engine::ParticleEffect>();
+    sparks->color = {1, 0.85f, 0.3f, 1};
+    sparks->particles = 20;
+    sparks->duration = 1.2f;
+    sparks->playOnAwake = true;
+    persistent->partCoinParticle = AddClip(flourish, "coin_burst", sparks->duration);
     flourish->SetActive(false);
     persistent->partCoin = flourish;
     GameObject* popup = engine.CreateTemplate("GetCoinAnim");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "App/GameHost.h"
 #include "Engine/Core/Camera.h"
@@ -11,6 +12,7 @@
 #include "Engine/UI/Graphic.h"
 #include "Engine/Window/Screenshot.h"
 #include "Game/Board/GameManager.h"
+#include "Game/Board/GetCoinAnim.h"
 #include "Game/Stacks/StackMain.h"
 #include "ProcessRun.h"
 #include "Shell/Screens/PersistentCanvas.h"
@@ -162,6 +164,65 @@ TEST_F(Screenshot, AStackInMergeShowsItsGlowAndADealShowsCoinsInFlight) {
         }
     EXPECT_GT(flying, 0) << "the deal's coins fly in from outside the board";
     EXPECT_GT(drawn, 0);
+}
+
+// What a merge leaves on the overlay: copies of the coin flourish and the reward popup.
+std::vector<engine::GameObject*> MergeLeftovers() {
+    std::vector<engine::GameObject*> found;
+    const PersistentCanvas& overlay = *UiManager::Instance->allCanvas.persistent;
+    for (engine::Transform* child : overlay.transform()->children()) {
+        engine::GameObject* object = child->gameObject();
+        const bool flourish = object->name.starts_with(overlay.partCoin->name);
+        if (object != overlay.partCoin.get() && object->activeSelf() &&
+            (flourish || object->GetComponent<GetCoinAnim>()))
+            found.push_back(object);
+    }
+    return found;
+}
+
+TEST_F(Screenshot, AMergesFlourishGoesWithItsBurstAndStaysUnderPanels) {
+    TapStack(0);
+    TapStack(2);
+    host->Seconds(2);
+    ASSERT_EQ(Stack(2).stackStatus, StackStatus::Merge);
+    host->Click("Canvas/Play/MergeButton");
+    for (int frame = 0; frame < 300 && MergeLeftovers().empty(); ++frame)
+        host->Frames(1);
+    const std::vector<engine::GameObject*> leftovers = MergeLeftovers();
+    ASSERT_FALSE(leftovers.empty()) << "the merge leaves its flourish over the stack";
+    // Shown again, a flourish bursts again: take this picture after the one it is compared with.
+    auto withoutLeftovers = [&] {
+        for (auto* object : leftovers)
+            object->SetActive(false);
+        Picture picture = Shot();
+        for (auto* object : leftovers)
+            object->SetActive(true);
+        return picture;
+    };
+
+    // The settings screen opened while the flourish still bursts covers it.
+    ASSERT_EQ(host->Click("Canvas/Play/SettingsBtn"), "");
+    host->Frames(2);
+    auto* panel = host->engine().Find("ShellCanvas/Settings/Panel");
+    ASSERT_TRUE(panel && panel->activeInHierarchy());
+    const auto rect = engine::Canvas::Of(panel->transform())->ScreenRect(panel->transform());
+    engine::Transform& flourish = leftovers.front()->transform();
+    ASSERT_TRUE(rect.Contains(engine::Canvas::Of(flourish)->ScreenRect(flourish).Center()))
+        << "the flourish is where the panel is";
+    if (auto* burst = leftovers.front()->GetComponent<engine::ParticleEffect>()) {
+        EXPECT_TRUE(burst->IsPlaying()) << "and still bursts";
+    }
+    const Picture covered = Shot();
+    EXPECT_EQ(CountDifferent(covered, withoutLeftovers(), rect), 0);
+
+    // Once its burst is over, nothing of it is drawn, though the copy lives on for a while.
+    ASSERT_EQ(host->Click("ShellCanvas/Settings/Panel/PlayBtn"), "");
+    host->Seconds(3);
+    for (auto* object : leftovers)
+        ASSERT_TRUE(object->activeInHierarchy());
+    const engine::Rect screen{0, 0, 540, 960};
+    const Picture later = Shot();
+    EXPECT_EQ(CountDifferent(later, withoutLeftovers(), screen), 0);
 }
 
 TEST_F(Screenshot, TheSettingsScreenIsDrawnOverThePlayScreen) {
