@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "App/GameHost.h"
@@ -13,6 +15,8 @@
 #include "Engine/Window/Screenshot.h"
 #include "Game/Board/GameManager.h"
 #include "Game/Board/GetCoinAnim.h"
+#include "Game/Levels/LevelSetup.h"
+#include "Game/Stacks/CoinNo.h"
 #include "Game/Stacks/StackMain.h"
 #include "ProcessRun.h"
 #include "Shell/Screens/PersistentCanvas.h"
@@ -164,6 +168,92 @@ TEST_F(Screenshot, AStackInMergeShowsItsGlowAndADealShowsCoinsInFlight) {
         }
     EXPECT_GT(flying, 0) << "the deal's coins fly in from outside the board";
     EXPECT_GT(drawn, 0);
+}
+
+// A colour as the eye places it (CIE L*a*b*, D65 white) from the sRGB the picture holds.
+struct Lab {
+    double l, a, b;
+};
+
+Lab ToLab(Color c) {
+    auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(c.r), g = linear(c.g), b = linear(c.b);
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+// How different two colours look (CIEDE2000): about 2 is barely seen, above 20 they are plainly
+// two colours.
+double ColourDifference(Color first, Color second) {
+    const Lab p = ToLab(first), q = ToLab(second);
+    constexpr double kDegree = std::numbers::pi / 180;
+    const double cMean = (std::hypot(p.a, p.b) + std::hypot(q.a, q.b)) / 2;
+    const double g =
+        0.5 * (1 - std::sqrt(std::pow(cMean, 7) / (std::pow(cMean, 7) + std::pow(25, 7))));
+    const double a1 = (1 + g) * p.a, a2 = (1 + g) * q.a;
+    const double c1 = std::hypot(a1, p.b), c2 = std::hypot(a2, q.b);
+    auto hue = [](double b, double a) {
+        const double h = std::atan2(b, a) / kDegree;
+        return h < 0 ? h + 360 : h;
+    };
+    const double h1 = hue(p.b, a1), h2 = hue(q.b, a2);
+    double dh = c1 * c2 == 0 ? 0 : h2 - h1;
+    dh += dh > 180 ? -360 : dh < -180 ? 360 : 0;
+    const double dL = q.l - p.l, dC = c2 - c1;
+    const double dH = 2 * std::sqrt(c1 * c2) * std::sin(dh / 2 * kDegree);
+    const double lMean = (p.l + q.l) / 2, cpMean = (c1 + c2) / 2;
+    double hMean = h1 + h2;
+    if (c1 * c2 != 0)
+        hMean =
+            std::abs(h1 - h2) <= 180 ? hMean / 2 : (hMean < 360 ? hMean + 360 : hMean - 360) / 2;
+    const double t =
+        1 - 0.17 * std::cos((hMean - 30) * kDegree) + 0.24 * std::cos(2 * hMean * kDegree) +
+        0.32 * std::cos((3 * hMean + 6) * kDegree) - 0.20 * std::cos((4 * hMean - 63) * kDegree);
+    const double turn = 30 * std::exp(-std::pow((hMean - 275) / 25, 2));
+    const double rc = 2 * std::sqrt(std::pow(cpMean, 7) / (std::pow(cpMean, 7) + std::pow(25, 7)));
+    const double sl = 1 + 0.015 * std::pow(lMean - 50, 2) / std::sqrt(20 + std::pow(lMean - 50, 2));
+    const double sc = 1 + 0.045 * cpMean, sh = 1 + 0.015 * cpMean * t;
+    const double rt = -std::sin(2 * turn * kDegree) * rc;
+    return std::sqrt(std::pow(dL / sl, 2) + std::pow(dC / sc, 2) + std::pow(dH / sh, 2) +
+                     rt * (dC / sc) * (dH / sh));
+}
+
+TEST(ColourDifference, AgreesWithPublishedPairs) {
+    // Pairs whose CIEDE2000 difference is well known: equal, black and white, and red and a
+    // slightly darker red.
+    EXPECT_NEAR(ColourDifference({0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 1}), 0, 1e-9);
+    EXPECT_NEAR(ColourDifference({0, 0, 0, 1}, {1, 1, 1, 1}), 100, 0.5);
+    EXPECT_LT(ColourDifference({1, 0, 0, 1}, {0.98f, 0, 0, 1}), 1.5);
+}
+
+// Every coin of a level's catalogue can lie on the board with every other: whatever two numbers
+// they carry, they must not look alike (the mystery coin included).
+TEST_F(Screenshot, CoinsThatCanMeetOnOneBoardDifferClearlyInColour) {
+    LevelSetup& levels = *UiManager::Instance->levelSetup;
+    for (int level : {0, 1, 2, 7, 60, 109}) {
+        levels.curLevel = level;
+        levels.AssignLevelData();
+        std::vector<const Coin*> coins;
+        for (const auto& entry : Board().allCoins)
+            if (entry && entry->coinMesh)
+                coins.push_back(entry.get());
+        ASSERT_GE(coins.size(), 16u);
+        for (size_t i = 0; i < coins.size(); ++i)
+            for (size_t j = i + 1; j < coins.size(); ++j) {
+                if (coins[i]->coinNo == coins[j]->coinNo)
+                    continue;
+                SCOPED_TRACE("level " + std::to_string(level) + ": " +
+                             CoinNoName(coins[i]->coinNo) + " and " + CoinNoName(coins[j]->coinNo));
+                EXPECT_GT(ColourDifference(coins[i]->coinMesh->material.color,
+                                           coins[j]->coinMesh->material.color),
+                          20);
+            }
+    }
 }
 
 // What a merge leaves on the overlay: copies of the coin flourish and the reward popup.
