@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Standard alphabet, "=" padding, no line breaks.
+class Base64 {
+  public:
+    static std::string Encode(std::string_view bytes);
+    // Nothing for text that is not strict Base64 (wrong length, foreign characters, padding
+    // anywhere but at the end, more than two "=").
+    static std::optional<std::string> Decode(std::string_view text);
+    // As Decode, but raises CryptoError, for callers whose operation ends on bad input.
+    static std::string DecodeOrThrow(std::string_view text);
+};
+
+}  // namespace engine

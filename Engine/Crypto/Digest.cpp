@@ -1,0 +1,44 @@
+#include "Engine/Crypto/Digest.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+#include "Engine/Crypto/CryptoError.h"
+
+namespace engine {
+
+namespace {
+
+std::string Hex(const unsigned char* bytes, unsigned length) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(length * 2);
+    for (unsigned i = 0; i < length; ++i) {
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 0x0F];
+    }
+    return out;
+}
+
+std::string DigestHex(const EVP_MD* kind, std::string_view data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    if (EVP_Digest(data.data(), data.size(), digest, &length, kind, nullptr) != 1)
+        throw CryptoError("the digest could not be computed");
+    return Hex(digest, length);
+}
+
+}  // namespace
+
+std::string Digest::Sha1Hex(std::string_view data) {
+    return DigestHex(EVP_sha1(), data);
+}
+std::string Digest::Md5Hex(std::string_view data) {
+    return DigestHex(EVP_md5(), data);
+}
+std::string Digest::Sha256Hex(std::string_view data) {
+    return DigestHex(EVP_sha256(), data);
+}
+
+}  // namespace engine
