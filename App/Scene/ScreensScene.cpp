@@ -40,6 +40,7 @@ constexpr Vector2 kCanvasSize{1080, 1920};
 constexpr Color kPanel{0.10f, 0.12f, 0.20f, 0.85f};
 constexpr Color kGold{1.00f, 0.80f, 0.20f, 1};
 constexpr Color kGoalIdle{0.22f, 0.26f, 0.38f, 1};
+constexpr Color kGoalDone{0.18f, 0.62f, 0.30f, 1};
 constexpr Color kOnGold{0.32f, 0.18f, 0.04f, 1};
 // The bottom row of board buttons and the strip of goals under the coin counter.
 constexpr float kButtonRowY = -830;
@@ -146,6 +147,9 @@ void MakeGoals(Engine& engine, GameObject* play, PrograssionMain& progression) {
         AddRoundedImage(MakeUi(engine, widget, "Highlight", {0, 0}, {106, 106}),
                         {1, 0.9f, 0.4f, 0.5f});
         AddClip(widget, "goal_pulse", 0.8f)->loop = true;
+        // Hidden under the goal's own tile until the goal is met; the tile then turns into a
+        // white tick over it.
+        AddRoundedImage(MakeUi(engine, widget, "DoneTile", {0, 0}, {96, 96}), kGoalDone, {}, false);
         PrograssionThings thing;
         thing.coinName = "Coin" + std::to_string(kLevel0Goals[g]);
         thing.coinUi = widget;
@@ -380,6 +384,7 @@ void BuildScreens(engine::Engine& engine) {
     progression->normalClr = kGoalIdle;
     // The goal being played turns white; its number then needs a dark colour to stay legible.
     progression->selectCoinClr = {0.80f, 0.36f, 0.02f, 1};
+    progression->trueMarkSprite = "goal_tick";
     MakeGoals(engine, play, *progression);
     progression->topAnimPos = MakePoint(engine, "TopAnimPoint", nullptr,
                                         ViewportPoint(engine, {0.5f, 0.72f}, kFlightDepth));

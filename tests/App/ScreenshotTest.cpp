@@ -16,6 +16,7 @@
 #include "Game/Board/GameManager.h"
 #include "Game/Board/GetCoinAnim.h"
 #include "Game/Levels/LevelSetup.h"
+#include "Game/Levels/PrograssionMain.h"
 #include "Game/Stacks/CoinNo.h"
 #include "Game/Stacks/StackMain.h"
 #include "ProcessRun.h"
@@ -256,6 +257,35 @@ TEST_F(Screenshot, CoinsThatCanMeetOnOneBoardDifferClearlyInColour) {
     }
 }
 
+TEST_F(Screenshot, AFinishedGoalShowsATickInPlaceOfItsNumber) {
+    PrograssionMain& progression = *UiManager::Instance->prograssionMain;
+    const PrograssionThings& goal = progression.AllCoinUis.at(0);
+    engine::Transform& widget = goal.coinUi->transform();
+    const auto rect = engine::Canvas::Of(widget)->ScreenRect(widget);
+    auto share = [&](const Picture& picture, auto&& wanted) {
+        int count = 0, all = 0;
+        for (int y = static_cast<int>(rect.y) + 2; y < static_cast<int>(rect.y + rect.height) - 2;
+             ++y)
+            for (int x = static_cast<int>(rect.x) + 2;
+                 x < static_cast<int>(rect.x + rect.width) - 2; ++x, ++all)
+                count += wanted(picture.At(x, picture.height - 1 - y));
+        return static_cast<double>(count) / all;
+    };
+    // White as drawn: the tutorial's dimming may darken it evenly.
+    auto white = [](Picture::Pixel p) { return Near(p, engine::Color::White(), 12); };
+    progression.GoalCompleted(0);
+    host->Frames(1);
+    const Picture done = Shot();
+    // A white tick, not a white tile, on a tile of its own colour.
+    EXPECT_GT(share(done, white), 0.08);
+    EXPECT_LT(share(done, white), 0.45);
+    engine::GameObject* doneTile = goal.coinUi->Find("DoneTile");
+    ASSERT_TRUE(doneTile && doneTile->GetComponent<engine::Image>());
+    const engine::Color tile = doneTile->GetComponent<engine::Image>()->color;
+    EXPECT_GT(share(done, [&](Picture::Pixel p) { return Near(p, tile, 12); }), 0.3);
+    EXPECT_FALSE(goal.coinNo->gameObject()->activeInHierarchy());
+}
+
 // What a merge leaves on the overlay: copies of the coin flourish and the reward popup.
 std::vector<engine::GameObject*> MergeLeftovers() {
     std::vector<engine::GameObject*> found;
@@ -275,7 +305,7 @@ TEST_F(Screenshot, AMergesFlourishGoesWithItsBurstAndStaysUnderPanels) {
     TapStack(2);
     host->Seconds(2);
     ASSERT_EQ(Stack(2).stackStatus, StackStatus::Merge);
-    host->Click("Canvas/Play/MergeButton");
+    ASSERT_TRUE(host->Click("Canvas/Play/MergeButton").ok());
     for (int frame = 0; frame < 300 && MergeLeftovers().empty(); ++frame)
         host->Frames(1);
     const std::vector<engine::GameObject*> leftovers = MergeLeftovers();
@@ -291,7 +321,7 @@ TEST_F(Screenshot, AMergesFlourishGoesWithItsBurstAndStaysUnderPanels) {
     };
 
     // The settings screen opened while the flourish still bursts covers it.
-    ASSERT_EQ(host->Click("Canvas/Play/SettingsBtn"), "");
+    ASSERT_TRUE(host->Click("Canvas/Play/SettingsBtn").ok());
     host->Frames(2);
     auto* panel = host->engine().Find("ShellCanvas/Settings/Panel");
     ASSERT_TRUE(panel && panel->activeInHierarchy());
@@ -306,7 +336,7 @@ TEST_F(Screenshot, AMergesFlourishGoesWithItsBurstAndStaysUnderPanels) {
     EXPECT_EQ(CountDifferent(covered, withoutLeftovers(), rect), 0);
 
     // Once its burst is over, nothing of it is drawn, though the copy lives on for a while.
-    ASSERT_EQ(host->Click("ShellCanvas/Settings/Panel/PlayBtn"), "");
+    ASSERT_TRUE(host->Click("ShellCanvas/Settings/Panel/PlayBtn").ok());
     host->Seconds(3);
     for (auto* object : leftovers)
         ASSERT_TRUE(object->activeInHierarchy());

@@ -134,6 +134,30 @@ TEST_F(RenderUiTest, SpriteNamesAndRoundingShapeTheImage) {
     EXPECT_TRUE(Near(At(picture, r.x + 2, r.y + r.height / 2), ToPixel(kRed)));
 }
 
+TEST_F(RenderUiTest, TickSpritesDrawACheckMarkNotATile) {
+    Image* tick = Panel("Done", nullptr, {0, 0}, {300, 300}, kPale);
+    tick->sprite = "goal_tick";
+    const Picture picture = Render();
+    const Rect r = RectOf(*tick);
+    // Screen fractions from the bottom left: the low point where the strokes meet and the tips
+    // are inked, the corners and the middle of the top edge are not.
+    auto inked = [&](float fx, float fy) {
+        return Near(At(picture, r.x + r.width * fx, r.y + r.height * fy), ToPixel(kPale));
+    };
+    EXPECT_TRUE(inked(0.40f, 0.22f));
+    EXPECT_TRUE(inked(0.2f, 0.45f));
+    EXPECT_TRUE(inked(0.84f, 0.76f));
+    for (Vector2 empty : {Vector2{0.05f, 0.05f}, Vector2{0.05f, 0.95f}, Vector2{0.95f, 0.05f},
+                          Vector2{0.5f, 0.95f}, Vector2{0.25f, 0.8f}})
+        EXPECT_FALSE(inked(empty.x, empty.y)) << empty.x << ", " << empty.y;
+    int ink = 0;
+    for (float y = r.y; y < r.y + r.height; ++y)
+        for (float x = r.x; x < r.x + r.width; ++x)
+            ink += Near(At(picture, x, y), ToPixel(kPale));
+    EXPECT_GT(ink, r.width * r.height * 0.1f);
+    EXPECT_LT(ink, r.width * r.height * 0.4f);
+}
+
 struct FillCase {
     const char* what;
     FillMethod method;
