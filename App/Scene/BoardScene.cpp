@@ -2,6 +2,7 @@
 #include <string>
 
 #include "App/Scene/SceneParts.h"
+#include "App/Scene/SelectedTrayLight.h"
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
@@ -182,6 +183,11 @@ void MakeVisuals(Engine& engine, GameObject* stack, StackMain& main) {
     AddBody(glow, MeshShape::Quad, {"Glow", {1, 0.93f, 0.25f, 0.75f}}, {1.5f, 1, 1.5f});
     glow->SetActive(false);
     main.glow = glow;
+    // The same place as the glow: a stack being merged cannot be picked from.
+    GameObject* light = engine.CreateObject("SelectedLight", &stack->transform());
+    light->transform().SetLocalPosition({0, 0.08f, 0});
+    AddBody(light, MeshShape::Quad, {"SelectedLight", {0.45f, 0.90f, 1, 0.8f}}, {1.45f, 1, 1.45f});
+    light->SetActive(false);
     GameObject* price = engine.CreateObject("Price", &stack->transform());
     price->transform().SetLocalPosition({0, kPriceY, 0});
     main.priceLabels = price;
@@ -263,8 +269,13 @@ void BuildBoard(engine::Engine& engine) {
     GameObject* managerObject = engine.CreateObject("GameManager");
     auto* manager = managerObject->AddComponent<GameManager>();
     MakeCoinTemplates(engine, *manager);
-    for (int i = 0; i < kStacks; ++i)
-        manager->allStack.push_back(MakeStack(engine, board, i));
+    auto* lights = engine.CreateObject("TrayLights")->AddComponent<SelectedTrayLight>();
+    lights->board = manager;
+    for (int i = 0; i < kStacks; ++i) {
+        StackMain* stack = MakeStack(engine, board, i);
+        manager->allStack.push_back(stack);
+        lights->trays.push_back({stack, stack->gameObject()->Find("SelectedLight")});
+    }
     manager->partMerge = MakeParticleTemplate(engine, "PartMerge", {1, 0.9f, 0.3f, 1}, 0.8f);
     manager->partStar = MakeParticleTemplate(engine, "PartStar", {1, 1, 0.6f, 1}, 2);
     // Dealt coins come in from below the board, nearest the player: just above the button row,

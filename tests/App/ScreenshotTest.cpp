@@ -137,6 +137,33 @@ TEST_F(Screenshot, ASelectedRunIsDrawnRaised) {
     EXPECT_GT(CountDifferent(lowered, raised, {face.x - 30, face.y - 30, 60, 60}), 100);
 }
 
+TEST_F(Screenshot, TheStackHoldingTheSelectionHasItsTrayLit) {
+    auto* light = Stack(0).gameObject()->Find("SelectedLight");
+    ASSERT_TRUE(light && light->GetComponent<engine::MeshRenderer>());
+    const Color lit = light->GetComponent<engine::MeshRenderer>()->material.color;
+    // Just in front of each tray's floor, where no coin covers the light.
+    auto litTrays = [&] {
+        const Picture picture = Shot();
+        std::vector<int> found;
+        for (int i : {0, 1, 2})
+            if (CountNear(picture,
+                          ScreenOf(Stack(i).transform()->TransformPoint({0, 0.08f, -0.68f})), lit,
+                          2, 40) > 10)
+                found.push_back(i);
+        return found;
+    };
+    EXPECT_EQ(litTrays(), std::vector<int>{});
+    TapStack(0);
+    ASSERT_TRUE(Board().isSelected);
+    EXPECT_EQ(litTrays(), std::vector<int>{0});
+    // A mismatching tap drops the selection, and the light with it.
+    TapStack(1);
+    ASSERT_FALSE(Board().isSelected);
+    EXPECT_EQ(litTrays(), std::vector<int>{});
+    TapStack(1);
+    EXPECT_EQ(litTrays(), std::vector<int>{1});
+}
+
 TEST_F(Screenshot, AStackInMergeShowsItsGlowAndADealShowsCoinsInFlight) {
     TapStack(0);
     TapStack(2);
