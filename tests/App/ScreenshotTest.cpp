@@ -372,6 +372,46 @@ TEST_F(Screenshot, AMergesFlourishGoesWithItsBurstAndStaysUnderPanels) {
     EXPECT_EQ(CountDifferent(later, withoutLeftovers(), screen), 0);
 }
 
+// Mean brightness (0..255) of a row of pixels, screen coordinates from the bottom left.
+double RowBrightness(const Picture& picture, float fromX, float toX, float y) {
+    double sum = 0;
+    int count = 0;
+    const int row = picture.height - 1 - static_cast<int>(y);
+    for (int x = static_cast<int>(fromX); x < static_cast<int>(toX); ++x, ++count) {
+        const auto p = picture.At(x, row);
+        sum += (p.r + p.g + p.b) / 3.0;
+    }
+    return count ? sum / count : 0;
+}
+
+TEST_F(Screenshot, TheTutorialsHintBoxStandsOutDarkInEveryStep) {
+    auto* box = host->engine().Find("ShellCanvas/TutoPanel");
+    ASSERT_NE(box, nullptr);
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(box->activeInHierarchy());
+        const auto r = engine::Canvas::Of(box->transform())->ScreenRect(box->transform());
+        const Picture picture = Shot();
+        const float from = r.x + r.width * 0.1f, to = r.x + r.width * 0.9f;
+        const float top = r.y + r.height;
+        const double outside = RowBrightness(picture, from, to, top + 4);
+        const double edge = RowBrightness(picture, from, to, top - 1.5f);
+        const double inside = RowBrightness(picture, from, to, top - 6);
+        EXPECT_LT(inside, 40) << "a dark box";
+        EXPECT_GT(edge - outside, 60) << "whose edge shows against what is around it";
+        EXPECT_GT(edge - inside, 60);
+    };
+    check("select");
+    TapStack(0);
+    check("move");
+    TapStack(2);
+    host->Seconds(1);
+    check("merge");
+    ASSERT_TRUE(host->Click("Canvas/Play/MergeButton").ok());
+    host->Seconds(3);
+    check("deal");
+}
+
 TEST_F(Screenshot, TheSettingsScreenIsDrawnOverThePlayScreen) {
     Picture play = Shot();
     ASSERT_TRUE(host->Click("Canvas/Play/SettingsBtn").ok());
