@@ -18,6 +18,8 @@ constexpr Color kNoCameraBackground{0, 0, 0, 1};
 // A burst in the world spreads about a coin's width.
 constexpr float kWorldBurstRadius = 0.9f;
 
+// The world matrix is worked out once per item and frame: walking the parents is most of what
+// a frame that draws nothing new costs.
 struct WorldItem {
     float depth;
     int order;
@@ -25,6 +27,7 @@ struct WorldItem {
     size_t sequence;
     const MeshRenderer* mesh;
     const Text* text;
+    Matrix4 toWorld;
 };
 
 bool DrawsBefore(const WorldItem& a, const WorldItem& b) {
@@ -68,23 +71,24 @@ void SceneRenderer::DrawWorld(const Projector& projector) {
     std::vector<WorldItem> items;
     items.reserve(contents_.meshes.size() + contents_.labels.size());
     for (const MeshRenderer* mesh : contents_.meshes) {
-        const float depth = projector.ToView(mesh->transform()->position()).z;
-        items.push_back({depth, mesh->sortingOrder, false, items.size(), mesh, nullptr});
+        const Matrix4 toWorld = mesh->transform()->LocalToWorld();
+        const float depth = projector.ToView(toWorld.GetTranslation()).z;
+        items.push_back({depth, mesh->sortingOrder, false, items.size(), mesh, nullptr, toWorld});
     }
     for (const Text* text : contents_.labels) {
-        const float depth = projector.ToView(text->transform()->position()).z;
-        items.push_back({depth, 0, true, items.size(), nullptr, text});
+        const Matrix4 toWorld = text->transform()->LocalToWorld();
+        const float depth = projector.ToView(toWorld.GetTranslation()).z;
+        items.push_back({depth, 0, true, items.size(), nullptr, text, toWorld});
     }
     std::sort(items.begin(), items.end(), DrawsBefore);
     MeshPainter meshes(projector, painter_);
     TextPainter labels(texts_, painter_);
     for (const WorldItem& item : items) {
         if (item.mesh) {
-            meshes.Draw(item.mesh->shape, item.mesh->transform()->LocalToWorld(),
-                        item.mesh->material.color);
+            meshes.Draw(item.mesh->shape, item.toWorld, item.mesh->material.color);
             continue;
         }
-        const Vector3 s = projector.ToScreen(item.text->transform()->position());
+        const Vector3 s = projector.ToScreen(item.toWorld.GetTranslation());
         if (!projector.Visible(s.z))
             continue;
         const float pixelSize = item.text->fontSize / 100 * projector.PixelsPerUnit(s.z);
