@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/Platform.h"
@@ -34,6 +35,26 @@ size_t TextChunk(const std::string& text, size_t from) {
     if (end == from)
         end = std::min(text.size(), from + kMax);
     return end - from;
+}
+
+// A GL renderer on a rasteriser without a GPU behind it (the usual case on a virtual display):
+// every frame then goes through a software GL pipeline, which costs several times more than
+// drawing the picture ourselves and handing it to SDL's window framebuffer.
+bool RasterisesInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name)
+        return false;
+    const std::string rasteriser(name);
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (rasteriser.find(software) != std::string::npos)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -94,8 +115,17 @@ bool Window::Create(const WindowOptions& options) {
         return false;
     }
     parts_->renderer.reset(SDL_CreateRenderer(parts_->window.get(), -1, SDL_RENDERER_ACCELERATED));
-    if (!parts_->renderer)
+    // A renderer asked for by name is kept whatever it runs on.
+    if (parts_->renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) &&
+        RasterisesInSoftware(parts_->renderer.get())) {
+        Log::Info("No graphics processor: the window draws its pictures itself");
+        parts_->renderer.reset();
+    }
+    if (!parts_->renderer) {
+        // Straight to the window system: through a software GL it would cost more than drawing.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         parts_->renderer.reset(SDL_CreateRenderer(parts_->window.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
     if (!parts_->renderer) {
         Log::Error(std::string("No window: no renderer: ") + SDL_GetError());
         return false;
