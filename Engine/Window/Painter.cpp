@@ -75,14 +75,6 @@ void Painter::FoldBytes(const void* data, size_t size) {
         fingerprint_ = (fingerprint_ ^ bytes[i]) * 0x100000001b3ull;
 }
 
-template <class... Values>
-bool Painter::Folded(const Values&... values) {
-    if (!fingerprinting_)
-        return false;
-    (FoldBytes(&values, sizeof(values)), ...);
-    return true;
-}
-
 void Painter::NoteContent(std::string_view content) {
     if (fingerprinting_)
         FoldBytes(content.data(), content.size());

@@ -62,11 +62,18 @@ class Painter {
     // for the price of walking the scene, without filling a pixel.
     void BeginFingerprint();
     uint64_t EndFingerprint();
+    // While fingerprinting: folds the values in (plain values without padding) and says so, so
+    // the caller draws nothing; a drawing that follows from these values alone can be folded
+    // in this way instead of being worked out.
+    template <class... Values>
+    bool Folded(const Values&... values) {
+        if (!fingerprinting_)
+            return false;
+        (FoldBytes(&values, sizeof(values)), ...);
+        return true;
+    }
 
   private:
-    // True while fingerprinting: the values are folded in and the caller draws nothing.
-    template <class... Values>
-    bool Folded(const Values&... values);
     void FoldBytes(const void* data, size_t size);
 
     struct Span {

@@ -83,9 +83,13 @@ void SceneRenderer::DrawWorld(const Projector& projector) {
     std::sort(items.begin(), items.end(), DrawsBefore);
     MeshPainter meshes(projector, painter_);
     TextPainter labels(texts_, painter_);
+    // A body's picture follows from its shape, matrix and colour under this projection, so a
+    // fingerprint takes those instead of projecting every corner.
+    projector.Describe([this](const auto& value) { painter_.Folded(value); });
     for (const WorldItem& item : items) {
         if (item.mesh) {
-            meshes.Draw(item.mesh->shape, item.toWorld, item.mesh->material.color);
+            if (!painter_.Folded(item.mesh->shape, item.toWorld, item.mesh->material.color))
+                meshes.Draw(item.mesh->shape, item.toWorld, item.mesh->material.color);
             continue;
         }
         const Vector3 s = projector.ToScreen(item.toWorld.GetTranslation());
