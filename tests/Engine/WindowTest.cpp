@@ -307,19 +307,21 @@ TEST_F(WindowTest, RunSleepsBetweenFramesInsteadOfSpinning) {
     AddCoinDisc(engine);
     Window window(engine);
     ASSERT_TRUE(window.IsOpen());
-    engine.time().targetFrameRate = 60;
+    // A slow rate, so that even a build that makes every frame ten times dearer spends most of
+    // each period waiting.
+    engine.time().targetFrameRate = 20;
     int frames = 0;
     const std::clock_t cpuStart = std::clock();
     const auto wallStart = std::chrono::steady_clock::now();
     window.Run([&] {
-        if (++frames == 20)
+        if (++frames == 10)
             window.Close();
     });
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    // Nineteen frame periods of 1/60 s were waited for, and waiting costs nothing.
-    EXPECT_GT(wall, 18.0 / 60);
+    // Nine frame periods of 1/20 s were waited for, and waiting costs nothing.
+    EXPECT_GT(wall, 8.5 / 20);
     EXPECT_LT(cpu, wall / 2);
 }
 
