@@ -76,7 +76,7 @@ void Painter::FoldBytes(const void* data, size_t size) {
 }
 
 void Painter::NoteContent(std::string_view content) {
-    if (fingerprinting_)
+    if (Folded(content.size()))
         FoldBytes(content.data(), content.size());
 }
 

@@ -32,6 +32,11 @@ Color OpacityOf(Color c) {
 void TextPainter::DrawInRect(const Text& text, PixelRect rect, float pixelSize, Color color) {
     if (!std::isfinite(pixelSize) || pixelSize < kSmallestPixelSize)
         return;
+    // Where and how big the text lands follows from these alone: no need to look it up.
+    if (painter_.Folded(rect, PixelSize(pixelSize), text.bold, text.alignment, color)) {
+        painter_.NoteContent(text.text);
+        return;
+    }
     const auto entry =
         cache_.Get(text.text, PixelSize(pixelSize), text.bold, text.alignment, Opaque(color));
     if (!entry)
@@ -41,7 +46,6 @@ void TextPainter::DrawInRect(const Text& text, PixelRect rect, float pixelSize, 
         h *= rect.w / w;
         w = rect.w;
     }
-    painter_.NoteContent(text.text);
     float x = rect.x + (rect.w - w) / 2;
     if (text.alignment == TextAlignment::Left)
         x = rect.x;
@@ -53,12 +57,15 @@ void TextPainter::DrawInRect(const Text& text, PixelRect rect, float pixelSize, 
 void TextPainter::DrawCentred(const Text& text, PixelPoint centre, float pixelSize, Color color) {
     if (!std::isfinite(pixelSize) || pixelSize < kSmallestPixelSize)
         return;
+    if (painter_.Folded(centre, PixelSize(pixelSize), text.bold, color)) {
+        painter_.NoteContent(text.text);
+        return;
+    }
     const auto entry = cache_.Get(text.text, PixelSize(pixelSize), text.bold, TextAlignment::Center,
                                   Opaque(color));
     if (!entry)
         return;
     const float w = static_cast<float>(entry->width), h = static_cast<float>(entry->height);
-    painter_.NoteContent(text.text);
     painter_.DrawTexture(entry->texture, {centre.x - w / 2, centre.y - h / 2, w, h},
                          OpacityOf(color));
 }
