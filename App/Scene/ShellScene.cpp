@@ -46,8 +46,8 @@ using engine::Vector2;
 using engine::Vector3;
 
 // The texts of the tutorial, in step order.
-constexpr const char* kSelectText = "Tap a stack to pick up the coins on its top";
-constexpr const char* kMoveText = "Now tap this empty stack to drop them here";
+constexpr const char* kSelectText = "Tap this stack to pick up the coins on its top";
+constexpr const char* kMoveText = "Now tap this stack to drop them on its matching coins";
 constexpr const char* kMergeText = "Ten equal coins! Press MERGE to turn them into a higher number";
 constexpr const char* kDealText = "Press DEAL to get new coins on the board";
 constexpr const char* kNoCoinDealText = "Out of coins? Watch a short video for free coins";
@@ -251,12 +251,26 @@ GameObject* Overlay(Engine& engine, GameObject* parent, const std::string& name,
 std::optional<TutorialMain::BoardView> TutorialBoardView(GameManager* board) {
     if (!board)
         return std::nullopt;
-    return TutorialMain::BoardView{board->dealBtn.get(), board->mergeBtn.get(),
-                                   board->baseDealPrice,
-                                   [ref = engine::Ref<GameManager>(board)](int coin) {
-                                       if (ref)
-                                           ref->unlockedCoin = coin;
-                                   }};
+    const engine::Ref<GameManager> ref = board;
+    TutorialMain::BoardView view;
+    view.dealBtn = board->dealBtn.get();
+    view.mergeBtn = board->mergeBtn.get();
+    view.baseDealPrice = board->baseDealPrice;
+    view.setUnlockedCoin = [ref](int coin) {
+        if (ref)
+            ref->unlockedCoin = coin;
+    };
+    view.stepReachable = [ref](const std::string& step) {
+        return !ref || ref->TutorialStepReachable(step);
+    };
+    view.isTaughtBoardStep = [ref](const std::string& step) {
+        return ref && ref->IsTaughtBoardStep(step);
+    };
+    view.relayTutoDeal = [ref] {
+        if (ref)
+            ref->RelayTutoDeal();
+    };
+    return view;
 }
 
 void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
@@ -267,7 +281,11 @@ void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
     GameManager* board = FindBoard(engine);
     // In the gap between the front row of stacks and the button row, so it covers neither.
     GameObject* panel = MakeUi(engine, canvas, "TutoPanel", {0, -572}, {1000, 96});
-    AddRoundedImage(panel, {0.06f, 0.07f, 0.12f, 0.9f}, "panel", false);
+    // A light rim round the dark box: the button steps dim the screen to nearly the box's own
+    // colour, and without it the box melts into the dimming.
+    AddRoundedImage(panel, {0.62f, 0.68f, 0.86f, 1}, "panel", false);
+    AddRoundedImage(MakeUi(engine, panel, "Fill", {}, {988, 84}), {0.06f, 0.07f, 0.12f, 1}, "panel",
+                    false);
     tutorial->tutoPanel = panel;
     tutorial->tutoTxt = AddText(engine, panel, "TutoTxt", {}, {960, 86}, "", 38);
     panel->SetActive(false);
@@ -393,6 +411,10 @@ AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
     return ads;
 }
 
+std::string ServiceAddress() {
+    return FunctionDefine::Instance ? FunctionDefine::Instance->payCenterUrl : std::string();
+}
+
 void BuildConnection(Engine& engine, GameObject* canvas) {
     GameObject* dialog = MakeUi(engine, canvas, "NoInternet", {}, {1080, 1920});
     AddImage(dialog, kDim);
@@ -416,6 +438,7 @@ void BuildConnection(Engine& engine, GameObject* canvas) {
     check->CheckingConnection = checking;
     check->NoInternetBg = bg;
     check->probeUrl = ActiveDeployment().connectionProbeUrl;
+    check->serviceAddress = ServiceAddress;
     CallOnClick(*MakeButton(engine, box, "QuitBtn", {0, -190}, {300, 110},
                             ShellLook({0.3f, 0.75f, 0.35f, 1}), "OK"),
                 *check, &CheckConnection::QuitGame);

@@ -216,10 +216,8 @@ void StackMain::ClickedThings() {
             ClickOnStack();
             break;
         case StackStatus::Ads:
-            if (AdsMain* ads = SceneRef(&UiManager::adsMain)) {
-                ads->adsStack = this;
-                ads->StartAd(AdsMain::Reward::RentStack);
-            }
+            if (AdsMain* ads = SceneRef(&UiManager::adsMain))
+                ads->RvStackClicked(this);
             break;
         case StackStatus::Lock:
         case StackStatus::Merge:

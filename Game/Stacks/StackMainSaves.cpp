@@ -60,4 +60,5 @@ void StackMain::SetStartThings() {
         SetLocked();
     }
     UpdateUi();
+    setUp_ = true;
 }

@@ -1,5 +1,6 @@
 #include "Shell/Screens/UiManager.h"
 
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,7 @@
 #include "Shell/Screens/SuccessCanvas.h"
 #include "Shell/Util/StaticInstance.h"
 #include "Shell/Util/StoredKeys.h"
+#include "Shell/Util/StoredRange.h"
 
 using engine::Settings;
 
@@ -36,6 +38,8 @@ GameState CurrentState() {
 
 void UiManager::Awake() {
     RegisterInstance(Instance, this, DuplicateRule::KeepLast);
+    // A negative balance can only come from a damaged store; no price check is built for it.
+    StoredRange::Clamp(kCoins, defaultCoins, 0, INT_MAX);
     SetFirstGame();
 }
 
@@ -255,7 +259,7 @@ engine::Routine UiManager::CallGameOverCanvas(float waitTime) {
 }
 
 void UiManager::SetTries() {
-    Settings::SetInt(kTries, Settings::GetInt(kTries, 0) + 1);
+    Settings::SetInt(kTries, StoredRange::SaturatedAdd(Settings::GetInt(kTries, 0), 1, "Tries"));
 }
 
 void UiManager::ResetTries() {

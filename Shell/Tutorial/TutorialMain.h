@@ -35,6 +35,11 @@ class TutorialMain : public engine::Component {
         engine::Button* mergeBtn = nullptr;
         int baseDealPrice = 0;
         std::function<void(int coin)> setUnlockedCoin;
+        // Whether a step can still be done on the board as it is; whether a step is taught on
+        // the fixed tutorial board; lays that board again.
+        std::function<bool(const std::string& step)> stepReachable;
+        std::function<bool(const std::string& step)> isTaughtBoardStep;
+        std::function<void()> relayTutoDeal;
     };
     std::function<std::optional<BoardView>()> boardView;
 
@@ -57,6 +62,8 @@ class TutorialMain : public engine::Component {
 
   private:
     std::optional<BoardView> Board() const;
+    void KeepStepReachable();
+    void EndUnfinishable();
     TutoThings* Current();
     void FinishAll();
     void AfterTaskReport();

@@ -4,6 +4,7 @@
 #include "Engine/Platform/Platform.h"
 #include "Engine/Settings/Settings.h"
 #include "Shell/Util/StoredKeys.h"
+#include "Shell/Util/StoredRange.h"
 
 namespace {
 const std::string kKey{StoredKeys::RateCounter};
@@ -11,7 +12,7 @@ constexpr int kRated = 100;
 }  // namespace
 
 void RateUs::Start() {
-    RateCount = engine::Settings::GetInt(kKey, 0);
+    RateCount = StoredRange::Clamp(kKey, 0, 0, kRated);
 }
 
 void RateUs::Update() {
