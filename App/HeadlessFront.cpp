@@ -9,8 +9,8 @@
 #include "App/Headless/GameCommands.h"
 #include "App/Headless/NetCommands.h"
 #include "App/Headless/ScriptRunner.h"
-#include "Engine/Settings/SettingsStore.h"
 #include "Engine/Render/Screenshot.h"
+#include "Engine/Settings/SettingsStore.h"
 
 namespace {
 

@@ -100,7 +100,8 @@ void TutorialMain::KeepStepReachable() {
     // A board step done in advance was done on a board that is gone; kept, it would skip its
     // lesson on the new one and leave the next step without its coins.
     for (int i = 0; i < maxTuto; ++i) {
-        if (i > tutoReach && !(board->isTaughtBoardStep && board->isTaughtBoardStep(allTutorials[i].name)))
+        if (i > tutoReach &&
+            !(board->isTaughtBoardStep && board->isTaughtBoardStep(allTutorials[i].name)))
             continue;
         allTutorials[i].done = false;
         Settings::SetInt(StepKey(i), 0);
@@ -234,8 +235,7 @@ void TutorialMain::StartNextTuto(float waitTime) {
 void TutorialMain::SetNoCoinTuto() {
     if (noCoinTutoOn)
         return;
-    GoogleAdsManager* ads =
-        SceneRef(&UiManager::googleAdsManager);
+    GoogleAdsManager* ads = SceneRef(&UiManager::googleAdsManager);
     if (!ads || !ads->IsInterstitialReady())
         return;
     if (noCoinTuto.size() < 2) {
