@@ -90,10 +90,12 @@ TEST_F(WaittingUITest, AParentHoldsTheElementAndADestroyedOneFallsBackToTheOverl
     EXPECT_EQ(cell.gameObject->transform().parent(), &panel->transform());
     EXPECT_EQ(cell.gameObject->name, "Waitting_DepositInfoUI");
 
+    // Shown while its parent is being destroyed: after the frame the object is freed, and a
+    // pointer to it is no longer anything to pass.
     GameObject* gone = Panel("Checkout");
     engine::Destroy(gone);
-    engine_.Frame();
     ui_->Show("late", gone, "");
+    engine_.Frame();
     EXPECT_EQ(ui_->usedCells.at("late").gameObject->transform().parent(),
               &ui_->gameObject()->transform());
 
