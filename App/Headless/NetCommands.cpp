@@ -11,6 +11,7 @@
 #include "Engine/Http/HttpService.h"
 #include "Net/Api/ApiCatalogue.h"
 #include "Net/NetActivity.h"
+#include "Net/PayCenter/PayCenterCatalogue.h"
 #include "Net/RequestRegistry.h"
 
 namespace {
@@ -57,6 +58,7 @@ CommandResult Settle(ScriptRunner& runner, const ScriptLine& line) {
 
 void AddNetCommands(ScriptRunner& runner) {
     ApiCatalogue::RegisterRequests();
+    PayCenterCatalogue::RegisterRequests();
     runner.AddCommand("send", [&runner](const ScriptLine& l) { return Send(runner, l); });
     runner.AddCommand("settle", [&runner](const ScriptLine& l) { return Settle(runner, l); });
 }
