@@ -80,6 +80,7 @@ void ApplyDeployment(const Deployment& d, FunctionDefine& target) {
     target.buildCode = d.buildCode;
     target.isPayCenter = d.isPayCenter;
     target.serverEmail = d.serverEmail;
+    target.isSandbox = d.sandboxServing;
 }
 
 bool LoadDeployment(const std::filesystem::path& file, FunctionDefine& target) {

@@ -24,7 +24,36 @@ namespace {
 constexpr size_t kServerThreads = 24;
 constexpr size_t kBlockBytes = 64u << 10;
 
-WireRequest ReadWire(const httplib::Request& req, const std::string& api) {
+// The body as it arrived. Read through the content reader, so a form is held to the body cap
+// alone and not to the HTTP library's much smaller limit on URL-encoded forms.
+// False when the body could not be read whole within the cap.
+bool ReadBody(const httplib::Request& req, const httplib::ContentReader* reader,
+              WireRequest& wire) {
+    if (!reader)
+        return true;
+    if (req.is_multipart_form_data()) {
+        return (*reader)(
+            [&](const httplib::MultipartFormData& field) {
+                wire.params.emplace_back(field.name, "");
+                return true;
+            },
+            [&](const char* data, size_t size) {
+                if (!wire.params.empty())
+                    wire.params.back().second.append(data, size);
+                return true;
+            });
+    }
+    const bool whole = (*reader)([&](const char* data, size_t size) {
+        wire.body.append(data, size);
+        return wire.body.size() <= SandboxServer::kMaxBodyBytes;
+    });
+    if (!wire.contentType.starts_with("application/json"))
+        wire.params = ParsePairs(wire.body, true);
+    return whole;
+}
+
+std::optional<WireRequest> ReadWire(const httplib::Request& req,
+                                    const httplib::ContentReader* reader, const std::string& api) {
     WireRequest wire;
     wire.isGet = req.method == "GET";
     wire.api = api;
@@ -34,13 +63,9 @@ WireRequest ReadWire(const httplib::Request& req, const std::string& api) {
         // The clients escape nothing but "&" in a query, so a "+" stays a "+".
         if (question != std::string::npos)
             wire.params = ParsePairs(std::string_view(req.target).substr(question + 1), false);
-    } else if (req.is_multipart_form_data()) {
-        for (const auto& [name, field] : req.files)
-            wire.params.emplace_back(name, field.content);
-    } else if (!wire.contentType.starts_with("application/json")) {
-        wire.params = ParsePairs(req.body, true);
     }
-    wire.body = req.body;
+    if (!ReadBody(req, reader, wire))
+        return std::nullopt;
     return wire;
 }
 
@@ -62,7 +87,8 @@ struct SandboxServer::Impl {
           pages(context) {}
 
     void Routes();
-    void ServeApi(const httplib::Request& req, httplib::Response& res, bool isPayCenter);
+    void ServeApi(const httplib::Request& req, httplib::Response& res,
+                  const httplib::ContentReader* reader, bool isPayCenter);
     void Deliver(const std::optional<Fault>& fault, const WireReply& reply,
                  const httplib::Request& req, httplib::Response& res);
     void Huge(const Fault& fault, httplib::Response& res);
@@ -92,11 +118,16 @@ bool SandboxServer::Impl::Wait(std::chrono::milliseconds span) {
 }
 
 void SandboxServer::Impl::ServeApi(const httplib::Request& req, httplib::Response& res,
-                                   bool isPayCenter) {
+                                   const httplib::ContentReader* reader, bool isPayCenter) {
     const std::string api = req.matches[1];
-    const WireRequest wire = ReadWire(req, api);
+    const auto wire = ReadWire(req, reader, api);
+    if (!wire) {
+        res.status = 413;
+        res.set_content(R"({"error":"the body is larger than 1 MiB"})", "application/json");
+        return;
+    }
     const auto fault = faults.Take(api);
-    WireReply reply = isPayCenter ? payCenter.Handle(wire) : backend.Handle(wire);
+    WireReply reply = isPayCenter ? payCenter.Handle(*wire) : backend.Handle(*wire);
     if (fault && fault->ChangesContent() && reply.document)
         ApplyContentFault(*fault, *reply.document, isPayCenter, context.Now());
     Deliver(fault, reply, req, res);
@@ -128,6 +159,8 @@ void SandboxServer::Impl::Deliver(const std::optional<Fault>& fault, const WireR
             break;
         case FaultKind::Truncate: {
             const std::string full = reply.Serialise();
+            // A body set on the answer would be sent in place of the provider's.
+            res.body.clear();
             res.set_content_provider(full.size(), "application/json",
                                      [full](size_t, size_t, httplib::DataSink& sink) {
                                          sink.write(full.data(), full.size() / 2);
@@ -146,6 +179,7 @@ void SandboxServer::Impl::Deliver(const std::optional<Fault>& fault, const WireR
 
 void SandboxServer::Impl::Huge(const Fault& fault, httplib::Response& res) {
     const size_t total = static_cast<size_t>(fault.number);
+    res.body.clear();
     auto block = std::make_shared<std::string>(kBlockBytes, ' ');
     block->replace(0, 9, "{\"data\":\"");
     if (fault.kind == FaultKind::Huge) {
@@ -167,16 +201,22 @@ void SandboxServer::Impl::Huge(const Fault& fault, httplib::Response& res) {
 }
 
 void SandboxServer::Impl::Routes() {
-    auto api = [this](bool isPayCenter) {
+    auto get = [this](bool isPayCenter) {
         return [this, isPayCenter](const httplib::Request& req, httplib::Response& res) {
-            ServeApi(req, res, isPayCenter);
+            ServeApi(req, res, nullptr, isPayCenter);
+        };
+    };
+    auto post = [this](bool isPayCenter) {
+        return [this, isPayCenter](const httplib::Request& req, httplib::Response& res,
+                                   const httplib::ContentReader& reader) {
+            ServeApi(req, res, &reader, isPayCenter);
         };
     };
     // The pay center's prefix is the longer one, so it is matched first.
-    server.Get(R"(/api/v1/(.*))", api(true));
-    server.Post(R"(/api/v1/(.*))", api(true));
-    server.Get(R"(/api/(.*))", api(false));
-    server.Post(R"(/api/(.*))", api(false));
+    server.Get(R"(/api/v1/(.*))", get(true));
+    server.Post(R"(/api/v1/(.*))", post(true));
+    server.Get(R"(/api/(.*))", get(false));
+    server.Post(R"(/api/(.*))", post(false));
     server.Get(SandboxContext::kEndMarker, [this](const httplib::Request& req, auto& res) {
         Send(pages.Done(req.get_param_value("order"), req.get_param_value("result")), res);
     });
