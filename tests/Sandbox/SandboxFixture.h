@@ -93,6 +93,8 @@ class SandboxTest : public ScratchFolderTest<> {
                                             .faults = std::move(faults)});
         client_ = std::make_unique<httplib::Client>(server_->BaseUrl());
         client_->set_read_timeout(5, 0);
+        // Paths and queries go out exactly as a test writes them.
+        client_->set_url_encode(false);
     }
 
     long long Now() const { return static_cast<long long>(now_->load()); }
