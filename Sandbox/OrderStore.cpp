@@ -10,14 +10,15 @@
 
 namespace sandbox {
 
-// A prepared statement with its bound values, finalised when it goes.
+// A prepared statement with its bound values. Statements come from the store's cache, so each
+// SQL text is compiled once; going out of scope resets the statement for its next use.
 class OrderStore::Statement {
   public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("orders: ") + sqlite3_errmsg(db));
+    Statement(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
+    ~Statement() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
     }
-    ~Statement() { sqlite3_finalize(statement_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -54,8 +55,25 @@ class OrderStore::Statement {
 
   private:
     sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
+    sqlite3_stmt* statement_;
 };
+
+OrderStore::Statement OrderStore::Prepare(const std::string& sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("orders: ") + sqlite3_errmsg(db_));
+        it = statements_.emplace(sql, statement).first;
+    }
+    return Statement(db_, it->second);
+}
+
+void OrderStore::FinalizeStatements() {
+    for (auto& [sql, statement] : statements_)
+        sqlite3_finalize(statement);
+    statements_.clear();
+}
 
 namespace {
 
@@ -97,6 +115,7 @@ OrderStore::OrderStore(const std::filesystem::path& file) {
     } catch (const std::runtime_error&) {
         if (!IsDamaged(db_ ? sqlite3_extended_errcode(db_) & 0xff : SQLITE_OK))
             throw;
+        FinalizeStatements();
         sqlite3_close(db_);
         db_ = nullptr;
         SetAside(file);
@@ -106,6 +125,7 @@ OrderStore::OrderStore(const std::filesystem::path& file) {
 }
 
 OrderStore::~OrderStore() {
+    FinalizeStatements();
     sqlite3_close(db_);
 }
 
@@ -124,42 +144,45 @@ void OrderStore::Open(const std::filesystem::path& file) {
 void OrderStore::CreateSchema() {
     // A second process on the same folder (the standalone sandbox beside the game) waits on the
     // busy handler rather than failing.
-    Statement(db_, "PRAGMA journal_mode=WAL").Step();
-    Statement(db_, "PRAGMA synchronous=NORMAL").Step();
-    Statement(db_,
-              "CREATE TABLE IF NOT EXISTS orders (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
-              "order_no TEXT NOT NULL UNIQUE, app_order_id TEXT UNIQUE, service TEXT NOT NULL, "
-              "channel TEXT NOT NULL, charge_id INTEGER NOT NULL, amount REAL NOT NULL, "
-              "currency TEXT NOT NULL, status INTEGER NOT NULL, card_last4 TEXT NOT NULL, "
-              "app_user_id INTEGER NOT NULL, created_at INTEGER NOT NULL, pay_at INTEGER NOT "
-              "NULL, launch_data TEXT NOT NULL)")
+    Prepare("PRAGMA journal_mode=WAL").Step();
+    Prepare("PRAGMA synchronous=NORMAL").Step();
+    Prepare(
+        "CREATE TABLE IF NOT EXISTS orders (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "order_no TEXT NOT NULL UNIQUE, app_order_id TEXT UNIQUE, service TEXT NOT NULL, "
+        "channel TEXT NOT NULL, charge_id INTEGER NOT NULL, amount REAL NOT NULL, "
+        "currency TEXT NOT NULL, status INTEGER NOT NULL, card_last4 TEXT NOT NULL, "
+        "app_user_id INTEGER NOT NULL, created_at INTEGER NOT NULL, pay_at INTEGER NOT "
+        "NULL, launch_data TEXT NOT NULL)")
         .Step();
 }
 
 OrderStore::Created OrderStore::Create(Order order, const std::string& numberPrefix) {
     std::lock_guard lock(mutex_);
     if (!order.appOrderId.empty()) {
-        if (auto existing = FindOne(Select("WHERE app_order_id = ?1").c_str(), order.appOrderId))
+        if (auto existing = FindOne(Select("WHERE app_order_id = ?1"), order.appOrderId))
             return {std::move(*existing), false};
     }
-    Statement(db_, "BEGIN IMMEDIATE").Step();
+    Prepare("BEGIN IMMEDIATE").Step();
     try {
-        Statement next(db_, "SELECT COALESCE(MAX(seq), 0) + 1 FROM orders");
-        next.Step();
-        order.orderNo = numberPrefix + std::to_string(kFirstNumber + next.Int(0));
-        Statement insert(
-            db_,
-            "INSERT INTO orders (order_no, app_order_id, service, channel, charge_id, "
-            "amount, currency, status, card_last4, app_user_id, created_at, pay_at, "
-            "launch_data) VALUES (?1, NULLIF(?2, ''), ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
-            "?11, ?12, ?13)");
-        insert.Bind(1, order.orderNo).Bind(2, order.appOrderId).Bind(3, order.service);
-        insert.Bind(4, order.channel).Bind(5, int64_t{order.chargeId}).Bind(6, order.amount);
-        insert.Bind(7, order.currency).Bind(8, static_cast<int64_t>(order.state));
-        insert.Bind(9, order.cardLast4).Bind(10, order.appUserId).Bind(11, order.createdAt);
-        insert.Bind(12, order.payAt).Bind(13, order.launchData);
-        insert.Step();
-        Statement(db_, "COMMIT").Step();
+        {
+            Statement next = Prepare("SELECT COALESCE(MAX(seq), 0) + 1 FROM orders");
+            next.Step();
+            order.orderNo = numberPrefix + std::to_string(kFirstNumber + next.Int(0));
+        }
+        {
+            Statement insert = Prepare(
+                "INSERT INTO orders (order_no, app_order_id, service, channel, charge_id, "
+                "amount, currency, status, card_last4, app_user_id, created_at, pay_at, "
+                "launch_data) VALUES (?1, NULLIF(?2, ''), ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+                "?11, ?12, ?13)");
+            insert.Bind(1, order.orderNo).Bind(2, order.appOrderId).Bind(3, order.service);
+            insert.Bind(4, order.channel).Bind(5, int64_t{order.chargeId}).Bind(6, order.amount);
+            insert.Bind(7, order.currency).Bind(8, static_cast<int64_t>(order.state));
+            insert.Bind(9, order.cardLast4).Bind(10, order.appUserId).Bind(11, order.createdAt);
+            insert.Bind(12, order.payAt).Bind(13, order.launchData);
+            insert.Step();
+        }
+        Prepare("COMMIT").Step();
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
@@ -167,8 +190,8 @@ OrderStore::Created OrderStore::Create(Order order, const std::string& numberPre
     return {std::move(order), true};
 }
 
-std::optional<Order> OrderStore::FindOne(const char* sql, const std::string& key) {
-    Statement select(db_, sql);
+std::optional<Order> OrderStore::FindOne(const std::string& sql, const std::string& key) {
+    Statement select = Prepare(sql);
     select.Bind(1, key);
     if (!select.Step())
         return std::nullopt;
@@ -191,19 +214,19 @@ std::optional<Order> OrderStore::FindOne(const char* sql, const std::string& key
 
 std::optional<Order> OrderStore::FindByOrderNo(const std::string& orderNo) {
     std::lock_guard lock(mutex_);
-    return FindOne(Select("WHERE order_no = ?1").c_str(), orderNo);
+    return FindOne(Select("WHERE order_no = ?1"), orderNo);
 }
 
 std::optional<Order> OrderStore::FindByAppOrderId(const std::string& appOrderId) {
     std::lock_guard lock(mutex_);
-    return FindOne(Select("WHERE app_order_id = ?1").c_str(), appOrderId);
+    return FindOne(Select("WHERE app_order_id = ?1"), appOrderId);
 }
 
 bool OrderStore::Finish(const std::string& orderNo, OrderState state, int64_t at) {
     std::lock_guard lock(mutex_);
-    Statement update(db_,
-                     "UPDATE orders SET status = ?1, pay_at = ?2 WHERE order_no = ?3 AND status "
-                     "IN (0, 1)");
+    Statement update = Prepare(
+        "UPDATE orders SET status = ?1, pay_at = ?2 WHERE order_no = ?3 AND status "
+        "IN (0, 1)");
     const int64_t payAt = state == OrderState::PaySuccess ? at : 0;
     update.Bind(1, static_cast<int64_t>(state)).Bind(2, payAt).Bind(3, orderNo);
     update.Step();
@@ -212,7 +235,7 @@ bool OrderStore::Finish(const std::string& orderNo, OrderState state, int64_t at
 
 void OrderStore::SetLaunchData(const std::string& orderNo, const std::string& launchData) {
     std::lock_guard lock(mutex_);
-    Statement update(db_, "UPDATE orders SET launch_data = ?1 WHERE order_no = ?2");
+    Statement update = Prepare("UPDATE orders SET launch_data = ?1 WHERE order_no = ?2");
     update.Bind(1, launchData).Bind(2, orderNo);
     update.Step();
 }
@@ -222,12 +245,12 @@ std::vector<Order> OrderStore::All() {
     std::vector<Order> orders;
     std::vector<std::string> numbers;
     {
-        Statement list(db_, "SELECT order_no FROM orders ORDER BY seq");
+        Statement list = Prepare("SELECT order_no FROM orders ORDER BY seq");
         while (list.Step())
             numbers.push_back(list.Text(0));
     }
     for (const auto& number : numbers)
-        if (auto order = FindOne(Select("WHERE order_no = ?1").c_str(), number))
+        if (auto order = FindOne(Select("WHERE order_no = ?1"), number))
             orders.push_back(std::move(*order));
     return orders;
 }

@@ -6,11 +6,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Sandbox/OrderState.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace sandbox {
 
@@ -62,10 +64,13 @@ class OrderStore {
     class Statement;
     void Open(const std::filesystem::path& file);
     void CreateSchema();
-    std::optional<Order> FindOne(const char* sql, const std::string& key);
+    std::optional<Order> FindOne(const std::string& sql, const std::string& key);
+    Statement Prepare(const std::string& sql);
+    void FinalizeStatements();
 
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
 }  // namespace sandbox

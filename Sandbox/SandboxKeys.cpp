@@ -117,13 +117,23 @@ void WriteKeysFile(const std::filesystem::path& file, const Keys& keys,
         std::error_code ignored;
         std::filesystem::create_directories(file.parent_path(), ignored);
     }
+    const std::string text = DeploymentJson(keys, payCenterUrl);
+    // Most starts find the file as they would write it; rewriting it would only cost a sync.
+    if (std::ifstream in(file, std::ios::binary); in) {
+        std::stringstream existing;
+        existing << in.rdbuf();
+        if (existing.str() == text) {
+            ::chmod(file.c_str(), 0600);
+            return;
+        }
+    }
     const std::string temporary = file.string() + ".new";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         throw std::runtime_error("Sandbox: cannot write the keys file " + file.string());
     // A file left by an older run may carry a wider mode; the secrets need the narrow one.
     ::fchmod(fd, 0600);
-    WriteAll(fd, DeploymentJson(keys, payCenterUrl), file.string());
+    WriteAll(fd, text, file.string());
     ::fsync(fd);
     ::close(fd);
     std::error_code renamed;
