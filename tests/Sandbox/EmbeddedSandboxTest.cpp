@@ -15,10 +15,12 @@ class EmbeddedSandboxTest : public ScratchFolderTest<> {
   protected:
     EmbeddedSandboxTest() : ScratchFolderTest("embedded-sandbox") {}
 
-    void Launch(std::optional<std::string> deploymentJson = std::nullopt) {
+    void Launch(std::optional<std::string> deploymentJson = std::nullopt, bool emptyScene = false) {
         GameOptions options;
         options.dataDir = folder_ / "data";
         options.seed = 7;
+        if (emptyScene)
+            options.buildScene = [](engine::Engine&) {};
         if (deploymentJson) {
             options.deployment = folder_ / "deployment.json";
             std::ofstream(*options.deployment) << *deploymentJson;
@@ -89,9 +91,11 @@ TEST_F(EmbeddedSandboxTest, ARelaunchKeepsTheKeysAndFindsTheOrders) {
 }
 
 TEST_F(EmbeddedSandboxTest, TheSandboxKeepsTheGamesClock) {
-    Launch();
-    host_->Seconds(1000);
-    // A seeded run's clock starts at a fixed instant and moves with the frames only.
+    // An empty scene, so that many frames cost little.
+    Launch(std::nullopt, true);
+    host_->Seconds(400);
+    // A seeded run's clock starts at a fixed instant and moves with the frames only; the
+    // sandbox follows it past its own timestamp window.
     EXPECT_EQ(QueryAt(GameWallClock())["error"]["error_code"], 4040);
     const auto systemNow = static_cast<long long>(sandbox::SystemSeconds());
     EXPECT_EQ(QueryAt(systemNow)["error"]["error_code"], 4003);
