@@ -25,16 +25,37 @@ NonceBook::Seen NonceBook::Check(const std::string& nonce, const std::string& fi
     it = entries_.find(nonce);
     if (it == entries_.end() || !it->second.answer)
         return {Verdict::Replay, {}};
-    return {Verdict::Retry, *it->second.answer};
+    return {Verdict::Retry, Expand(*it->second.answer)};
 }
 
 void NonceBook::Answer(const std::string& nonce, const WireReply& answer) {
     {
         std::lock_guard lock(mutex_);
         if (auto it = entries_.find(nonce); it != entries_.end())
-            it->second.answer = answer;
+            it->second.answer = Compact(answer);
     }
     answered_.notify_all();
+}
+
+WireReply NonceBook::Compact(const WireReply& answer) {
+    WireReply kept = answer;
+    if (kept.document) {
+        kept.body = kept.document->dump();
+        kept.document.reset();
+    }
+    return kept;
+}
+
+WireReply NonceBook::Expand(const WireReply& kept) {
+    WireReply answer = kept;
+    if (answer.contentType == "application/json" && !answer.body.empty()) {
+        auto document = nlohmann::ordered_json::parse(answer.body, nullptr, false);
+        if (!document.is_discarded()) {
+            answer.document = std::move(document);
+            answer.body.clear();
+        }
+    }
+    return answer;
 }
 
 std::string NonceBook::Fingerprint(const std::string& api, const Params& params) {

@@ -36,8 +36,11 @@ class NonceBook {
     struct Entry {
         std::string fingerprint;
         double at = 0;
+        // Kept as text: retries are rare, and many answers stay here for minutes.
         std::optional<WireReply> answer;
     };
+    static WireReply Compact(const WireReply& answer);
+    static WireReply Expand(const WireReply& kept);
     void Sweep(double now);
 
     double keepSeconds_;
