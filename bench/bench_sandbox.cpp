@@ -166,6 +166,28 @@ void BM_EmbeddedSandboxStart(benchmark::State& state) {
 }
 BENCHMARK(BM_EmbeddedSandboxStart)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The very first start on a data folder: keys drawn and written, the orders file created.
+void BM_EmbeddedSandboxFirstStart(benchmark::State& state) {
+    engine::Log::SetEcho(false);
+    const fs::path folder = ScratchFolder();
+    int round = 0;
+    for (auto _ : state) {
+        const fs::path data = folder / std::to_string(++round);
+        const auto keys = sandbox::LoadOrDrawKeys(data / "keys.json");
+        auto server = std::make_unique<sandbox::SandboxServer>(
+            sandbox::SandboxServer::Options{.dataDir = data, .keys = keys, .faults = {}});
+        sandbox::WriteKeysFile(data / "keys.json", keys, "sandbox");
+        state.PauseTiming();
+        server.reset();
+        state.ResumeTiming();
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_EmbeddedSandboxFirstStart)
+    ->Iterations(10)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 // The whole game's start with the embedded sandbox and with services of its own; the
 // difference is what the sandbox costs the start.
 void BM_GameStart(benchmark::State& state) {
