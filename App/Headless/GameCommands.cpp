@@ -3,11 +3,13 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "App/GameHost.h"
 #include "App/Headless/JsonLine.h"
 #include "App/Headless/ScriptRunner.h"
 #include "Deposit/Config/FunctionDefine.h"
+#include "Deposit/Panels/WaittingUI.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/UI/Button.h"
@@ -246,6 +248,8 @@ ordered_json ShellDump(const GameManager* gm) {
     auto* check = checkObject ? checkObject->GetComponent<CheckConnection>() : nullptr;
     dump["offline"] = check && Shown(check->NoInternetDialog);
     dump["bridge"] = engine::AndroidBridge::Current().TakeCalls();
+    dump["waiting"] =
+        WaittingUI::Instance ? WaittingUI::Instance->VisibleNames() : std::vector<std::string>{};
     return dump;
 }
 

@@ -17,6 +17,8 @@
 #include "Game/AdStack/AdsCoins.h"
 #include "Game/AdStack/AdsMain.h"
 #include "Game/Board/GameManager.h"
+#include "Net/Api/ApiHttpManager.h"
+#include "Net/PayCenter/PayCenterHttpManager.h"
 #include "Shell/Ads/GoogleAdsManager.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Feedback/VibrationController.h"
@@ -133,6 +135,8 @@ void BuildServices(Engine& engine) {
     config->SetActive(false);
     ApplyDeployment(ActiveDeployment(), *config->AddComponent<FunctionDefine>());
     config->SetActive(true);
+    engine.CreateObject("ApiHttpManager")->AddComponent<ApiHttpManager>();
+    engine.CreateObject("PayCenterHttpManager")->AddComponent<PayCenterHttpManager>();
     engine.CreateObject("GameSessionCounter")->AddComponent<GameSessionCounter>();
     engine.CreateObject("GoogleAdsManager")->AddComponent<GoogleAdsManager>();
 }
