@@ -62,14 +62,51 @@ long ResidentKiB() {
     return 0;
 }
 
+struct Load {
+    std::vector<double> latenciesMs;
+    double seconds = 0;
+    int failures = 0;
+};
+
+// Eight keep-alive clients, each sending its share of signed queries back to back.
+Load QueryFromEightClients(const sandbox::SandboxServer& server, const sandbox::Keys& keys,
+                           const std::string& orderNo, int perClient, int64_t round) {
+    constexpr int kClients = 8;
+    std::vector<std::vector<double>> measured(kClients);
+    std::atomic<int> failures = 0;
+    const auto start = Clock::now();
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            httplib::Client client(server.BaseUrl());
+            client.set_keep_alive(true);
+            for (int i = 0; i < perClient; ++i) {
+                const auto path = SignedQuery(keys, orderNo,
+                                              "c" + std::to_string(c) + "-" + std::to_string(i) +
+                                                  "-" + std::to_string(round));
+                const auto sent = Clock::now();
+                auto reply = client.Get(path);
+                measured[c].push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+                if (!reply || reply->body.find("\"status\":1") == std::string::npos)
+                    ++failures;
+            }
+        });
+    for (auto& t : clients)
+        t.join();
+    Load load;
+    load.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    load.failures = failures;
+    for (auto& m : measured)
+        load.latenciesMs.insert(load.latenciesMs.end(), m.begin(), m.end());
+    return load;
+}
+
 void BM_SignedOrderQueries(benchmark::State& state) {
     engine::Log::SetEcho(false);
     const fs::path folder = ScratchFolder();
     const sandbox::Keys keys = sandbox::Keys::Draw();
-    constexpr int kClients = 8;
-    const int perClient = static_cast<int>(state.range(0));
-    std::vector<double> latencies;
-    double seconds = 0;
+    Load total;
     {
         sandbox::SandboxServer server({.dataDir = folder, .keys = keys, .faults = {}});
         sandbox::Order order;
@@ -80,45 +117,23 @@ void BM_SignedOrderQueries(benchmark::State& state) {
         order.currency = "USD";
         const std::string orderNo = server.Orders().Create(order, "PC").order.orderNo;
         for (auto _ : state) {
-            std::vector<std::vector<double>> measured(kClients);
-            std::atomic<int> failures = 0;
-            const auto start = Clock::now();
-            std::vector<std::thread> clients;
-            for (int c = 0; c < kClients; ++c)
-                clients.emplace_back([&, c] {
-                    httplib::Client client(server.BaseUrl());
-                    client.set_keep_alive(true);
-                    for (int i = 0; i < perClient; ++i) {
-                        const auto path =
-                            SignedQuery(keys, orderNo,
-                                        "c" + std::to_string(c) + "-" + std::to_string(i) + "-" +
-                                            std::to_string(state.iterations()));
-                        const auto sent = Clock::now();
-                        auto reply = client.Get(path);
-                        measured[c].push_back(
-                            std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-                        if (!reply || reply->body.find("\"status\":1") == std::string::npos)
-                            ++failures;
-                    }
-                });
-            for (auto& t : clients)
-                t.join();
-            seconds += std::chrono::duration<double>(Clock::now() - start).count();
-            for (auto& m : measured)
-                latencies.insert(latencies.end(), m.begin(), m.end());
-            if (failures > 0)
+            Load load = QueryFromEightClients(server, keys, orderNo,
+                                              static_cast<int>(state.range(0)), state.iterations());
+            if (load.failures > 0)
                 state.SkipWithError("some queries were not answered with status 1");
+            total.seconds += load.seconds;
+            total.latenciesMs.insert(total.latenciesMs.end(), load.latenciesMs.begin(),
+                                     load.latenciesMs.end());
         }
     }
     fs::remove_all(folder);
-    std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double q) {
-        return latencies[static_cast<size_t>(q * (latencies.size() - 1))];
-    };
-    state.counters["queries_per_s"] = static_cast<double>(latencies.size()) / seconds;
+    auto& l = total.latenciesMs;
+    std::sort(l.begin(), l.end());
+    const auto at = [&](double q) { return l[static_cast<size_t>(q * (l.size() - 1))]; };
+    state.counters["queries_per_s"] = static_cast<double>(l.size()) / total.seconds;
     state.counters["p50_ms"] = at(0.50);
     state.counters["p99_ms"] = at(0.99);
-    state.counters["max_ms"] = latencies.back();
+    state.counters["max_ms"] = l.back();
 }
 BENCHMARK(BM_SignedOrderQueries)
     ->Arg(2000)
