@@ -1,5 +1,3 @@
-#include <regex>
-
 #include "Engine/Crypto/Aes.h"
 #include "Engine/Crypto/Zlib.h"
 #include "SandboxFixture.h"
@@ -90,7 +88,10 @@ TEST_F(GameBackendTest, CreateOpensACheckoutWhoseCommitReportsThePayment) {
     EXPECT_EQ(data["step"], "webview");
     EXPECT_EQ(data["charge_id"], 3);
     const std::string id = data["order_id"];
-    EXPECT_TRUE(std::regex_match(id, std::regex("paypal_[0-9]+"))) << id;
+    // The channel key, "_" and digits.
+    EXPECT_TRUE(id.starts_with("paypal_") && id.size() > 7 &&
+                id.find_first_not_of("0123456789", 7) == std::string::npos)
+        << id;
     EXPECT_EQ(data["url"], server_->BaseUrl() + "/checkout/" + id);
     ASSERT_EQ(data["monitor"]["sub_string"].size(), 1u);
     const std::string marker = data["monitor"]["sub_string"][0];
