@@ -281,6 +281,25 @@ TEST_F(PayCenterTransportTest, CardNumbersAndCodesAreMaskedInLoggedRepliesButDel
     }
 }
 
+TEST_F(PayCenterTransportTest, AClockPastThirtyTwoBitsEndsTheRequestLikeABadBody) {
+    const double now = ServerTimeTool::ServerTimeSpanSeconds();
+    ServerTimeTool::Set(3e9);  // after 2038: no 32-bit timestamp holds it
+    std::vector<std::string> texts;
+    auto query = std::make_shared<QueryOrderRequest>(
+        "PC-1", [&texts](const std::string& t) { texts.push_back(t); });
+    query->SetWaitName("DepositInfoUI");
+    query->Get();
+    const bool ended = RunUntil([&] { return !texts.empty() && Quiet(); });
+    ServerTimeTool::Set(now);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(peer_.HitCount(), 0u);
+    EXPECT_TRUE(Waiting().empty());
+    EXPECT_TRUE(PayCenterHttpManager::uniqueAPIs.empty());
+    const auto envelope = PayCenterResponse::ToObject<PayCenterResponse>(texts.at(0));
+    ASSERT_TRUE(envelope.error.has_value());
+    EXPECT_EQ(envelope.error->error_code, 100000);
+}
+
 TEST_F(PayCenterTransportTest, NoKeyOrSecretReachesALogLineOverWholeRequestCycles) {
     engine::Log::Capture log;
     PayCenterHttpManager::timeoutScale = 0.003;
