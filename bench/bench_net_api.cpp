@@ -161,6 +161,41 @@ void BM_RoundTripEngineClientAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundTripEngineClientAlone)->UseRealTime();
 
+// The JSON library alone on text of the same size: its lexer with nothing built (0), and a whole
+// document (1), the floor and the old cost of reading a reply.
+struct NullSax : nlohmann::json_sax<Json> {
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+};
+void BM_JsonLibraryAlone64KiB(benchmark::State& state) {
+    std::string json = "[";
+    for (int i = 0; json.size() < 64 * 1024 - 64; ++i)
+        json += (i ? "," : "") + std::string(R"({"name":"order paid notice )") + std::to_string(i) +
+                R"( for the player's wallet"})";
+    json += "]";
+    for (auto _ : state) {
+        NullSax sax;
+        if (state.range(0))
+            benchmark::DoNotOptimize(Json::parse(json));
+        else
+            benchmark::DoNotOptimize(Json::sax_parse(json, &sax));
+    }
+}
+BENCHMARK(BM_JsonLibraryAlone64KiB)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
