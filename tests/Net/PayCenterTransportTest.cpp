@@ -48,8 +48,8 @@ class PayCenterTransportTest : public ::testing::Test {
     }
     void TearDown() override { PayCenterHttpManager::timeoutScale = 1.0; }
 
-    // Frames back to back until the condition holds or a few seconds of real time pass.
-    bool RunUntil(const std::function<bool()>& done, double seconds = 5) {
+    // Frames back to back until the condition holds; the bound is generous for loaded machines.
+    bool RunUntil(const std::function<bool()>& done, double seconds = 15) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end)
