@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/Window/OverlayPainter.h"
 #include "Engine/Window/Painter.h"
 #include "Engine/Window/SceneContents.h"
 #include "Engine/Window/TextCache.h"
@@ -12,7 +13,7 @@ class Projector;
 // Draws one frame of an engine's scene onto an SDL renderer whose (logical) size is the engine's
 // screen size. In order: the camera's background; the bodies of every MeshRenderer from far to
 // near, with the labels in the world among them (a label over a coin goes under the coins above
-// it); the canvases by sortingOrder; the particle bursts on top. The game is not known here:
+// it); the canvases by sortingOrder; the particle bursts; the screen overlays (web views) on top. The game is not known here:
 // whatever the scene holds is drawn.
 class SceneRenderer {
   public:
@@ -32,6 +33,7 @@ class SceneRenderer {
     void DrawBursts(const Projector* projector, int height);
 
     Painter painter_;
+    OverlayPainter overlays_;
     TextCache texts_;
     SceneContents contents_;
 };
