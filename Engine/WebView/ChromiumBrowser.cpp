@@ -49,8 +49,9 @@ bool ChromiumBrowser::Start() {
     executable_ = ChromiumProcess::FindExecutable(WantedProgram());
     if (executable_.empty()) {
         failed_ = true;
-        Log::Warning("WebView: no browser found (install chromium-headless-shell or chromium, or "
-                     "name one in COINSTACK_BROWSER); pages open in the system browser instead");
+        Log::Warning(
+            "WebView: no browser found (install chromium-headless-shell or chromium, or "
+            "name one in COINSTACK_BROWSER); pages open in the system browser instead");
         return false;
     }
     std::string problem;

@@ -39,6 +39,7 @@ class ChromiumBrowser : public WebBrowser {
     bool Available() override;
     // Starting, or answers still to come.
     bool Busy() const override { return starting_ || !replies_.empty(); }
+    void Wait(int timeoutMs) override { pipe_.WaitReadable(timeoutMs); }
 
     // Sends a command (to a page's session when sessionId is not empty).
     void Send(const std::string& method, nlohmann::json params, const std::string& sessionId,

@@ -11,8 +11,9 @@ using nlohmann::json;
 // A tab made by the protocol has a history longer than one entry, so the browser ignores its
 // window.close(); the page's own request is passed on through a binding instead.
 std::string CloseShim() {
-    return std::string("(() => { const ask = window.") + ChromiumPage::kCloseBinding +
-           "; if (typeof ask === 'function') window.close = () => ask(''); })();";
+    const std::string binding = std::string("window.") + ChromiumPage::kCloseBinding;
+    return "window.close = () => { if (typeof " + binding + " === 'function') " + binding +
+           "(''); };";
 }
 
 std::string ValueText(const json& value) {
@@ -51,11 +52,6 @@ WebViewResult EvaluationResult(const json& result, const std::string* error,
 ChromiumPage::ChromiumPage(ChromiumBrowser& browser, WebPageSink& sink)
     : browser_(browser), sink_(&sink) {
     Create();
-    Command("Page.enable", json::object());
-    Command("Network.enable", json::object());
-    Command("Runtime.enable", json::object());
-    Command("Runtime.addBinding", {{"name", kCloseBinding}});
-    Command("Page.addScriptToEvaluateOnNewDocument", {{"source", CloseShim()}});
 }
 
 ChromiumPage::~ChromiumPage() {
@@ -79,22 +75,41 @@ void ChromiumPage::Create() {
                           return;
                       }
                       targetId_ = target;
-                      browser_.Send("Target.attachToTarget",
-                                    {{"targetId", target}, {"flatten", true}}, "",
-                                    Guarded([this](const json& r, const std::string* e) {
-                                        const std::string session =
-                                            r.value("sessionId", std::string());
-                                        if (e || session.empty())
-                                            Lost("cannot attach to the tab");
-                                        else
-                                            Attached(session);
-                                    }));
+                      browser_.Send(
+                          "Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, "",
+                          Guarded([this](const json& r, const std::string* e) {
+                              const std::string session = r.value("sessionId", std::string());
+                              if (e || session.empty())
+                                  Lost("cannot attach to the tab");
+                              else
+                                  Attached(session);
+                          }));
                   });
 }
 
 void ChromiumPage::Attached(const std::string& sessionId) {
     sessionId_ = sessionId;
     browser_.Listen(sessionId_, this);
+    // The game's commands wait until the tab reports everything and has its close binding: a
+    // load sent earlier can commit its document before the tab's script list reached it.
+    const std::pair<const char*, json> setup[] = {
+        {"Page.enable", json::object()},
+        {"Network.enable", json::object()},
+        {"Runtime.enable", json::object()},
+        {"Runtime.addBinding", {{"name", kCloseBinding}}},
+        {"Page.addScriptToEvaluateOnNewDocument", {{"source", CloseShim()}}},
+    };
+    auto left = std::make_shared<size_t>(std::size(setup));
+    for (const auto& [method, params] : setup)
+        browser_.Send(method, params, sessionId_,
+                      Guarded([this, left](const json&, const std::string*) {
+                          if (--*left == 0)
+                              Ready();
+                      }));
+}
+
+void ChromiumPage::Ready() {
+    ready_ = true;
     auto queued = std::move(queued_);
     queued_.clear();
     for (Queued& command : queued)
@@ -110,7 +125,7 @@ void ChromiumPage::Command(const std::string& method, json params, Reply reply) 
         }
         return;
     }
-    if (sessionId_.empty())
+    if (!ready_)
         queued_.push_back({method, std::move(params), std::move(reply)});
     else
         browser_.Send(method, std::move(params), sessionId_, std::move(reply));
@@ -267,9 +282,9 @@ void ChromiumPage::Mouse(const WebMouse& mouse) {
     const char* type = mouse.kind == WebMouse::Kind::Press     ? "mousePressed"
                        : mouse.kind == WebMouse::Kind::Release ? "mouseReleased"
                                                                : "mouseMoved";
-    json params = {{"type", type},       {"x", mouse.x},
-                   {"y", mouse.y},       {"button", "left"},
-                   {"clickCount", 1},    {"buttons", mouse.kind == WebMouse::Kind::Release ? 0 : 1}};
+    json params = {{"type", type},    {"x", mouse.x},
+                   {"y", mouse.y},    {"button", "left"},
+                   {"clickCount", 1}, {"buttons", mouse.kind == WebMouse::Kind::Release ? 0 : 1}};
     Command("Input.dispatchMouseEvent", std::move(params));
 }
 
@@ -287,7 +302,7 @@ void ChromiumPage::Backspace() {
 }
 
 bool ChromiumPage::Busy() const {
-    return !ended_ && (sessionId_.empty() || inFlight_ > 0 || loading_);
+    return !ended_ && (!ready_ || inFlight_ > 0 || loading_);
 }
 
 void ChromiumPage::OnEvent(const std::string& method, const json& params) {
@@ -334,8 +349,10 @@ void ChromiumPage::OnRequest(const json& params) {
     loaderId_ = loader;
     status_ = 0;
     loading_ = true;
-    const std::string url = params.value("request", json::object()).value("url", "");
-    Report({WebPageEvent::Kind::Started, url, 0, ""});
+    // The address shown is the one being loaded from now on; the committed document may still
+    // correct it (a redirect), and a failed load keeps it.
+    url_ = params.value("request", json::object()).value("url", "");
+    Report({WebPageEvent::Kind::Started, url_, 0, ""});
 }
 
 void ChromiumPage::OnResponse(const json& params) {
@@ -344,8 +361,9 @@ void ChromiumPage::OnResponse(const json& params) {
 }
 
 void ChromiumPage::OnFailed(const json& params) {
-    if (!IsDocumentOfThisLoad(params) || params.value("canceled", false) ||
-        failedLoader_ == loaderId_)
+    // A document's request is known by its load's loader id; the failure names no frame.
+    if (params.value("type", "") != "Document" || params.value("requestId", "") != loaderId_ ||
+        loaderId_.empty() || params.value("canceled", false) || failedLoader_ == loaderId_)
         return;
     failedLoader_ = loaderId_;
     Report({WebPageEvent::Kind::Error, url_, 0, params.value("errorText", "the load failed")});

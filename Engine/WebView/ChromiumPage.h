@@ -57,6 +57,7 @@ class ChromiumPage : public WebPage {
 
     void Create();
     void Attached(const std::string& sessionId);
+    void Ready();
     void Command(const std::string& method, nlohmann::json params, Reply reply = {});
     // A reply that does nothing once this page is gone.
     Reply Guarded(Reply reply);
@@ -79,6 +80,7 @@ class ChromiumPage : public WebPage {
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::string targetId_, sessionId_;
     std::vector<Queued> queued_;
+    bool ready_ = false;
     bool ended_ = false;
     std::string url_, loaderId_, failedLoader_;
     int status_ = 0;

@@ -26,8 +26,7 @@ constexpr const char* kKnownPrograms[] = {
 constexpr const char* kProgramNames[] = {"chromium-headless-shell", "chromium", "chromium-browser"};
 
 bool Executable(const std::string& path) {
-    return !path.empty() && access(path.c_str(), X_OK) == 0 &&
-           !std::filesystem::is_directory(path);
+    return !path.empty() && access(path.c_str(), X_OK) == 0 && !std::filesystem::is_directory(path);
 }
 
 std::string OnPath(const std::string& name) {
@@ -200,8 +199,8 @@ void ChromiumProcess::RemoveProfile() {
     if (std::filesystem::exists(profile_))
         std::filesystem::remove_all(profile_, error);
     if (error)
-        Log::Warning("The browser's profile folder " + profile_ + " could not be removed: " +
-                     error.message());
+        Log::Warning("The browser's profile folder " + profile_ +
+                     " could not be removed: " + error.message());
     profile_.clear();
 }
 

@@ -53,16 +53,22 @@ void ScriptedWebPage::Evaluate(const std::string& script, WebViewResultHandler d
     if (closed)
         return;
     evaluated.push_back(script);
-    due_.push_back({browser_.step_ + 1, {}, std::move(done),
-                    Answer(script, std::to_string(evaluated.size())), true});
+    due_.push_back({browser_.step_ + 1,
+                    {},
+                    std::move(done),
+                    Answer(script, std::to_string(evaluated.size())),
+                    true});
 }
 
 void ScriptedWebPage::AddScript(const std::string& script, WebViewResultHandler done) {
     if (closed)
         return;
     added.push_back(script);
-    due_.push_back({browser_.step_ + 1, {}, std::move(done),
-                    Answer(script, "script-" + std::to_string(added.size())), true});
+    due_.push_back({browser_.step_ + 1,
+                    {},
+                    std::move(done),
+                    Answer(script, "script-" + std::to_string(added.size())),
+                    true});
 }
 
 void ScriptedWebPage::GoBack() {
@@ -85,8 +91,8 @@ void ScriptedWebPage::Stop() {
 
 void ScriptedWebPage::RequestClose() {
     if (!closed)
-        due_.push_back({browser_.step_ + 1, {WebPageEvent::Kind::CloseRequested, url_, 0, ""},
-                        {}, {}, false});
+        due_.push_back(
+            {browser_.step_ + 1, {WebPageEvent::Kind::CloseRequested, url_, 0, ""}, {}, {}, false});
 }
 
 void ScriptedWebPage::ShowPicture(Picture picture) {

@@ -57,6 +57,9 @@ class WebBrowser {
     virtual void Pump() = 0;
     virtual bool Available() = 0;
     virtual bool Busy() const = 0;
+    // Waits at most timeoutMs for the back-end to have something to report, so a loop that
+    // runs frames on the manual clock does not spin while a page loads.
+    virtual void Wait(int /*timeoutMs*/) {}
 };
 
 }  // namespace engine

@@ -62,7 +62,8 @@ class WebView : public WebPageSink, public std::enable_shared_from_this<WebView>
     std::shared_ptr<const Picture> Frame() const;
     uint64_t FrameVersion() const;
 
-    // For the service: the page, made with this web view as its sink; input that falls on the web view, and the delivery of what came.
+    // For the service: the page, made with this web view as its sink; input that falls on the web
+    // view, and the delivery of what came.
     void Attach(std::unique_ptr<WebPage> page) { page_ = std::move(page); }
     bool TakePointer(const PointerEvent& event);
     bool TakeKeys(const KeyInput& keys);

@@ -1,6 +1,7 @@
 #include "Engine/WebView/WebViewService.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "Engine/Core/Log.h"
 #include "Engine/WebView/ChromiumBrowser.h"
@@ -72,6 +73,19 @@ std::vector<std::shared_ptr<WebView>> WebViewService::Views() const {
         if (auto view = weak.lock(); view && !view->closed())
             views.push_back(std::move(view));
     return views;
+}
+
+bool WebViewService::RunFramesUntil(const std::function<bool()>& done, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        engine_.Frame();
+        if (!done())
+            WaitForBrowser(5);
+    }
 }
 
 void WebViewService::Deliver() {

@@ -37,6 +37,14 @@ class WebViewService {
 
     // Web views with answers to come or pages loading: scripts wait for them.
     bool Busy() const;
+    // Waits at most timeoutMs for the browser to have news (nothing when there is none).
+    void WaitForBrowser(int timeoutMs) {
+        if (browser_)
+            browser_->Wait(timeoutMs);
+    }
+    // Runs frames until done() or seconds of real time passed, waiting for the browser between
+    // frames rather than spinning; true when done() came true.
+    bool RunFramesUntil(const std::function<bool()>& done, double seconds);
     // The open web views, oldest first.
     std::vector<std::shared_ptr<WebView>> Views() const;
 

@@ -13,8 +13,8 @@ class Projector;
 // Draws one frame of an engine's scene onto an SDL renderer whose (logical) size is the engine's
 // screen size. In order: the camera's background; the bodies of every MeshRenderer from far to
 // near, with the labels in the world among them (a label over a coin goes under the coins above
-// it); the canvases by sortingOrder; the particle bursts; the screen overlays (web views) on top. The game is not known here:
-// whatever the scene holds is drawn.
+// it); the canvases by sortingOrder; the particle bursts; the screen overlays (web views) on top.
+// The game is not known here: whatever the scene holds is drawn.
 class SceneRenderer {
   public:
     // surface: the software renderer's target, when the caller owns it (see Painter).
