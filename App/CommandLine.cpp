@@ -9,6 +9,8 @@ GameOptions OptionsOf(const CommandLine& args) {
     options.dataDir = args.dataDir;
     options.seed = args.seed;
     options.deployment = args.deployment;
+    options.webView = args.webView;
+    options.browser = args.browser;
     return options;
 }
 
@@ -45,6 +47,11 @@ std::string ParseCommandLine(int argc, char** argv, CommandLine& out) {
             if (!value(text) || !ParseDouble(text, seconds) || seconds < 0)
                 return "--bot needs seconds of game time";
             out.botSeconds = seconds;
+        } else if (arg == "--no-webview") {
+            out.webView = false;
+        } else if (arg == "--browser") {
+            if (!value(out.browser) || out.browser.empty())
+                return "--browser needs a program";
         } else {
             return "unknown argument '" + std::string(arg) + "'";
         }

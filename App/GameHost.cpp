@@ -10,6 +10,7 @@
 #include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsStore.h"
 #include "Engine/UI/Canvas.h"
+#include "Engine/WebView/WebViewService.h"
 
 namespace {
 constexpr const char* kSceneName = "Game";
@@ -60,6 +61,10 @@ void GameHost::Launch() {
     engine_ = std::make_unique<engine::Engine>(std::move(clock));
     engine_->AddFrameHook(engine::FrameStep::EndOfFrame,
                           [store = store_.get()] { store->EndFrame(); });
+    if (!options_.browser.empty())
+        engine::WebViewService::SetBrowserProgram(options_.browser);
+    if (!options_.webView)
+        engine_->GetService<engine::WebViewService>().Disable();
     engine_->AddScene(kSceneName, options_.buildScene);
     engine_->LoadScene(kSceneName);
 }

@@ -285,24 +285,34 @@ void ChromiumPage::Mouse(const WebMouse& mouse) {
     json params = {{"type", type},    {"x", mouse.x},
                    {"y", mouse.y},    {"button", "left"},
                    {"clickCount", 1}, {"buttons", mouse.kind == WebMouse::Kind::Release ? 0 : 1}};
-    Command("Input.dispatchMouseEvent", std::move(params));
+    SendInput("Input.dispatchMouseEvent", std::move(params));
+}
+
+void ChromiumPage::SendInput(const char* method, json params) {
+    ++inputInFlight_;
+    Command(method, std::move(params),
+            Guarded([this](const json&, const std::string*) { --inputInFlight_; }));
 }
 
 void ChromiumPage::InsertText(const std::string& text) {
-    Command("Input.insertText", {{"text", text}});
+    SendInput("Input.insertText", {{"text", text}});
 }
 
 void ChromiumPage::Backspace() {
     for (const char* type : {"rawKeyDown", "keyUp"})
-        Command("Input.dispatchKeyEvent", {{"type", type},
-                                           {"key", "Backspace"},
-                                           {"code", "Backspace"},
-                                           {"windowsVirtualKeyCode", 8},
-                                           {"nativeVirtualKeyCode", 8}});
+        SendInput("Input.dispatchKeyEvent", {{"type", type},
+                                             {"key", "Backspace"},
+                                             {"code", "Backspace"},
+                                             {"windowsVirtualKeyCode", 8},
+                                             {"nativeVirtualKeyCode", 8}});
 }
 
 bool ChromiumPage::Busy() const {
-    return !ended_ && (!ready_ || inFlight_ > 0 || loading_);
+    constexpr auto kLongestPictureWait = std::chrono::seconds(1);
+    const bool pictureDue =
+        pictureDue_ && casting_ &&
+        std::chrono::steady_clock::now() - pictureDueSince_ < kLongestPictureWait;
+    return !ended_ && (!ready_ || inFlight_ > 0 || inputInFlight_ > 0 || loading_ || pictureDue);
 }
 
 void ChromiumPage::OnEvent(const std::string& method, const json& params) {
@@ -349,10 +359,9 @@ void ChromiumPage::OnRequest(const json& params) {
     loaderId_ = loader;
     status_ = 0;
     loading_ = true;
-    // The address shown is the one being loaded from now on; the committed document may still
-    // correct it (a redirect), and a failed load keeps it.
-    url_ = params.value("request", json::object()).value("url", "");
-    Report({WebPageEvent::Kind::Started, url_, 0, ""});
+    startedUrl_ = params.value("request", json::object()).value("url", "");
+    committed_ = false;
+    Report({WebPageEvent::Kind::Started, startedUrl_, 0, ""});
 }
 
 void ChromiumPage::OnResponse(const json& params) {
@@ -375,12 +384,19 @@ void ChromiumPage::OnNavigated(const json& frame) {
     // A page that could not be reached shows the browser's error page; its address stays the
     // one that was asked for.
     url_ = frame.value("unreachableUrl", frame.value("url", url_) + frame.value("urlFragment", ""));
+    committed_ = true;
 }
 
 void ChromiumPage::OnStopped(const json& params) {
     if (!IsMainFrame(params) || !loading_)
         return;
     loading_ = false;
+    // A load that failed before any document came may commit none: the address shown is then
+    // the one that was asked for.
+    if (!committed_ && !startedUrl_.empty())
+        url_ = startedUrl_;
+    pictureDue_ = true;
+    pictureDueSince_ = std::chrono::steady_clock::now();
     Report({WebPageEvent::Kind::Finished, url_, status_, ""});
 }
 
@@ -392,6 +408,7 @@ void ChromiumPage::OnFrame(const json& params) {
     if (auto picture = ScreencastDecoder::Decode(params.value("data", std::string()))) {
         frame_ = std::move(picture);
         ++version_;
+        pictureDue_ = loading_;
     }
 }
 

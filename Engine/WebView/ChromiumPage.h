@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -37,6 +38,7 @@ class ChromiumPage : public WebPage {
 
     std::string Url() const override { return url_; }
     bool Busy() const override;
+    bool InputPending() const override { return !ended_ && inputInFlight_ > 0; }
     std::shared_ptr<const Picture> Frame() const override { return frame_; }
     uint64_t FrameVersion() const override { return version_; }
 
@@ -74,6 +76,7 @@ class ChromiumPage : public WebPage {
     bool IsMainFrame(const nlohmann::json& params, const char* key = "frameId") const;
     bool IsDocumentOfThisLoad(const nlohmann::json& params) const;
     void GoBackIn(const nlohmann::json& history);
+    void SendInput(const char* method, nlohmann::json params);
 
     ChromiumBrowser& browser_;
     WebPageSink* sink_;
@@ -82,10 +85,15 @@ class ChromiumPage : public WebPage {
     std::vector<Queued> queued_;
     bool ready_ = false;
     bool ended_ = false;
-    std::string url_, loaderId_, failedLoader_;
+    std::string url_, loaderId_, failedLoader_, startedUrl_;
+    bool committed_ = false;
     int status_ = 0;
     bool loading_ = false;
     int inFlight_ = 0;
+    int inputInFlight_ = 0;
+    // A loaded page is drawn a little after it finished; until then the old picture shows.
+    bool pictureDue_ = false;
+    std::chrono::steady_clock::time_point pictureDueSince_;
     int width_ = 0, height_ = 0;
     bool visible_ = true, casting_ = false;
     std::shared_ptr<const Picture> frame_;

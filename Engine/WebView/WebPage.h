@@ -41,8 +41,11 @@ class WebPage {
     virtual void Close() = 0;
 
     virtual std::string Url() const = 0;
-    // Commands whose answers have not come, or a page still loading.
+    // Commands whose answers have not come, a page still loading, or a loaded page whose
+    // picture has not come yet.
     virtual bool Busy() const = 0;
+    // Mouse or keyboard input the page has not taken in yet.
+    virtual bool InputPending() const { return false; }
     // The page's latest picture, or nothing before the first; the number changes with it.
     virtual std::shared_ptr<const Picture> Frame() const = 0;
     virtual uint64_t FrameVersion() const = 0;

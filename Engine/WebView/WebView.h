@@ -59,6 +59,8 @@ class WebView : public WebPageSink, public std::enable_shared_from_this<WebView>
     // Answers not delivered yet, a page still loading, or a browser still starting.
     bool Busy() const;
     bool loading() const { return loading_; }
+    // Presses and keys sent to the page that it has not taken in yet.
+    bool InputPending() const { return page_ && page_->InputPending(); }
     std::shared_ptr<const Picture> Frame() const;
     uint64_t FrameVersion() const;
 

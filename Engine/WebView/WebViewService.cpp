@@ -27,6 +27,10 @@ WebViewService::~WebViewService() {
             view->Close();
 }
 
+void WebViewService::SetBrowserProgram(std::string program) {
+    ChromiumBrowser::SetExecutable(std::move(program));
+}
+
 WebBrowser* WebViewService::Browser() {
     if (disabled_)
         return nullptr;

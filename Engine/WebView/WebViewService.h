@@ -32,6 +32,9 @@ class WebViewService {
     // Web views are then never backed by a browser (the game's --no-webview).
     void Disable() { disabled_ = true; }
     bool disabled() const { return disabled_; }
+    // The browser program for the whole process: a path or a name on PATH (also read from
+    // COINSTACK_BROWSER); empty for the usual search.
+    static void SetBrowserProgram(std::string program);
     // Replaces the back-end for the web views opened from now on (tests' scripted pages).
     void UseBrowser(std::shared_ptr<WebBrowser> browser) { browser_ = std::move(browser); }
 
