@@ -94,7 +94,7 @@ void ChromiumBrowser::Send(const std::string& method, nlohmann::json params,
     if (!sessionId.empty())
         message["sessionId"] = sessionId;
     if (reply)
-        replies_.emplace(id, std::move(reply));
+        replies_.emplace(id, Pending{sessionId, std::move(reply)});
     pipe_.Send(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
@@ -104,6 +104,18 @@ void ChromiumBrowser::Listen(const std::string& sessionId, ChromiumPage* page) {
 
 void ChromiumBrowser::Forget(const std::string& sessionId) {
     sessions_.erase(sessionId);
+    const std::string why = "the page is gone";
+    std::vector<Reply> dropped;
+    for (auto it = replies_.begin(); it != replies_.end();) {
+        if (it->second.sessionId == sessionId) {
+            dropped.push_back(std::move(it->second.reply));
+            it = replies_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Reply& reply : dropped)
+        reply(nlohmann::json::object(), &why);
 }
 
 void ChromiumBrowser::Pump() {
@@ -143,7 +155,7 @@ void ChromiumBrowser::Dispatch(const std::string& text) {
         const auto it = replies_.find(id->get<uint64_t>());
         if (it == replies_.end())
             return;
-        Reply reply = std::move(it->second);
+        Reply reply = std::move(it->second.reply);
         replies_.erase(it);
         static const nlohmann::json kEmpty = nlohmann::json::object();
         const auto error = message.find("error");
@@ -198,8 +210,8 @@ void ChromiumBrowser::EndAll(const std::string& why) {
     starting_ = false;
     auto replies = std::move(replies_);
     replies_.clear();
-    for (auto& [id, reply] : replies)
-        reply(nlohmann::json::object(), &why);
+    for (auto& [id, pending] : replies)
+        pending.reply(nlohmann::json::object(), &why);
     auto sessions = std::move(sessions_);
     sessions_.clear();
     for (auto& [id, page] : sessions)

@@ -45,6 +45,7 @@ class ChromiumBrowser : public WebBrowser {
     void Send(const std::string& method, nlohmann::json params, const std::string& sessionId,
               Reply reply = {});
     void Listen(const std::string& sessionId, ChromiumPage* page);
+    // The session's page is gone: answers still owed to it will never come and are dropped.
     void Forget(const std::string& sessionId);
     // Pumps until done() or timeoutMs passed, waiting on the pipe in between: for tests and
     // measurements, never for the game's frames.
@@ -69,7 +70,11 @@ class ChromiumBrowser : public WebBrowser {
     bool failed_ = false;
     bool starting_ = false;
     uint64_t nextId_ = 1;
-    std::map<uint64_t, Reply> replies_;
+    struct Pending {
+        std::string sessionId;
+        Reply reply;
+    };
+    std::map<uint64_t, Pending> replies_;
     std::map<std::string, ChromiumPage*> sessions_;
 };
 

@@ -308,11 +308,7 @@ void ChromiumPage::Backspace() {
 }
 
 bool ChromiumPage::Busy() const {
-    constexpr auto kLongestPictureWait = std::chrono::seconds(1);
-    const bool pictureDue =
-        pictureDue_ && casting_ &&
-        std::chrono::steady_clock::now() - pictureDueSince_ < kLongestPictureWait;
-    return !ended_ && (!ready_ || inFlight_ > 0 || inputInFlight_ > 0 || loading_ || pictureDue);
+    return !ended_ && (!ready_ || inFlight_ > 0 || inputInFlight_ > 0 || loading_);
 }
 
 void ChromiumPage::OnEvent(const std::string& method, const json& params) {
@@ -395,9 +391,18 @@ void ChromiumPage::OnStopped(const json& params) {
     // the one that was asked for.
     if (!committed_ && !startedUrl_.empty())
         url_ = startedUrl_;
-    pictureDue_ = true;
-    pictureDueSince_ = std::chrono::steady_clock::now();
     Report({WebPageEvent::Kind::Finished, url_, status_, ""});
+    // The screencast's next picture may still be one painted before the page was whole, and a
+    // page that no longer changes sends none: the loaded page is photographed once.
+    if (casting_) {
+        ++inFlight_;
+        Command("Page.captureScreenshot", {{"format", "jpeg"}, {"quality", 80}},
+                Guarded([this](const json& result, const std::string* error) {
+                    --inFlight_;
+                    if (!error)
+                        ShowPicture(result.value("data", std::string()));
+                }));
+    }
 }
 
 void ChromiumPage::OnFrame(const json& params) {
@@ -405,10 +410,13 @@ void ChromiumPage::OnFrame(const json& params) {
     Command("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}});
     if (!casting_)
         return;
-    if (auto picture = ScreencastDecoder::Decode(params.value("data", std::string()))) {
+    ShowPicture(params.value("data", std::string()));
+}
+
+void ChromiumPage::ShowPicture(const std::string& base64) {
+    if (auto picture = ScreencastDecoder::Decode(base64)) {
         frame_ = std::move(picture);
         ++version_;
-        pictureDue_ = loading_;
     }
 }
 

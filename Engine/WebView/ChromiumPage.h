@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -73,6 +72,7 @@ class ChromiumPage : public WebPage {
     void OnNavigated(const nlohmann::json& params);
     void OnStopped(const nlohmann::json& params);
     void OnFrame(const nlohmann::json& params);
+    void ShowPicture(const std::string& base64);
     bool IsMainFrame(const nlohmann::json& params, const char* key = "frameId") const;
     bool IsDocumentOfThisLoad(const nlohmann::json& params) const;
     void GoBackIn(const nlohmann::json& history);
@@ -91,9 +91,6 @@ class ChromiumPage : public WebPage {
     bool loading_ = false;
     int inFlight_ = 0;
     int inputInFlight_ = 0;
-    // A loaded page is drawn a little after it finished; until then the old picture shows.
-    bool pictureDue_ = false;
-    std::chrono::steady_clock::time_point pictureDueSince_;
     int width_ = 0, height_ = 0;
     bool visible_ = true, casting_ = false;
     std::shared_ptr<const Picture> frame_;

@@ -264,6 +264,8 @@ TEST_F(WebViewChromiumTest, WindowCloseAsksTheGameWhichDecides) {
     ASSERT_TRUE(RunUntil([&] { return asked == 2; }));
     EXPECT_TRUE(view_->closed());
     EXPECT_TRUE(Service().Views().empty());
+    // Nothing the closed tab still owed keeps scripts waiting.
+    EXPECT_TRUE(RunUntil([&] { return !Service().Busy(); }, 2));
 }
 
 TEST_F(WebViewChromiumTest, ScreencastPicturesAreDrawnOnTheRectangleAboveTheScene) {
