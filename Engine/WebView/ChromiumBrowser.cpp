@@ -24,6 +24,8 @@ std::string WantedProgram() {
 
 }  // namespace
 
+ChromiumBrowser::ChromiumBrowser() = default;
+
 ChromiumBrowser::~ChromiumBrowser() {
     Shutdown();
 }
@@ -64,6 +66,7 @@ bool ChromiumBrowser::Start() {
     process_.TakeFds(readFd, writeFd);
     pipe_.Open(readFd, writeFd);
     starting_ = true;
+    spare_ = std::make_unique<ChromiumPage>(*this, nullptr);
     Send("Browser.getVersion", nlohmann::json::object(), "",
          [this](const nlohmann::json& result, const std::string* error) {
              starting_ = false;
@@ -77,7 +80,13 @@ bool ChromiumBrowser::Start() {
 std::unique_ptr<WebPage> ChromiumBrowser::OpenPage(WebPageSink& sink) {
     if (!Available())
         return nullptr;
-    return std::make_unique<ChromiumPage>(*this, sink);
+    std::unique_ptr<ChromiumPage> page = std::move(spare_);
+    if (page && page->Fresh())
+        page->SetSink(sink);
+    else
+        page = std::make_unique<ChromiumPage>(*this, &sink);
+    spare_ = std::make_unique<ChromiumPage>(*this, nullptr);
+    return page;
 }
 
 void ChromiumBrowser::Send(const std::string& method, nlohmann::json params,
@@ -216,6 +225,7 @@ void ChromiumBrowser::EndAll(const std::string& why) {
     sessions_.clear();
     for (auto& [id, page] : sessions)
         page->OnBrowserEnded(why);
+    spare_.reset();
 }
 
 }  // namespace engine

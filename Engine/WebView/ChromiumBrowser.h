@@ -23,7 +23,7 @@ class ChromiumBrowser : public WebBrowser {
     // The answer to a command: its result, or the browser's error (then result is empty).
     using Reply = std::function<void(const nlohmann::json& result, const std::string* error)>;
 
-    ChromiumBrowser() = default;
+    ChromiumBrowser();
     ~ChromiumBrowser() override;
     ChromiumBrowser(const ChromiumBrowser&) = delete;
     ChromiumBrowser& operator=(const ChromiumBrowser&) = delete;
@@ -76,6 +76,9 @@ class ChromiumBrowser : public WebBrowser {
     };
     std::map<uint64_t, Pending> replies_;
     std::map<std::string, ChromiumPage*> sessions_;
+    // A tab made and set up ahead of need: most of the time to a page's first picture is the
+    // making of its tab.
+    std::unique_ptr<ChromiumPage> spare_;
 };
 
 }  // namespace engine

@@ -49,8 +49,8 @@ WebViewResult EvaluationResult(const json& result, const std::string* error,
 
 }  // namespace
 
-ChromiumPage::ChromiumPage(ChromiumBrowser& browser, WebPageSink& sink)
-    : browser_(browser), sink_(&sink) {
+ChromiumPage::ChromiumPage(ChromiumBrowser& browser, WebPageSink* sink)
+    : browser_(browser), sink_(sink) {
     Create();
 }
 

@@ -17,7 +17,8 @@ namespace engine {
 // window.close(), and its screencast pictures.
 class ChromiumPage : public WebPage {
   public:
-    ChromiumPage(ChromiumBrowser& browser, WebPageSink& sink);
+    // Without a sink the tab is made ahead of need and reports nothing until it gets one.
+    ChromiumPage(ChromiumBrowser& browser, WebPageSink* sink);
     ~ChromiumPage() override;
     ChromiumPage(const ChromiumPage&) = delete;
     ChromiumPage& operator=(const ChromiumPage&) = delete;
@@ -40,6 +41,10 @@ class ChromiumPage : public WebPage {
     bool InputPending() const override { return !ended_ && inputInFlight_ > 0; }
     std::shared_ptr<const Picture> Frame() const override { return frame_; }
     uint64_t FrameVersion() const override { return version_; }
+
+    void SetSink(WebPageSink& sink) { sink_ = &sink; }
+    // Nothing has been asked of it yet, and it is not lost.
+    bool Fresh() const { return !ended_ && queued_.empty() && url_.empty(); }
 
     // From the browser: an event of this tab's session, or the end of the browser.
     void OnEvent(const std::string& method, const nlohmann::json& params);
