@@ -52,40 +52,41 @@ ordered_json ValueOf(const engine::WebViewResult& result) {
                : ordered_json::parse(result.json);
 }
 
-std::string Open(ScriptRunner& runner, WebScriptState& state, const ScriptLine& l) {
+CommandResult Open(ScriptRunner& runner, WebScriptState& state, const ScriptLine& l) {
     if (l.words.size() != 3)
-        return "expected 'web open URL'";
+        return CommandResult::Failed("expected 'web open URL'");
     GameHost& host = runner.host();
     state.opened = host.engine().GetService<engine::WebViewService>().Open();
     state.opened->Load(l.words[2]);
     host.Frames(1);
-    return {};
+    return CommandResult::Done();
 }
 
-std::string Eval(ScriptRunner& runner, const ScriptLine& l) {
+CommandResult Eval(ScriptRunner& runner, const ScriptLine& l) {
     const std::string script = l.RestAfter(2);
     if (script.empty())
-        return "expected 'web eval JS'";
+        return CommandResult::Failed("expected 'web eval JS'");
     const auto view = CurrentView(runner.host());
     if (!view)
-        return "no web view is open";
+        return CommandResult::Failed("no web view is open");
     engine::WebViewResult result;
     if (!Evaluate(runner.host(), *view, script, result))
-        return "the page did not answer within " + std::to_string(int(kAnswerSeconds)) + " s";
+        return CommandResult::Failed("the page did not answer within " +
+                                     std::to_string(int(kAnswerSeconds)) + " s");
     ordered_json line = {{"web", ValueOf(result)}};
     if (!result.Ok())
         line["error"] = result.data;
     runner.Emit(JsonLine(line));
-    return {};
+    return CommandResult::Done();
 }
 
-std::string Click(ScriptRunner& runner, const ScriptLine& l) {
+CommandResult Click(ScriptRunner& runner, const ScriptLine& l) {
     const std::string selector = l.RestAfter(2);
     if (selector.empty())
-        return "expected 'web click SELECTOR'";
+        return CommandResult::Failed("expected 'web click SELECTOR'");
     const auto view = CurrentView(runner.host());
     if (!view)
-        return "no web view is open";
+        return CommandResult::Failed("no web view is open");
     const std::string script = "(() => { const e = document.querySelector(" +
                                nlohmann::json(selector).dump() +
                                "); if (!e) return null; e.scrollIntoView({block: 'center'}); "
@@ -93,31 +94,33 @@ std::string Click(ScriptRunner& runner, const ScriptLine& l) {
                                "r.y + r.height / 2]; })()";
     engine::WebViewResult result;
     if (!Evaluate(runner.host(), *view, script, result))
-        return "the page did not answer within " + std::to_string(int(kAnswerSeconds)) + " s";
+        return CommandResult::Failed("the page did not answer within " +
+                                     std::to_string(int(kAnswerSeconds)) + " s");
     const ordered_json centre = ValueOf(result);
     if (!centre.is_array() || centre.size() != 2 || !centre[0].is_number())
-        return "no element in the page matches '" + selector + "'";
+        return CommandResult::Failed("no element in the page matches '" + selector + "'");
     runner.host().TapScreen(view->PageToScreen(centre[0].get<float>(), centre[1].get<float>()));
     runner.host().Frames(1);
     // What the press did in the page is there for the next command to see.
     runner.host().engine().GetService<engine::WebViewService>().RunFramesUntil(
         [&] { return !view->InputPending(); }, kAnswerSeconds);
-    return {};
+    return CommandResult::Done();
 }
 
-std::string Url(ScriptRunner& runner, const ScriptLine& l) {
+CommandResult Url(ScriptRunner& runner, const ScriptLine& l) {
     if (l.words.size() != 2)
-        return "expected 'web url'";
+        return CommandResult::Failed("expected 'web url'");
     const auto view = CurrentView(runner.host());
     runner.Emit(JsonLine({{"url", view ? view->Url() : std::string()}}));
-    return {};
+    return CommandResult::Done();
 }
 
-std::string WaitUrl(ScriptRunner& runner, const ScriptLine& l) {
+CommandResult WaitUrl(ScriptRunner& runner, const ScriptLine& l) {
     double seconds = kDefaultWaitSeconds;
     if (l.words.size() < 3 || l.words.size() > 4 ||
         (l.words.size() == 4 && (!ParseDouble(l.words[3], seconds) || seconds < 0)))
-        return "expected 'web wait-url TEXT [S]' with S seconds of real time";
+        return CommandResult::Failed(
+            "expected 'web wait-url TEXT [S]' with S seconds of real time");
     const std::string& text = l.words[2];
     GameHost& host = runner.host();
     auto address = [&] {
@@ -133,7 +136,7 @@ std::string WaitUrl(ScriptRunner& runner, const ScriptLine& l) {
     host.engine().GetService<engine::WebViewService>().RunFramesUntil(arrived, seconds);
     const bool matched = address().find(text) != std::string::npos;
     runner.Emit(JsonLine({{"url", address()}, {"matched", matched}}));
-    return {};
+    return CommandResult::Done();
 }
 
 }  // namespace

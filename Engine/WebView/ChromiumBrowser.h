@@ -37,8 +37,8 @@ class ChromiumBrowser : public WebBrowser {
     void Pump() override;
     // Starts the browser when it is not running; false when none is installed or it failed.
     bool Available() override;
-    // Starting, or answers still to come.
-    bool Busy() const override { return starting_ || !replies_.empty(); }
+    // Starting; what pages still wait for is their own business (the spare tab's is nobody's).
+    bool Busy() const override { return starting_; }
     void Wait(int timeoutMs) override { pipe_.WaitReadable(timeoutMs); }
 
     // Sends a command (to a page's session when sessionId is not empty).

@@ -182,8 +182,11 @@ void ChromiumPage::Close() {
 }
 
 void ChromiumPage::Load(const std::string& url) {
+    // Busy from the asking on: the load's start is reported before this answer comes.
+    ++inFlight_;
     Command("Page.navigate", {{"url", url}},
             Guarded([this, url](const json& result, const std::string* error) {
+                --inFlight_;
                 const std::string failure = error ? *error : result.value("errorText", "");
                 // Said once per load, whether the network or the navigation noticed first.
                 if (!failure.empty() && result.value("loaderId", "") != failedLoader_) {
@@ -237,7 +240,9 @@ void ChromiumPage::GoBackIn(const json& history) {
     // The blank page every tab starts on is not one the player saw.
     if (current == 1 && previous.value("url", std::string()) == "about:blank")
         return;
-    Command("Page.navigateToHistoryEntry", {{"entryId", previous.value("id", 0)}});
+    ++inFlight_;
+    Command("Page.navigateToHistoryEntry", {{"entryId", previous.value("id", 0)}},
+            Guarded([this](const json&, const std::string*) { --inFlight_; }));
 }
 
 void ChromiumPage::Stop() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "App/GameHost.h"
+#include "App/Headless/NetCommands.h"
 #include "App/Headless/ScriptRunner.h"
 #include "App/Headless/WebCommands.h"
 #include "Engine/Core/Log.h"
@@ -90,6 +91,7 @@ class WebCommandTest : public ::testing::Test {
         host_ = std::make_unique<GameHost>(std::move(options));
         // Kept after the script, as the web view it opened is.
         runner_ = std::make_unique<ScriptRunner>(*host_, out_);
+        AddNetCommands(*runner_);
         AddWebCommands(*runner_);
         std::istringstream in(script);
         EXPECT_EQ(runner_->Run(in, errors_), expectedStatus) << errors_.str();
@@ -139,7 +141,8 @@ TEST_F(WebCommandTest, ScriptsOpenEvaluateClickAndFollowThePage) {
         R"({"url": ")" + Url("/second") + R"(", "matched": false})",
     };
     EXPECT_EQ(lines, expected);
-    EXPECT_FALSE(WebViewsBusy());
+    EXPECT_TRUE(host_->engine().GetService<engine::WebViewService>().RunFramesUntil(
+        [] { return !WebViewsBusy(); }, 5));
 }
 
 TEST_F(WebCommandTest, AClickOnNoElementOrWithoutAWebViewStopsTheScript) {
@@ -153,9 +156,10 @@ TEST_F(WebCommandTest, AClickOnNoElementOrWithoutAWebViewStopsTheScript) {
 }
 
 TEST_F(WebCommandTest, TheScreenshotShowsThePageOverTheGame) {
-    Run("web open " + Url("/second") + "\nweb wait-url second\n");
-    auto& service = host_->engine().GetService<engine::WebViewService>();
-    ASSERT_TRUE(service.RunFramesUntil([&] { return !service.Busy(); }, 10));
+    // Settling waits for the page and its picture as it waits for the network.
+    const auto lines = Run("web open " + Url("/second") + "\nsettle 10\n");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(R"({"settle":true,)", 0), 0u) << lines[0];
     const auto shot = engine::RenderToPicture(host_->engine());
     ASSERT_TRUE(shot);
     // "/second" is green from edge to edge: the page covers the screen it was opened on.
