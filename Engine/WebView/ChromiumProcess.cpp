@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "Engine/Core/Log.h"
@@ -43,6 +45,24 @@ std::string OnPath(const std::string& name) {
         start = end + 1;
     }
     return {};
+}
+
+// A process of the group that still runs; the dead wait only for their parent to reap them.
+bool GroupAlive(pid_t group) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(in, stat))
+            continue;
+        // pid (comm) state ppid pgrp ...; the name may hold spaces and parentheses.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        char state = 0;
+        pid_t parent = 0, processGroup = 0;
+        if (fields >> state >> parent >> processGroup && processGroup == group && state != 'Z')
+            return true;
+    }
+    return false;
 }
 
 // In the child between fork and exec only async-signal-safe calls are allowed.
@@ -181,10 +201,14 @@ void ChromiumProcess::Stop() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (Running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        // Its helpers share its process group.
+        // Its helpers share its process group; one still alive could write into the profile
+        // after it was removed.
         kill(-pid_, SIGKILL);
         if (!reaped_)
             waitpid(pid_, nullptr, 0);
+        const auto groupDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (GroupAlive(pid_) && std::chrono::steady_clock::now() < groupDeadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         pid_ = -1;
     }
     RemoveProfile();

@@ -50,16 +50,33 @@ std::vector<pid_t> ProcessesMentioning(const std::string& text) {
     return found;
 }
 
-// The profile folder of the browser that is a child of the process.
-std::string BrowserProfileOf(pid_t parent) {
+// A process of the group that is not dead yet (the dead wait only to be reaped).
+bool GroupRuns(pid_t group) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string stat = ReadFile(entry.path() / "stat");
+        if (stat.empty())
+            continue;
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        char state = 0;
+        pid_t parent = 0, processGroup = 0;
+        if (fields >> state >> parent >> processGroup && processGroup == group && state != 'Z')
+            return true;
+    }
+    return false;
+}
+
+// The profile folder of the browser that is a child of the process, and the browser's pid.
+std::string BrowserProfileOf(pid_t parent, pid_t& browser) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string status = ReadFile(entry.path() / "status");
         if (status.find("\nPPid:\t" + std::to_string(parent) + "\n") == std::string::npos)
             continue;
         std::string cmdline = ReadFile(entry.path() / "cmdline");
         const auto at = cmdline.find("--user-data-dir=");
-        if (at != std::string::npos)
-            return cmdline.substr(at + 16, cmdline.find('\0', at) - at - 16);
+        if (at == std::string::npos)
+            continue;
+        browser = std::stoi(entry.path().filename().string());
+        return cmdline.substr(at + 16, cmdline.find('\0', at) - at - 16);
     }
     return {};
 }
@@ -206,7 +223,8 @@ TEST_F(WebCommandTest, TheBrowserEndsWithTheGameHoweverTheGameEnds) {
         const ssize_t got = read(fromGame[0], buffer, sizeof buffer);
         ASSERT_GT(got, 0);
         EXPECT_NE(std::string(buffer, got).find("\"matched\": true"), std::string::npos);
-        const std::string profile = BrowserProfileOf(game);
+        pid_t browser = 0;
+        const std::string profile = BrowserProfileOf(game, browser);
         ASSERT_FALSE(profile.empty());
         ASSERT_FALSE(ProcessesMentioning(profile).empty());
 
@@ -218,9 +236,11 @@ TEST_F(WebCommandTest, TheBrowserEndsWithTheGameHoweverTheGameEnds) {
         close(fromGame[0]);
         EXPECT_EQ(killed ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 0,
                   true);
+        // The browser and every helper of its process group.
         const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (!ProcessesMentioning(profile).empty() && std::chrono::steady_clock::now() < deadline)
+        while (GroupRuns(browser) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(20ms);
+        EXPECT_FALSE(GroupRuns(browser));
         EXPECT_TRUE(ProcessesMentioning(profile).empty());
         if (!killed) {
             EXPECT_FALSE(std::filesystem::exists(profile));
