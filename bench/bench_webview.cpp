@@ -38,6 +38,16 @@ class Server {
         server_.Get("/pay", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(kPage, "text/html");
         });
+        // The same page with a box that never stops moving: the screencast sends pictures all
+        // the time, and each is decoded in the game's frame.
+        server_.Get("/moving", [](const httplib::Request&, httplib::Response& res) {
+            std::string page = kPage;
+            page.insert(page.rfind("</body>"),
+                        "<style>@keyframes m{from{left:0}to{left:400px}}</style><div style='"
+                        "position:absolute;top:300px;width:100px;height:100px;background:red;"
+                        "animation:m 1s linear infinite alternate'></div>");
+            res.set_content(page, "text/html");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running())
@@ -48,7 +58,9 @@ class Server {
         server_.stop();
         thread_.join();
     }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/pay"; }
+    std::string Url(const char* path = "/pay") const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
   private:
     httplib::Server server_;
@@ -163,7 +175,8 @@ BENCHMARK(BM_PageToFirstPictureBrowserRunning)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
-// One game frame drawn by the software renderer, with (1) or without (0) a page over the game.
+// One game frame drawn by the software renderer: without a page (0), with a still page (1), and
+// with a page whose pictures keep coming (2).
 void BM_GameFrameDrawn(benchmark::State& state) {
     engine::Log::SetEcho(false);
     GameOptions options;
@@ -181,20 +194,23 @@ void BM_GameFrameDrawn(benchmark::State& state) {
         }
         view = service.Open();
         view->SetRect({0, 80, 540, 800});
-        view->Load(PageServer().Url());
+        view->Load(PageServer().Url(state.range(0) == 2 ? "/moving" : "/pay"));
         if (!FramesUntilThePageIsDrawn(host, renderer)) {
             state.SkipWithError("the page was never drawn");
             return;
         }
     }
+    const uint64_t firstPicture = view ? view->FrameVersion() : 0;
     for (auto _ : state) {
         host.Frames(1);
         benchmark::DoNotOptimize(renderer.Draw(host.engine()));
     }
     if (view)
+        state.counters["pictures"] = static_cast<double>(view->FrameVersion() - firstPicture);
+    if (view)
         state.counters["browser_pss_MiB"] = BrowserPssMiB(engine::ChromiumBrowser::Shared()->pid());
 }
-BENCHMARK(BM_GameFrameDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameDrawn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -419,10 +419,20 @@ void ChromiumPage::OnFrame(const json& params) {
 }
 
 void ChromiumPage::ShowPicture(const std::string& base64) {
-    if (auto picture = ScreencastDecoder::Decode(base64)) {
-        frame_ = std::move(picture);
-        ++version_;
+    if (base64.empty())
+        return;
+    undecoded_ = base64;
+    ++version_;
+}
+
+std::shared_ptr<const Picture> ChromiumPage::Frame() const {
+    if (!undecoded_.empty()) {
+        // A picture that cannot be read leaves the last good one up.
+        if (auto picture = ScreencastDecoder::Decode(undecoded_))
+            frame_ = std::move(picture);
+        undecoded_.clear();
     }
+    return frame_;
 }
 
 }  // namespace engine

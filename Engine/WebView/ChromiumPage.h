@@ -39,7 +39,8 @@ class ChromiumPage : public WebPage {
     std::string Url() const override { return url_; }
     bool Busy() const override;
     bool InputPending() const override { return !ended_ && inputInFlight_ > 0; }
-    std::shared_ptr<const Picture> Frame() const override { return frame_; }
+    // Decoded when asked for: of the pictures that came between two draws only the last one is.
+    std::shared_ptr<const Picture> Frame() const override;
     uint64_t FrameVersion() const override { return version_; }
 
     void SetSink(WebPageSink& sink) { sink_ = &sink; }
@@ -98,7 +99,8 @@ class ChromiumPage : public WebPage {
     int inputInFlight_ = 0;
     int width_ = 0, height_ = 0;
     bool visible_ = true, casting_ = false;
-    std::shared_ptr<const Picture> frame_;
+    mutable std::shared_ptr<const Picture> frame_;
+    mutable std::string undecoded_;
     uint64_t version_ = 0;
     int evaluations_ = 0;
 };
