@@ -9,6 +9,7 @@
 #include "Engine/UI/Animator.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
+#include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
 #include "Game/Board/GameManager.h"
 #include "Game/Board/GetCoinAnim.h"
@@ -186,6 +187,7 @@ void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
     pointer->raycastTarget = false;
     canvas.handleToMove = pointer;
     canvas.dragControls = hand->AddComponent<DragController>();
+    canvas.dragControls->eventSys = &engine.GetService<engine::EventSystem>();
 }
 
 GameObject* MakeShop(Engine& engine, GameObject* canvas) {

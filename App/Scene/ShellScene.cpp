@@ -43,8 +43,8 @@ using engine::Vector2;
 using engine::Vector3;
 
 // The texts of the tutorial, in step order.
-constexpr const char* kSelectText = "Tap a stack to pick up the coins on its top";
-constexpr const char* kMoveText = "Now tap this empty stack to drop them here";
+constexpr const char* kSelectText = "Tap this stack to pick up the coins on its top";
+constexpr const char* kMoveText = "Now tap this stack to drop them on its matching coins";
 constexpr const char* kMergeText = "Ten equal coins! Press MERGE to turn them into a higher number";
 constexpr const char* kDealText = "Press DEAL to get new coins on the board";
 constexpr const char* kNoCoinDealText = "Out of coins? Watch a short video for free coins";

@@ -8,6 +8,7 @@
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Window/SceneRenderer.h"
+#include "Engine/Window/Screenshot.h"
 #include "Engine/Window/SdlPtr.h"
 #include "Engine/Window/SurfacePicture.h"
 
@@ -91,6 +92,10 @@ int OffscreenRenderer::height() const {
 bool OffscreenRenderer::SavePng(const std::filesystem::path& path) const {
     if (!drawn_)
         return false;
+    if (const std::string problem = PictureTargetProblem(path); !problem.empty()) {
+        Log::Warning("Cannot save the picture " + path.string() + ": " + problem);
+        return false;
+    }
     // Written beside the target and renamed over it, so a failed write never leaves half a file.
     std::filesystem::path partial = path;
     partial += ".partial";

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <fstream>
 #include <optional>
 
 #include "App/GameHost.h"
@@ -194,6 +197,32 @@ TEST(ScreenshotCommand, WritesAPngAndNamesTheFileItCannotWrite) {
                        "screenshot /nonexistent-folder/x.png\n");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("/nonexistent-folder/x.png"), std::string::npos) << bad.err;
+}
+
+TEST(ScreenshotCommand, ReplacesOnlyARegularFile) {
+    TempDir data;
+    const auto& dir = data.path();
+    std::ofstream(dir / "kept.txt") << "not a picture";
+    std::filesystem::create_symlink(dir / "kept.txt", dir / "link.png");
+    ASSERT_EQ(mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.png");
+    std::filesystem::create_symlink(dir / "kept.txt", dir / "aside.png.partial");
+    const char* refused[] = {"link.png", "pipe.png", "folder.png", "aside.png"};
+    for (const char* name : refused) {
+        const auto target = dir / name;
+        auto run = RunGame({"--headless", "--data-dir", (dir / "d").string(), "--script", "-"},
+                           "screenshot " + target.string() + "\n");
+        EXPECT_EQ(run.status, 2) << name;
+        EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << name << ": " << run.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.png"));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.png"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "aside.png"));
+    std::ifstream kept(dir / "kept.txt");
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "not a picture") << "nothing was written through a link";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 #include <cstdlib>
@@ -135,6 +136,21 @@ TEST_F(RenderOutputTest, NewPictureReplacesAnOldFileWhole) {
     std::ofstream(file) << "an older file, much shorter than a picture";
     ASSERT_TRUE(RenderToPng(engine, file));
     EXPECT_TRUE(LoadPicture(file).has_value());
+}
+
+TEST_F(RenderOutputTest, OnlyARegularFileIsReplaced) {
+    std::ofstream(folder / "kept.txt") << "kept";
+    fs::create_symlink(folder / "kept.txt", folder / "link.png");
+    ASSERT_EQ(mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+    for (const char* name : {"link.png", "pipe.png"}) {
+        Log::Capture capture;
+        EXPECT_FALSE(RenderToPng(engine, folder / name)) << name;
+        EXPECT_TRUE(capture.Contains(LogLevel::Warning, "not a regular file")) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(folder / "link.png"));
+    EXPECT_TRUE(fs::is_fifo(folder / "pipe.png"));
+    EXPECT_EQ(fs::file_size(folder / "kept.txt"), 4u);
+    EXPECT_FALSE(fs::exists(folder / "link.png.partial"));
 }
 
 TEST_F(RenderOutputTest, UnwritablePlaceFailsWithAWarningAndLeavesNothing) {
