@@ -70,6 +70,12 @@ bool OffscreenRenderer::Draw(Engine& engine) {
     return true;
 }
 
+uint64_t OffscreenRenderer::Fingerprint(Engine& engine) {
+    if (!Prepare(engine.input().screenWidth, engine.input().screenHeight))
+        return 0;
+    return target_->scene->Fingerprint(engine);
+}
+
 std::optional<Picture> OffscreenRenderer::Read() const {
     if (!drawn_)
         return std::nullopt;
