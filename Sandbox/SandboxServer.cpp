@@ -13,6 +13,7 @@
 #include "Sandbox/Connections.h"
 #include "Sandbox/FaultList.h"
 #include "Sandbox/GameBackend.h"
+#include "Sandbox/Html.h"
 #include "Sandbox/OrderStore.h"
 #include "Sandbox/PayCenter.h"
 #include "Sandbox/SandboxContext.h"
@@ -232,6 +233,11 @@ void SandboxServer::Impl::Routes() {
     });
     server.Post(R"(/checkout/([^/]+)/3ds)", [this](const httplib::Request& req, auto& res) {
         Send(pages.SecureCheckSubmit(req.matches[1], req.get_param_value("code")), res);
+    });
+    // The game probes its service's base address to tell whether it is online.
+    server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(HtmlPage("SANDBOX", "<p>SANDBOX: test services, no money moves.</p>"),
+                        "text/html; charset=utf-8");
     });
     AddTestHooks(server, faults, orders);
 }

@@ -27,6 +27,15 @@ TEST_F(CheckoutPageTest, PageShowsAmountChannelButtonsAndTheSandboxMark) {
         EXPECT_NE(page->body.find(part), std::string::npos) << part;
 }
 
+// The game's reachability probe fetches the service's base address; anything from 400 up would
+// show the player the offline dialog at every start.
+TEST_F(CheckoutPageTest, TheBaseAddressAnswersSoTheGameSeesItOnline) {
+    const auto page = client_->Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("SANDBOX"), std::string::npos);
+}
+
 TEST_F(CheckoutPageTest, EchoedValuesAreEscaped) {
     const auto page = client_->Get("/checkout/%3Cimg%20src%3Dx%20onerror%3D'alert(1)'%3E");
     ASSERT_EQ(page->status, 404);
