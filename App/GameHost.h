@@ -15,6 +15,7 @@
 namespace engine {
 class SettingsStore;
 }
+class EmbeddedSandbox;
 
 struct GameOptions {
     std::filesystem::path dataDir;
@@ -23,6 +24,10 @@ struct GameOptions {
     std::optional<std::filesystem::path> deployment;
     // The scene to build; the whole game when empty.
     std::function<void(engine::Engine&)> buildScene;
+    // False: web views never show pages here (the checkout takes the system browser instead).
+    bool webView = true;
+    // The browser program behind web views (path or name on PATH); empty for the usual search.
+    std::string browser;
     // Frames of the manual clock; 0 runs on the real clock (the window).
     double frameSeconds = 1.0 / 60.0;
     // Hears each notice for the player once, besides the banner (a headless run prints them).
@@ -43,6 +48,8 @@ class GameHost {
     engine::Engine& engine() { return *engine_; }
     engine::SettingsStore& settings() { return *store_; }
     const GameOptions& options() const { return options_; }
+    // The sandbox this run serves its shop from, or nothing when it uses real services.
+    EmbeddedSandbox* sandbox() { return sandbox_.get(); }
 
     void Frames(int count);
     void Seconds(double seconds);
@@ -80,6 +87,7 @@ class GameHost {
     GameOptions options_;
     std::unique_ptr<engine::SettingsStore> store_;
     std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<EmbeddedSandbox> sandbox_;
     double nextWallStart_ = kSeededWallStart;
     NoticeBanner banner_;
 };

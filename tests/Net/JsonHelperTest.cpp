@@ -106,6 +106,11 @@ TEST(JsonHelperTest, TextThatIsNotJsonOrNestsTooDeepIsAnError) {
     const std::string fine =
         std::string(JsonHelper::kMaxDepth, '[') + std::string(JsonHelper::kMaxDepth, ']');
     EXPECT_THROW(JsonHelper::Parse(deep), JsonMapError);
+    // Reading a record straight from the text holds the same cap, in known and unknown members.
+    EXPECT_THROW((void)JsonHelper::ToObject<Record>("{\"any\":" + deep + "}"), JsonMapError);
+    EXPECT_THROW((void)JsonHelper::ToObject<Record>("{\"other\":" + deep + "}"), JsonMapError);
+    EXPECT_NO_THROW(
+        (void)JsonHelper::ToObject<Record>("{\"other\":" + fine.substr(1, fine.size() - 2) + "}"));
     EXPECT_NO_THROW(JsonHelper::Parse(fine));
     // Brackets inside texts are not nesting.
     EXPECT_NO_THROW(JsonHelper::Parse("{\"t\":\"" + deep + "\\\"" + deep + "\"}"));
@@ -131,4 +136,14 @@ TEST(JsonHelperTest, WritesEveryMemberInDeclarationOrderAndReadsItBack) {
     EXPECT_EQ(JsonHelper::ToJson(back), text);
     Record absent;
     EXPECT_NE(JsonHelper::ToJson(absent).find(R"("first_buy":null)"), std::string::npos);
+}
+
+// A server's text need not be UTF-8 (a broken reply lands in the error of its envelope); writing
+// the record must not throw in the middle of the caller's callback.
+TEST(JsonHelperTest, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+    Record r;
+    r.text = "bad \xff\xfe bytes";
+    const std::string text = JsonHelper::ToJson(r);
+    EXPECT_NE(text.find("bad \xef\xbf\xbd"), std::string::npos) << text;
+    EXPECT_NO_THROW(JsonHelper::Parse(text));
 }
