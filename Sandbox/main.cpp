@@ -33,8 +33,9 @@ std::filesystem::path DefaultDataDir() {
     return std::filesystem::current_path() / "coinstack-data" / "sandbox";
 }
 
+// Every option takes a value, so the arguments are read in pairs.
 std::string Parse(int argc, char** argv, Arguments& out) {
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
         const std::string value = hasValue ? argv[i + 1] : "";
@@ -56,7 +57,6 @@ std::string Parse(int argc, char** argv, Arguments& out) {
         } else {
             return "unknown argument '" + std::string(arg) + "'";
         }
-        ++i;
     }
     return {};
 }

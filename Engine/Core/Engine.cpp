@@ -396,27 +396,34 @@ void Engine::DeliverPresses() {
         Camera* camera = Camera::main();
         if (!camera)
             continue;
-        const Ray ray = camera->ScreenPointToRay(event.position);
-        BoxCollider* best = nullptr;
-        float bestDistance = 0;
-        for (auto& entry : colliders_) {
-            auto* collider = static_cast<BoxCollider*>(entry.get());
-            if (collider->destroyed_ || !collider->isActiveAndEnabled())
-                continue;
-            const float d = collider->Raycast(ray);
-            if (d >= 0 && (!best || d < bestDistance)) {
-                best = collider;
-                bestDistance = d;
-            }
-        }
-        if (!best)
+        if (BoxCollider* hit = NearestCollider(camera->ScreenPointToRay(event.position)))
+            TapComponentsOf(*hit->gameObject());
+    }
+}
+
+BoxCollider* Engine::NearestCollider(const Ray& ray) const {
+    BoxCollider* best = nullptr;
+    float bestDistance = 0;
+    for (auto& entry : colliders_) {
+        auto* collider = static_cast<BoxCollider*>(entry.get());
+        if (collider->destroyed_ || !collider->isActiveAndEnabled())
             continue;
-        auto owner = best->gameObject()->shared_from_this();
-        for (size_t i = 0; i < best->gameObject()->components_.size(); ++i) {
-            auto component = best->gameObject()->components_[i];
-            if (component->isActiveAndEnabled())
-                Invoke(*component, "OnTap", &Component::OnTap);
+        const float d = collider->Raycast(ray);
+        if (d >= 0 && (!best || d < bestDistance)) {
+            best = collider;
+            bestDistance = d;
         }
+    }
+    return best;
+}
+
+void Engine::TapComponentsOf(GameObject& object) {
+    // Held, so that a tap handler destroying its own object leaves the walk on live memory.
+    auto owner = object.shared_from_this();
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        auto component = object.components_[i];
+        if (component->isActiveAndEnabled())
+            Invoke(*component, "OnTap", &Component::OnTap);
     }
 }
 

@@ -16,6 +16,9 @@
 
 namespace engine {
 
+class BoxCollider;
+struct Ray;
+
 // The steps of a frame that subsystems outside the core (network, UI, tweens, drawing,
 // settings) hook into. The core runs the steps in the order of this list.
 enum class FrameStep { Deliver, Input, Tweens, Draw, EndOfFrame };
@@ -119,6 +122,8 @@ class Engine {
     void DestroyComponent(Component& component);
     void LoadSceneNow(const std::string& name);
     void DeliverPresses();
+    BoxCollider* NearestCollider(const Ray& ray) const;
+    void TapComponentsOf(GameObject& object);
     void PruneDestroyed();
 
     std::unique_ptr<Clock> clock_;
