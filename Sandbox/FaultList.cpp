@@ -183,6 +183,10 @@ void ApplyContentFault(const Fault& fault, nlohmann::ordered_json& document, boo
             break;
         case FaultKind::Step:
             ensureData()["step"] = fault.value;
+            // Risk control holds an order only until its end time, so the fault gives one an
+            // hour ahead: without it the client would rightly go on with the checkout.
+            if (fault.value == "risk_control")
+                ensureData()["risk_charge_end_time"] = static_cast<long long>(now) + 3600;
             break;
         case FaultKind::State:
             ensureData()["status"] = fault.number;

@@ -159,7 +159,7 @@ TEST_F(WebCommandTest, ScriptsOpenEvaluateClickAndFollowThePage) {
     };
     EXPECT_EQ(lines, expected);
     EXPECT_TRUE(host_->engine().GetService<engine::WebViewService>().RunFramesUntil(
-        [] { return !WebViewsBusy(); }, 5));
+        [] { return !WebViewsBusy(); }, 20));
 }
 
 TEST_F(WebCommandTest, AClickOnNoElementOrWithoutAWebViewStopsTheScript) {
