@@ -19,6 +19,9 @@ void BuildScreens(engine::Engine& engine);
 // Sound, vibration, tutorial, ads, settings screen, deployment settings and utilities.
 void BuildShell(engine::Engine& engine);
 
+// The payment panels: the deposit panel and the card form.
+void BuildDeposit(engine::Engine& engine);
+
 // The whole scene: the parts above in order.
 void BuildGameScene(engine::Engine& engine);
 

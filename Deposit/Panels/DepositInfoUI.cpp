@@ -1,0 +1,102 @@
+#include "Deposit/Panels/DepositInfoUI.h"
+
+#include "Deposit/Panels/CreditCardUI.h"
+#include "Engine/Core/Log.h"
+#include "Shell/Util/HelperFuncs.h"
+
+namespace {
+
+constexpr std::string_view kInfo = "No_Main/Info/";
+
+template <class T>
+void BindTo(engine::Button* button, T& target, void (T::*method)()) {
+    if (!button)
+        return;
+    engine::Ref<T> ref = &target;
+    button->onClick.RemoveAllListeners();
+    button->onClick.AddListener([ref, method] {
+        if (ref)
+            (ref.get()->*method)();
+    });
+}
+
+}  // namespace
+
+void DepositInfoUI::_Awake() {
+    if (auto* amount = gameObject()->Find(std::string(kInfo) + "Amount/Value"))
+        text_amount = amount->GetComponent<engine::Text>();
+    BindChannel(OnPaypal, "Channels/OnPaypal", channel_key_paypal);
+    BindChannel(OnCredit, "Channels/OnCredit", channel_key_credit_card);
+    BindChannel(OnCashApp, "Channels/OnCashApp", channel_key_cash_app);
+    closeBtn = FindButton("No_Main/OnClose");
+    BindTo(closeBtn.get(), *this, &DepositInfoUI::OnCloseBtn);
+    contactUsBtn = FindButton("No_Main/Contact/Button");
+    BindTo(contactUsBtn.get(), *this, &DepositInfoUI::OnContactUsBtn);
+    gameObject()->SetActive(false);
+}
+
+engine::Button* DepositInfoUI::FindButton(std::string_view path) {
+    engine::GameObject* object = gameObject()->Find(path);
+    return object ? object->GetComponent<engine::Button>() : nullptr;
+}
+
+// Renaming a channel's button after its key lets a script or a test press it by that name.
+void DepositInfoUI::BindChannel(engine::Ref<engine::Button>& slot, std::string_view path,
+                                std::string_view key) {
+    slot = FindButton(std::string(kInfo) + std::string(path));
+    if (!slot)
+        return;
+    slot->gameObject()->name = std::string(key);
+    engine::Ref<DepositInfoUI> self = this;
+    slot->onClick.AddListener([self, key = std::string(key)] {
+        if (self)
+            self->OnCharge(key);
+    });
+}
+
+void DepositInfoUI::Show(const Commodity& bought) {
+    commodity = bought;
+    if (gameObject()->activeSelf())
+        OnRefreshUI();
+    gameObject()->SetActive(true);
+}
+
+void DepositInfoUI::OnEnable() {
+    OnRefreshUI();
+}
+
+void DepositInfoUI::OnRefreshUI() {
+    if (text_amount)
+        text_amount->text = "$" + HelperFuncs::AutoDoubleCash(commodity.amount);
+}
+
+void DepositInfoUI::OnCharge(const std::string& channelKey) {
+    if (channelKey == channel_key_credit_card) {
+        if (CreditCardUI::Instance)
+            CreditCardUI::Instance->Show(commodity);
+        gameObject()->SetActive(false);
+        return;
+    }
+    if (channelKey != channel_key_paypal && channelKey != channel_key_cash_app)
+        return;
+    StartChannelOrder(channelKey);
+}
+
+void DepositInfoUI::CloseUI() {
+    gameObject()->SetActive(false);
+}
+void DepositInfoUI::ClosePanel(bool) {
+    gameObject()->SetActive(false);
+}
+void DepositInfoUI::OnCloseBtn() {
+    gameObject()->SetActive(false);
+}
+
+// Stand-in until the order flows land: the channel is refused with a log line.
+void DepositInfoUI::StartChannelOrder(const std::string& channelKey) {
+    engine::Log::Warning("DepositInfoUI: the " + channelKey + " order flow is not built yet");
+}
+
+void DepositInfoUI::OnContactUsBtn() {
+    engine::Log::Warning("DepositInfoUI: the support mail is not built yet");
+}
