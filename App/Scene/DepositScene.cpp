@@ -124,6 +124,8 @@ void BuildCardForm(Engine& engine, GameObject* canvas) {
     MakeButton(engine, sheet, "OnConfirm", {0, -640}, {760, 130}, PanelLook(kAccent), "PAY");
     MakeButton(engine, sheet, "_OnClose_", {410, 710}, {90, 90}, PanelLook(kQuiet, kInk), "X");
     MakeCvcHelp(engine, panel, cvc);
+    // Drawn after the rows below it, so that its help bubble lies over them.
+    cvc->transform().SetAsLastSibling();
     panel->AddComponent<CreditCardUI>();
 }
 
