@@ -12,42 +12,87 @@ GameOptions OptionsOf(const CommandLine& args) {
     return options;
 }
 
-std::string ParseCommandLine(int argc, char** argv, CommandLine& out) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&](std::string& into) -> bool {
-            if (i + 1 >= argc)
-                return false;
-            into = argv[++i];
-            return true;
-        };
-        std::string text;
-        if (arg == "--headless") {
-            out.headless = true;
-        } else if (arg == "--data-dir") {
-            if (!value(text) || text.empty())
-                return "--data-dir needs a folder";
-            out.dataDir = text;
-        } else if (arg == "--seed") {
-            long long seed;
-            if (!value(text) || !ParseInt(text, seed))
-                return "--seed needs a whole number";
-            out.seed = static_cast<uint64_t>(seed);
-        } else if (arg == "--script") {
-            if (!value(out.script) || out.script.empty())
-                return "--script needs a file or -";
-        } else if (arg == "--deployment") {
-            if (!value(text) || text.empty())
-                return "--deployment needs a file";
-            out.deployment = text;
-        } else if (arg == "--bot") {
-            double seconds;
-            if (!value(text) || !ParseDouble(text, seconds) || seconds < 0)
-                return "--bot needs seconds of game time";
-            out.botSeconds = seconds;
-        } else {
-            return "unknown argument '" + std::string(arg) + "'";
-        }
+namespace {
+
+// Walks the arguments; each option that takes a value reads the next one.
+class ArgumentReader {
+  public:
+    ArgumentReader(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+    bool Next(std::string_view& arg) {
+        if (++at_ >= argc_)
+            return false;
+        arg = argv_[at_];
+        return true;
     }
-    return {};
+    // The option's value; false when the line ends first or the value is empty.
+    bool Value(std::string& into) {
+        if (at_ + 1 >= argc_)
+            return false;
+        into = argv_[++at_];
+        return !into.empty();
+    }
+
+  private:
+    int argc_;
+    char** argv_;
+    int at_ = 0;
+};
+
+CommandResult ReadSeed(ArgumentReader& reader, CommandLine& out) {
+    std::string text;
+    long long seed;
+    if (!reader.Value(text) || !ParseInt(text, seed))
+        return CommandResult::Failed("--seed needs a whole number");
+    out.seed = static_cast<uint64_t>(seed);
+    return CommandResult::Done();
+}
+
+CommandResult ReadBotSeconds(ArgumentReader& reader, CommandLine& out) {
+    std::string text;
+    double seconds;
+    if (!reader.Value(text) || !ParseDouble(text, seconds) || seconds < 0)
+        return CommandResult::Failed("--bot needs seconds of game time");
+    out.botSeconds = seconds;
+    return CommandResult::Done();
+}
+
+CommandResult ReadPath(ArgumentReader& reader, std::string& into, const char* problem) {
+    return reader.Value(into) ? CommandResult::Done() : CommandResult::Failed(problem);
+}
+
+CommandResult ReadPath(ArgumentReader& reader, std::filesystem::path& into, const char* problem) {
+    std::string text;
+    if (!reader.Value(text))
+        return CommandResult::Failed(problem);
+    into = text;
+    return CommandResult::Done();
+}
+
+CommandResult ReadOption(std::string_view arg, ArgumentReader& reader, CommandLine& out) {
+    if (arg == "--headless") {
+        out.headless = true;
+        return CommandResult::Done();
+    }
+    if (arg == "--seed")
+        return ReadSeed(reader, out);
+    if (arg == "--bot")
+        return ReadBotSeconds(reader, out);
+    if (arg == "--script")
+        return ReadPath(reader, out.script, "--script needs a file or -");
+    if (arg == "--data-dir")
+        return ReadPath(reader, out.dataDir, "--data-dir needs a folder");
+    if (arg == "--deployment")
+        return ReadPath(reader, out.deployment.emplace(), "--deployment needs a file");
+    return CommandResult::Failed("unknown argument '" + std::string(arg) + "'");
+}
+
+}  // namespace
+
+CommandResult ParseCommandLine(int argc, char** argv, CommandLine& out) {
+    ArgumentReader reader(argc, argv);
+    for (std::string_view arg; reader.Next(arg);)
+        if (CommandResult read = ReadOption(arg, reader, out); !read)
+            return read;
+    return CommandResult::Done();
 }

@@ -25,8 +25,8 @@ inline constexpr const char* kUsage =
 // The game's options the command line asks for (on the manual clock).
 GameOptions OptionsOf(const CommandLine& args);
 
-// Empty on success, else what is wrong with the arguments.
-std::string ParseCommandLine(int argc, char** argv, CommandLine& out);
+// Fails with what is wrong with the arguments.
+CommandResult ParseCommandLine(int argc, char** argv, CommandLine& out);
 
 // Plays legal random actions for that much game time, then prints a final dump.
 int RunBot(ScriptRunner& runner, double seconds);

@@ -29,6 +29,19 @@ bool Read(const nlohmann::json& j, const char* key, T& out) {
     }
 }
 
+// The services carry keys and payments: https everywhere, plain http only to this machine.
+bool IsAllowedServiceUrl(const std::string& url) {
+    if (url.empty() || url.starts_with("https://"))
+        return true;
+    for (const char* loopback : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
+        const std::string prefix = loopback;
+        if (url.starts_with(prefix) &&
+            (url.size() == prefix.size() || url[prefix.size()] == ':' || url[prefix.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
 bool HasTrailingSlash(const std::string& url) {
     return !url.empty() && url.back() == '/';
 }
@@ -53,6 +66,11 @@ std::optional<Deployment> ParseDeployment(const std::string& jsonText) {
         Read(j, "iosStoreUrl", d.iosStoreUrl);
     if (!ok)
         return std::nullopt;
+    if (!IsAllowedServiceUrl(d.payCenterUrl)) {
+        engine::Log::Warning(
+            "Deployment: payCenterUrl must be an https address (plain http only to 127.0.0.1)");
+        return std::nullopt;
+    }
     // The clients append their paths directly to the base address.
     while (HasTrailingSlash(d.payCenterUrl))
         d.payCenterUrl.pop_back();

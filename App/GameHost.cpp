@@ -91,33 +91,34 @@ void GameHost::TapScreen(engine::Vector2 point) {
     engine_->input().Push({engine::PointerPhase::Ended, point, 0, true});
 }
 
-std::string GameHost::Click(std::string_view path) {
+CommandResult GameHost::Click(std::string_view path) {
     engine::GameObject* object = engine_->Find(path);
     if (!object)
-        return "no object at path '" + std::string(path) + "'";
+        return CommandResult::Failed("no object at path '" + std::string(path) + "'");
     return ClickObject(object);
 }
 
-std::string GameHost::ClickObject(const engine::GameObject* object) {
+CommandResult GameHost::ClickObject(const engine::GameObject* object) {
     if (!object)
-        return "no object to click";
+        return CommandResult::Failed("no object to click");
     engine::Canvas* canvas = engine::Canvas::Of(object->transform());
     if (!canvas)
-        return "'" + object->name + "' is not a UI object (no canvas above it)";
+        return CommandResult::Failed("'" + object->name +
+                                     "' is not a UI object (no canvas above it)");
     TapScreen(canvas->ScreenRect(object->transform()).Center());
-    return {};
+    return CommandResult::Done();
 }
 
-std::string GameHost::TapObject(const engine::GameObject* object) {
+CommandResult GameHost::TapObject(const engine::GameObject* object) {
     if (!object)
-        return "no object to tap";
+        return CommandResult::Failed("no object to tap");
     engine::Camera* camera = engine::Camera::main();
     if (!camera)
-        return "the scene has no camera";
+        return CommandResult::Failed("the scene has no camera");
     engine::Vector3 centre = object->transform().position();
     if (auto* collider = object->GetComponent<engine::BoxCollider>())
         centre = object->transform().TransformPoint(collider->center);
     const engine::Vector3 screen = camera->WorldToScreenPoint(centre);
     TapScreen({screen.x, screen.y});
-    return {};
+    return CommandResult::Done();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "App/CommandResult.h"
 #include "Engine/Core/Engine.h"
 
 namespace engine {
@@ -47,18 +48,18 @@ class GameHost {
 
     // A press and release at a screen point, handled in the next frame's input step.
     void TapScreen(engine::Vector2 screenPoint);
-    // A press and release at the centre of the UI object at a scene path. Empty on success,
-    // otherwise what went wrong (no such object, not a UI object).
-    std::string Click(std::string_view path);
-    std::string ClickObject(const engine::GameObject* object);
+    // A press and release at the centre of the UI object at a scene path; fails with what went
+    // wrong (no such object, not a UI object). The press is handled in the next frame.
+    CommandResult Click(std::string_view path);
+    CommandResult ClickObject(const engine::GameObject* object);
     // A press on the centre of an object's collider as the camera shows it.
-    std::string TapObject(const engine::GameObject* object);
+    CommandResult TapObject(const engine::GameObject* object);
 
-    // Runs one frame when a press was queued (an empty problem), so the press is handled.
-    std::string FrameIfFine(std::string problem) {
-        if (problem.empty())
+    // Runs one frame when a press was queued, so the press is handled.
+    CommandResult FrameIfFine(CommandResult queued) {
+        if (queued)
             Frames(1);
-        return problem;
+        return queued;
     }
 
     // Where settings live when no folder is given: the user's data folder.

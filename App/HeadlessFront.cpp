@@ -5,6 +5,7 @@
 #include "App/CommandLine.h"
 #include "App/GameHost.h"
 #include "App/Headless/GameCommands.h"
+#include "App/Headless/NetCommands.h"
 #include "App/Headless/ScriptRunner.h"
 
 namespace {
@@ -30,6 +31,7 @@ int RunScript(const CommandLine& args, std::istream& script) {
     GameHost host(OptionsOf(args));
     ScriptRunner runner(host, std::cout);
     AddGameCommands(runner);
+    AddNetCommands(runner);
     int status = runner.Run(script, std::cerr);
     if (status == 0 && args.botSeconds > 0)
         status = RunBot(runner, args.botSeconds);

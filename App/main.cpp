@@ -5,8 +5,8 @@
 
 int main(int argc, char** argv) {
     CommandLine args;
-    if (std::string problem = ParseCommandLine(argc, argv, args); !problem.empty()) {
-        std::cerr << "error: " << problem << '\n' << kUsage;
+    if (CommandResult parsed = ParseCommandLine(argc, argv, args); !parsed) {
+        std::cerr << "error: " << parsed.problem() << '\n' << kUsage;
         return 2;
     }
     try {

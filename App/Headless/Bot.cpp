@@ -37,14 +37,17 @@ class Bot {
                 status == StackStatus::ReadyToOpen && UiManager::TotalCoins() >= stack->unlockPrice;
             if (status == StackStatus::Open || status == StackStatus::Full || affordable) {
                 // Taps on stacks are most of a real game; give them more weight.
+                // The bot only picks objects that exist, so a press cannot fail.
                 for (int i = 0; i < 3; ++i)
-                    moves.push_back([this, s = stack.get()] { host_.TapObject(s->gameObject()); });
+                    moves.push_back(
+                        [this, s = stack.get()] { (void)host_.TapObject(s->gameObject()); });
             }
         }
         for (const auto* button : {&gm->dealBtn, &gm->mergeBtn, &gm->shuffleBtn})
             if (*button && (*button)->gameObject()->activeInHierarchy() &&
                 (*button)->IsInteractable())
-                moves.push_back([this, b = button->get()] { host_.ClickObject(b->gameObject()); });
+                moves.push_back(
+                    [this, b = button->get()] { (void)host_.ClickObject(b->gameObject()); });
         if (moves.empty())
             return;
         std::uniform_int_distribution<size_t> pick(0, moves.size() - 1);

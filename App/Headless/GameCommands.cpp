@@ -3,11 +3,13 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "App/GameHost.h"
 #include "App/Headless/JsonLine.h"
 #include "App/Headless/ScriptRunner.h"
 #include "Deposit/Config/FunctionDefine.h"
+#include "Deposit/Panels/WaittingUI.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/UI/Button.h"
@@ -134,15 +136,16 @@ ordered_json GoalsDump(const PrograssionMain* progression) {
     return goals;
 }
 
-std::string StackCommand(GameHost& host, const ScriptLine& line) {
+CommandResult StackCommand(GameHost& host, const ScriptLine& line) {
     long long index;
     if (line.words.size() != 3 || !ParseInt(line.words[2], index))
-        return "expected 'tap stack N' with N a board index";
+        return CommandResult::Failed("expected 'tap stack N' with N a board index");
     GameManager* gm = FindGameManager();
     if (!gm)
-        return "the scene has no board";
+        return CommandResult::Failed("the scene has no board");
     if (index < 0 || index >= static_cast<long long>(gm->allStack.size()) || !gm->allStack[index])
-        return "expected a stack index from 0 to " + std::to_string(gm->allStack.size() - 1);
+        return CommandResult::Failed("expected a stack index from 0 to " +
+                                     std::to_string(gm->allStack.size() - 1));
     return host.FrameIfFine(host.TapObject(gm->allStack[index]->gameObject()));
 }
 
@@ -165,24 +168,24 @@ constexpr const char* kPressUsage =
     "expected 'press deal|merge|shuffle|settings|settings-play|sound|vibrate|double-reward|"
     "coin-gift|paid-shuffle|deal-gift'";
 
-std::string PressCommand(GameHost& host, const ScriptLine& line) {
+CommandResult PressCommand(GameHost& host, const ScriptLine& line) {
     if (line.words.size() != 2)
-        return kPressUsage;
+        return CommandResult::Failed(kPressUsage);
     if (auto it = ShellButtons().find(line.words[1]); it != ShellButtons().end()) {
         return host.FrameIfFine(host.Click(it->second));
     }
     GameManager* gm = FindGameManager();
     if (!gm)
-        return "the scene has no board";
+        return CommandResult::Failed("the scene has no board");
     const std::string& which = line.words[1];
     engine::Ref<engine::Button> button = which == "deal"      ? gm->dealBtn
                                          : which == "merge"   ? gm->mergeBtn
                                          : which == "shuffle" ? gm->shuffleBtn
                                                               : engine::Ref<engine::Button>();
     if (which != "deal" && which != "merge" && which != "shuffle")
-        return std::string(kPressUsage) + ", not '" + which + "'";
+        return CommandResult::Failed(std::string(kPressUsage) + ", not '" + which + "'");
     if (!button)
-        return "the board has no " + which + " button";
+        return CommandResult::Failed("the board has no " + which + " button");
     return host.FrameIfFine(host.ClickObject(button->gameObject()));
 }
 
@@ -195,24 +198,24 @@ int CurrentAdStack(const AdsMain* ads, const GameManager* gm) {
     return board >= 0 && board < static_cast<int>(gm->allStack.size()) ? board : -1;
 }
 
-std::string AdStackCommand(GameHost& host, const ScriptLine& line) {
+CommandResult AdStackCommand(GameHost& host, const ScriptLine& line) {
     if (line.words.size() != 2)
-        return "expected 'tap adstack'";
+        return CommandResult::Failed("expected 'tap adstack'");
     auto* ui = UiManager::Instance;
     AdsMain* ads = ui ? ui->adsMain.get() : nullptr;
     GameManager* gm = FindGameManager();
     const int index = CurrentAdStack(ads, gm);
     if (index < 0)
-        return "there is no ad stack now";
+        return CommandResult::Failed("there is no ad stack now");
     return host.FrameIfFine(host.TapObject(gm->allStack[static_cast<size_t>(index)]->gameObject()));
 }
 
-std::string FocusCommand(GameHost& host, const ScriptLine& line) {
+CommandResult FocusCommand(GameHost& host, const ScriptLine& line) {
     if (line.words.size() != 2 || (line.words[1] != "on" && line.words[1] != "off"))
-        return "expected 'focus on|off'";
+        return CommandResult::Failed("expected 'focus on|off'");
     engine::Platform::Current().SetFocus(line.words[1] == "on");
     host.Frames(1);
-    return {};
+    return CommandResult::Done();
 }
 
 bool Shown(const engine::Ref<engine::GameObject>& object) {
@@ -245,6 +248,8 @@ ordered_json ShellDump(const GameManager* gm) {
     auto* check = checkObject ? checkObject->GetComponent<CheckConnection>() : nullptr;
     dump["offline"] = check && Shown(check->NoInternetDialog);
     dump["bridge"] = engine::AndroidBridge::Current().TakeCalls();
+    dump["waiting"] =
+        WaittingUI::Instance ? WaittingUI::Instance->VisibleNames() : std::vector<std::string>{};
     return dump;
 }
 
@@ -278,10 +283,10 @@ void AddGameCommands(ScriptRunner& runner) {
     runner.AddCommand("tap adstack",
                       [&host](const ScriptLine& l) { return AdStackCommand(host, l); });
     runner.AddCommand("focus", [&host](const ScriptLine& l) { return FocusCommand(host, l); });
-    runner.AddCommand("dump", [&runner](const ScriptLine& l) -> std::string {
+    runner.AddCommand("dump", [&runner](const ScriptLine& l) {
         if (l.words.size() != 1)
-            return "expected 'dump' or 'dump settings'";
+            return CommandResult::Failed("expected 'dump' or 'dump settings'");
         runner.Emit(JsonLine(GameDump()));
-        return {};
+        return CommandResult::Done();
     });
 }

@@ -4,12 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "App/GameHost.h"
-#include "App/Headless/SettingsDump.h"
-#include "Engine/Core/Random.h"
-#include "Engine/Settings/Settings.h"
-#include "Engine/UI/InputField.h"
-#include "Engine/Window/Screenshot.h"
+#include "App/Headless/EngineCommands.h"
 
 namespace {
 
@@ -62,7 +57,7 @@ std::string ScriptLine::RestAfter(size_t n) const {
 }
 
 ScriptRunner::ScriptRunner(GameHost& host, std::ostream& out) : host_(host), out_(out) {
-    AddEngineCommands();
+    AddEngineCommands(*this);
 }
 
 void ScriptRunner::AddCommand(const std::string& name, Handler handler) {
@@ -87,110 +82,13 @@ int ScriptRunner::Run(std::istream& script, std::ostream& errors) {
                                          : commands_.end();
         if (it == commands_.end())
             it = commands_.find(line.words[0]);
-        std::string problem =
-            it == commands_.end() ? "unknown command '" + line.words[0] + "'" : it->second(line);
-        if (!problem.empty()) {
-            errors << "script line " << number << ": " << problem << '\n';
+        const CommandResult result =
+            it == commands_.end() ? CommandResult::Failed("unknown command '" + line.words[0] + "'")
+                                  : it->second(line);
+        if (!result) {
+            errors << "script line " << number << ": " << result.problem() << '\n';
             return 2;
         }
     }
     return 0;
-}
-
-void ScriptRunner::AddEngineCommands() {
-    AddCommand("frames", [this](const ScriptLine& l) -> std::string {
-        long long n;
-        if (l.words.size() != 2 || !ParseInt(l.words[1], n) || n < 0 || n > 100'000'000)
-            return "expected 'frames N' with N a whole number of frames";
-        host_.Frames(static_cast<int>(n));
-        return {};
-    });
-    AddCommand("wait", [this](const ScriptLine& l) -> std::string {
-        double s;
-        if (l.words.size() != 2 || !ParseDouble(l.words[1], s) || s < 0 || s > 1e7)
-            return "expected 'wait S' with S seconds of game time";
-        host_.Seconds(s);
-        return {};
-    });
-    AddCommand("seed", [](const ScriptLine& l) -> std::string {
-        long long n;
-        if (l.words.size() != 2 || !ParseInt(l.words[1], n))
-            return "expected 'seed N' with N a whole number";
-        engine::Random::InitState(static_cast<uint64_t>(n));
-        return {};
-    });
-    AddCommand("click", [this](const ScriptLine& l) -> std::string {
-        if (l.words.size() != 2)
-            return "expected 'click PATH'";
-        return host_.FrameIfFine(host_.Click(l.words[1]));
-    });
-    AddCommand("tap", [this](const ScriptLine& l) -> std::string {
-        double x, y;
-        if (l.words.size() != 3 || !ParseDouble(l.words[1], x) || !ParseDouble(l.words[2], y))
-            return "expected 'tap X Y' with screen coordinates";
-        host_.TapScreen({static_cast<float>(x), static_cast<float>(y)});
-        host_.Frames(1);
-        return {};
-    });
-    AddCommand("type", [this](const ScriptLine& l) -> std::string {
-        if (l.words.size() < 3)
-            return "expected 'type PATH TEXT'";
-        auto* object = host_.engine().Find(l.words[1]);
-        if (!object)
-            return "no object at path '" + l.words[1] + "'";
-        auto* field = object->GetComponent<engine::InputField>();
-        if (!field)
-            return "'" + l.words[1] + "' is not an input field";
-        field->TypeText(l.RestAfter(2));
-        return {};
-    });
-    AddCommand("set", [](const ScriptLine& l) -> std::string {
-        const char* usage = "expected 'set KEY int|float|text VALUE'";
-        if (l.words.size() < 3)
-            return usage;
-        const std::string& key = l.words[1];
-        const std::string& type = l.words[2];
-        const std::string value = l.RestAfter(3);
-        if (type == "text") {
-            engine::Settings::SetString(key, value);
-            return {};
-        }
-        if (l.words.size() != 4)
-            return usage;
-        if (type == "int") {
-            long long n;
-            if (!ParseInt(value, n) || n < INT32_MIN || n > INT32_MAX)
-                return "expected a 32-bit whole number for an int value";
-            engine::Settings::SetInt(key, static_cast<int>(n));
-            return {};
-        }
-        if (type == "float") {
-            double f;
-            if (!ParseDouble(value, f))
-                return "expected a number for a float value";
-            engine::Settings::SetFloat(key, static_cast<float>(f));
-            return {};
-        }
-        return usage;
-    });
-    AddCommand("relaunch", [this](const ScriptLine& l) -> std::string {
-        if (l.words.size() != 1)
-            return "expected 'relaunch' alone";
-        host_.Relaunch();
-        return {};
-    });
-    AddCommand("screenshot", [this](const ScriptLine& l) -> std::string {
-        const std::string file = l.RestAfter(1);
-        if (file.empty())
-            return "expected 'screenshot FILE'";
-        if (!engine::RenderToPng(host_.engine(), file))
-            return "could not write the screenshot to '" + file + "'";
-        return {};
-    });
-    AddCommand("dump settings", [this](const ScriptLine& l) -> std::string {
-        if (l.words.size() != 2)
-            return "expected 'dump settings'";
-        Emit(SettingsDump(host_.settings()));
-        return {};
-    });
 }

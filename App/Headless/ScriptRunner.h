@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "App/CommandResult.h"
+
 class GameHost;
 
 // One parsed script line: its words and, for commands whose last argument is free text, the
@@ -24,12 +26,13 @@ struct ScriptLine {
 // with a message naming its number and what was expected.
 class ScriptRunner {
   public:
-    // A command handler returns an empty string on success, else what was expected.
-    using Handler = std::function<std::string(const ScriptLine&)>;
+    // A handler fails with what was expected of the line; a failure stops the script.
+    using Handler = std::function<CommandResult(const ScriptLine&)>;
 
     ScriptRunner(GameHost& host, std::ostream& out);
 
-    // name is one word ("frames") or two ("dump settings"); two-word names win.
+    // name is one word ("frames") or two ("dump settings"); two-word names win. Each command set
+    // registers itself from its own file (AddEngineCommands, AddGameCommands ...).
     void AddCommand(const std::string& name, Handler handler);
     // 0 when every line ran, 2 at the first bad line (the message goes to errors).
     int Run(std::istream& script, std::ostream& errors);
@@ -40,7 +43,6 @@ class ScriptRunner {
     void Emit(const std::string& jsonLine);
 
   private:
-    void AddEngineCommands();
     GameHost& host_;
     std::ostream& out_;
     std::map<std::string, Handler> commands_;

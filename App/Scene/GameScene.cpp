@@ -23,6 +23,7 @@ void BuildGameScene(engine::Engine& engine) {
     BuildScreens(engine);
     BuildShell(engine);
     BuildDeposit(engine);
+    BuildWaitting(engine);
 }
 
 }  // namespace scene

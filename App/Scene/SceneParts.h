@@ -18,6 +18,8 @@ void BuildBoard(engine::Engine& engine);
 void BuildScreens(engine::Engine& engine);
 // Sound, vibration, tutorial, ads, settings screen, deployment settings and utilities.
 void BuildShell(engine::Engine& engine);
+// The waiting overlay the network requests show while they are in flight.
+void BuildWaitting(engine::Engine& engine);
 
 // The payment panels: the deposit panel and the card form.
 void BuildDeposit(engine::Engine& engine);

@@ -17,6 +17,8 @@
 #include "Game/AdStack/AdsCoins.h"
 #include "Game/AdStack/AdsMain.h"
 #include "Game/Board/GameManager.h"
+#include "Net/Api/ApiHttpManager.h"
+#include "Net/PayCenter/PayCenterHttpManager.h"
 #include "Shell/Ads/GoogleAdsManager.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Feedback/VibrationController.h"
@@ -133,6 +135,8 @@ void BuildServices(Engine& engine) {
     config->SetActive(false);
     ApplyDeployment(ActiveDeployment(), *config->AddComponent<FunctionDefine>());
     config->SetActive(true);
+    engine.CreateObject("ApiHttpManager")->AddComponent<ApiHttpManager>();
+    engine.CreateObject("PayCenterHttpManager")->AddComponent<PayCenterHttpManager>();
     engine.CreateObject("GameSessionCounter")->AddComponent<GameSessionCounter>();
     engine.CreateObject("GoogleAdsManager")->AddComponent<GoogleAdsManager>();
 }
@@ -289,11 +293,8 @@ void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
     root->SetActive(true);
 }
 
-AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
-    GameObject* root = engine.CreateObject("AdsMain");
-    root->SetActive(false);
-    auto* ads = root->AddComponent<AdsMain>();
-    ads->adsStacks = {5, 6, 7, 8, 9, 10, 11};
+// The four reward pills of the play screen; each starts an ad with its reward number.
+void BuildRewardButtons(Engine& engine, GameObject* play, AdsMain* ads) {
     engine::Ref<AdsMain> ref = ads;
     auto rewardButton = [&](const std::string& name, const std::string& caption, Vector2 at,
                             int reward) {
@@ -315,8 +316,10 @@ AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
     rewardButton("CoinGiftBtn", "+100", {-135, kPillRowY}, 3);
     rewardButton("ShuffleAdBtn", "SHUFFLE 100", {135, kPillRowY}, 5);
     rewardButton("DealGiftBtn", "+100 DEAL", {405, kPillRowY}, 6);
+}
 
-    // Covers the double-reward pill while the reward runs.
+// Covers the double-reward pill while the reward runs.
+void BuildDoubleRewardBanner(Engine& engine, GameObject* play, AdsMain* ads) {
     GameObject* banner = MakeUi(engine, play, "DoubleRewardBanner", {-405, kPillRowY}, kPillSize);
     AddRoundedImage(banner, {0.2f, 0.15f, 0.35f, 1}, "panel", false);
     ads->rewSecText = AddText(engine, banner, "RewSecText", {0, 12}, {200, 50}, "00:60", 36);
@@ -327,7 +330,9 @@ AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
     ads->fillBar = fill;
     banner->SetActive(false);
     ads->doubleRewScr = banner;
+}
 
+void BuildBreakScreen(Engine& engine, GameObject* canvas, AdsMain* ads) {
     GameObject* breakScreen = MakeUi(engine, canvas, "BreakScreen", {}, {1080, 1920});
     AddImage(breakScreen, {0, 0, 0, 0.8f});
     GameObject* card = MakeUi(engine, breakScreen, "Card", {}, {960, 260});
@@ -337,7 +342,10 @@ AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
     breakCaption->color = {1, 0.82f, 0.25f, 1};
     breakScreen->SetActive(false);
     ads->adBreakScreenUi = breakScreen;
+}
 
+// The template of the ad coins dealt onto the rented stack.
+GameObject* BuildAdsCoinToken(Engine& engine) {
     GameObject* token = engine.CreateTemplate("AdsCoinToken");
     auto* coins = token->AddComponent<AdsCoins>();
     auto* collider = token->AddComponent<engine::BoxCollider>();
@@ -352,7 +360,18 @@ AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
     Image* ring = AddImage(round, {1, 1, 1, 0.9f}, "ring", false);
     ring->type = engine::ImageType::Filled;
     coins->roundUi = ring;
-    ads->adsCoinPre = token;
+    return token;
+}
+
+AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
+    GameObject* root = engine.CreateObject("AdsMain");
+    root->SetActive(false);
+    auto* ads = root->AddComponent<AdsMain>();
+    ads->adsStacks = {5, 6, 7, 8, 9, 10, 11};
+    BuildRewardButtons(engine, play, ads);
+    BuildDoubleRewardBanner(engine, play, ads);
+    BuildBreakScreen(engine, canvas, ads);
+    ads->adsCoinPre = BuildAdsCoinToken(engine);
     root->SetActive(true);
     return ads;
 }

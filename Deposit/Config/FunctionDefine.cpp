@@ -1,5 +1,6 @@
 #include "Deposit/Config/FunctionDefine.h"
 
+#include <cmath>
 #include <ctime>
 #include <string>
 
@@ -28,7 +29,7 @@ void FunctionDefine::RequestPermissions() {
 
 void FunctionDefine::SetClientClock() {
     // The game's wall clock, so a replayed run sees the same server time.
-    ServerTimeTool::SetServerTime(static_cast<int64_t>(gameObject()->engine().clock().WallNow()));
+    ServerTimeTool::Set(std::floor(gameObject()->engine().clock().WallNow()));
 }
 
 void FunctionDefine::LoadUserId() {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Core/GuardedCall.h"
 #include "Engine/Core/Log.h"
 
 namespace engine {
@@ -13,13 +14,9 @@ template <class Call>
 void ToBackend(AudioBackend* backend, const char* what, Call call) {
     if (!backend)
         return;
-    try {
-        call(*backend);
-    } catch (const std::exception& e) {
-        Log::Warning(std::string("Audio back-end failed to ") + what + ": " + e.what());
-    } catch (...) {
-        Log::Warning(std::string("Audio back-end failed to ") + what);
-    }
+    GuardedCall(
+        std::string("Audio back-end, asked to ") + what, [&] { call(*backend); },
+        LogLevel::Warning);
 }
 
 }  // namespace

@@ -6,11 +6,24 @@
 #include <utility>
 
 #include "Engine/Core/Camera.h"
+#include "Engine/Core/GuardedCall.h"
 #include "Engine/Core/Log.h"
 
 namespace engine {
 namespace {
 Engine* currentEngine = nullptr;
+
+// Clears the in-frame flag however the frame ends, so a later LoadScene still builds its scene.
+class InFrameScope {
+  public:
+    explicit InFrameScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~InFrameScope() { flag_ = false; }
+    InFrameScope(const InFrameScope&) = delete;
+    InFrameScope& operator=(const InFrameScope&) = delete;
+
+  private:
+    bool& flag_;
+};
 }  // namespace
 
 Engine::Engine(std::unique_ptr<Clock> clock)
@@ -81,15 +94,9 @@ void Engine::RegisterComponent(const std::shared_ptr<Component>& component) {
 }
 
 void Engine::Invoke(Component& component, const char* what, void (Component::*callback)()) {
-    try {
-        (component.*callback)();
-    } catch (const std::exception& e) {
-        Log::Error(std::string(component.TypeName()) + "." + what + " on '" +
-                   component.gameObject()->name + "' threw: " + e.what());
-    } catch (...) {
-        Log::Error(std::string(component.TypeName()) + "." + what + " on '" +
-                   component.gameObject()->name + "' threw an unknown exception");
-    }
+    GuardedCall(std::string(component.TypeName()) + "." + what + " on '" +
+                    component.gameObject()->name + "'",
+                [&] { (component.*callback)(); });
 }
 
 void Engine::ActivateComponent(Component& c) {
@@ -347,11 +354,7 @@ void Engine::RunHooks(FrameStep step) {
         if (it == hooks_.end())
             continue;
         auto run = it->run;
-        try {
-            run();
-        } catch (const std::exception& e) {
-            Log::Error(std::string("A frame hook threw: ") + e.what());
-        }
+        GuardedCall("A frame hook", run);
     }
 }
 
@@ -435,12 +438,10 @@ void Engine::BroadcastFocus(bool focused) {
         auto component = components_[i];
         if (!component->isActiveAndEnabled())
             continue;
-        try {
+        GuardedCall(std::string(component->TypeName()) + " focus handler", [&] {
             component->OnApplicationFocus(focused);
             component->OnApplicationPause(!focused);
-        } catch (const std::exception& e) {
-            Log::Error(std::string(component->TypeName()) + " focus handler threw: " + e.what());
-        }
+        });
     }
 }
 
@@ -453,7 +454,7 @@ void Engine::RunEndOfFrame() {
 }
 
 void Engine::Frame() {
-    inFrame_ = true;
+    InFrameScope scope(inFrame_);
     AdvanceClocks();
     RunFixedSteps();
     RunHooks(FrameStep::Deliver);
@@ -464,7 +465,6 @@ void Engine::Frame() {
     RunHooks(FrameStep::Tweens);
     RunHooks(FrameStep::Draw);
     RunEndOfFrame();
-    inFrame_ = false;
 }
 
 void Engine::RunFrames(int count) {

@@ -4,18 +4,12 @@
 #include <string>
 
 #include "Engine/Core/Engine.h"
-#include "Engine/Core/Log.h"
+#include "Engine/Core/GuardedCall.h"
 
 namespace engine {
 
 void Routine::promise_type::unhandled_exception() noexcept {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Log::Error(std::string("A routine stopped on an exception: ") + e.what());
-    } catch (...) {
-        Log::Error("A routine stopped on an unknown exception");
-    }
+    LogCurrentException("A routine (stopped)");
 }
 
 namespace detail {
@@ -139,13 +133,12 @@ void RoutineScheduler::ResumeFrame() {
         switch (s.wait) {
             case WaitKind::Seconds:
                 return time_.time + Time::kEpsilon >= s.resumeAt;
-            case WaitKind::Until:
-                try {
-                    return !s.until || s.until();
-                } catch (const std::exception& e) {
-                    Log::Error(std::string("A routine's wait condition threw: ") + e.what());
-                    return true;
-                }
+            case WaitKind::Until: {
+                // A condition that throws ends the wait.
+                bool met = true;
+                GuardedCall("A routine's wait condition", [&] { met = !s.until || s.until(); });
+                return met;
+            }
             default:
                 return true;
         }

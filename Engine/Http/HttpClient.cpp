@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "Engine/Core/GuardedCall.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Http/HttpMulti.h"
 #include "Engine/Http/HttpRequestCheck.h"
@@ -182,13 +183,7 @@ void HttpClient::Invoke(Ready& ready) {
     const std::shared_ptr<void> owner = ready.waiter.owner.lock();
     if ((ready.waiter.hasOwner && !owner) || !ready.waiter.onDone)
         return;
-    try {
-        ready.waiter.onDone(ready.response);
-    } catch (const std::exception& error) {
-        Log::Error(std::string("HTTP completion callback threw: ") + error.what());
-    } catch (...) {
-        Log::Error("HTTP completion callback threw a non-standard exception");
-    }
+    GuardedCall("HTTP completion callback", [&] { ready.waiter.onDone(ready.response); });
 }
 
 void HttpClient::RunWorker() {

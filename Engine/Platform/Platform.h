@@ -19,6 +19,7 @@ class Platform {
     void OpenURL(const std::string& url) { openedUrls.push_back(url); }
     std::vector<std::string> openedUrls;
 
+    std::string engineVersion = "1.0.0";
     std::string applicationVersion = "1.0.0";
     std::string platformName = "Android";
     std::string deviceModel = "Desktop";

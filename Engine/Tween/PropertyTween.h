@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "Engine/Core/GuardedCall.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Tween/TweenData.h"
 
@@ -23,7 +24,7 @@ struct PropertyTween : TweenData {
   protected:
     void Capture() override { from = get(); }
     void Apply(float eased) override {
-        try {
+        GuardedCall("A tween's setter", [&] {
             // The ends are written as they are, never as the result of a blend.
             if (eased == 0)
                 set(from);
@@ -31,11 +32,7 @@ struct PropertyTween : TweenData {
                 set(to);
             else
                 set(mix(from, to, eased));
-        } catch (const std::exception& e) {
-            Log::Error(std::string("A tween's setter threw: ") + e.what());
-        } catch (...) {
-            Log::Error("A tween's setter threw an unknown exception");
-        }
+        });
     }
 };
 

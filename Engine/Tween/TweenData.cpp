@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 
+#include "Engine/Core/GuardedCall.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Tween/Easing.h"
 
@@ -153,13 +154,7 @@ void TweenData::Notify(const std::function<void()>& callback, const char* what) 
         return;
     // A copy, because the callback may replace itself (or drop its tween) while it runs.
     auto run = callback;
-    try {
-        run();
-    } catch (const std::exception& e) {
-        Log::Error(std::string("A tween's ") + what + " callback threw: " + e.what());
-    } catch (...) {
-        Log::Error(std::string("A tween's ") + what + " callback threw an unknown exception");
-    }
+    GuardedCall(std::string("A tween's ") + what + " callback", run);
 }
 
 void TweenData::Render(double position, bool final) {

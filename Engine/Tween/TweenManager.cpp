@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Core/GuardedCall.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Tween/SequenceData.h"
 
@@ -56,12 +57,8 @@ void TweenManager::Step() {
         auto tween = running_[i];
         if (!Runs(*tween))
             continue;
-        try {
-            tween->Advance(dt);
-        } catch (const std::exception& e) {
-            Log::Error(std::string("A tween failed and was stopped: ") + e.what());
+        if (!GuardedCall("A tween (stopped)", [&] { tween->Advance(dt); }))
             tween->Stop();
-        }
     }
     std::erase_if(running_, [](const auto& tween) { return !Runs(*tween); });
 }

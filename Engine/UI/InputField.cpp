@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Core/GuardedCall.h"
 #include "Engine/Core/Log.h"
 #include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
@@ -63,15 +64,11 @@ bool InputField::Accepts(char c) const {
 char InputField::Validate(char c) const {
     if (!onValidateInput)
         return c;
-    try {
-        return onValidateInput(text_, caret_, c);
-    } catch (const std::exception& e) {
-        Log::Warning(std::string("An input filter threw and the character was refused: ") +
-                     e.what());
-    } catch (...) {
-        Log::Warning("An input filter threw and the character was refused");
-    }
-    return 0;
+    char passed = 0;
+    // A filter that throws refuses the character.
+    GuardedCall(
+        "An input filter", [&] { passed = onValidateInput(text_, caret_, c); }, LogLevel::Warning);
+    return passed;
 }
 
 std::string InputField::CutToLimit(const std::string& value) const {

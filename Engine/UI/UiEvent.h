@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/Core/GuardedCall.h"
 #include "Engine/Core/Log.h"
 
 namespace engine {
@@ -45,13 +46,7 @@ class UiEvent {
             if (it == listeners_.end())
                 continue;
             auto run = it->listener;
-            try {
-                run(args...);
-            } catch (const std::exception& e) {
-                Log::Error(std::string("A UI listener threw: ") + e.what());
-            } catch (...) {
-                Log::Error("A UI listener threw an unknown exception");
-            }
+            GuardedCall("A UI listener", [&] { run(args...); });
         }
     }
 

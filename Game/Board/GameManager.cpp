@@ -184,6 +184,45 @@ std::vector<int> GameManager::NewCoinProbability() {
     return result;
 }
 
+namespace {
+
+// A deal of two or more groups leaves at most one open stack out: each open stack in turn is
+// left out four times in ten until one is.
+struct FirstStackSkip {
+    bool decided = false;
+    bool skipped = false;
+
+    bool Skips(size_t groups) {
+        if (groups < 2 || skipped)
+            return false;
+        if (!decided)
+            decided = engine::Random::Range(0, 10) < 4;
+        skipped = decided;
+        return decided;
+    }
+};
+
+// Puts one to four coins of a group on a stack with free slots, above level 0 sometimes on a
+// gray coin. False when the stack had no room, so the group waits for the next stack.
+bool DealGroupOnto(GameManager& gm, StackMain& stack, int group, int freeHere, int level) {
+    const int e = std::min(freeHere, 4);
+    if (e <= 0)
+        return false;
+    const int count = e == 1 ? 1 : engine::Random::Range(1, e);
+    if (level > 0 && count + 3 < freeHere && engine::Random::Range(0, 10) < 4)
+        stack.AddGrayCoin();
+    const std::string name = "Coin" + std::to_string(group + 1);
+    const int index = CoinCatalog::GetCoinIndex(gm.allCoins, name);
+    const CoinNo coinNo = index < static_cast<int>(gm.allCoins.size()) && gm.allCoins[index]
+                              ? gm.allCoins[index]->coinNo
+                              : CoinNo::Coin1;
+    for (int k = 0; k < count; ++k)
+        stack.AddCoin(coinNo, false, gm.moveSpeed + gm.spawnSpeed * k, gm.spawnPosRot);
+    return true;
+}
+
+}  // namespace
+
 void GameManager::CreatNewDeal() {
     if (UiManager::TotalCoins() < newDealPrice)
         return;
@@ -196,38 +235,18 @@ void GameManager::CreatNewDeal() {
     const int level = Settings::GetInt("Level", 0);
     size_t g = 0;
     int freeSlots = 0;
-    bool decided = false;
-    bool skipped = false;
+    FirstStackSkip skip;
     for (auto& ref : allStack) {
         StackMain* stack = ref.get();
         if (!stack || stack->stackStatus != StackStatus::Open)
             continue;
         const int freeHere = maxCoininStack - stack->stackedCoinsTotal();
         freeSlots += freeHere;
-        if (groups.size() >= 2 && !skipped) {
-            if (!decided)
-                decided = engine::Random::Range(0, 10) < 4;
-            if (decided) {
-                skipped = true;
-                continue;
-            }
-        }
+        if (skip.Skips(groups.size()))
+            continue;
         if (g >= groups.size())
             break;
-        const int e = std::min(freeHere, 4);
-        if (e <= 0)
-            continue;
-        const int count = e == 1 ? 1 : engine::Random::Range(1, e);
-        if (level > 0 && count + 3 < freeHere && engine::Random::Range(0, 10) < 4)
-            stack->AddGrayCoin();
-        const std::string name = "Coin" + std::to_string(groups[g] + 1);
-        const int index = CoinCatalog::GetCoinIndex(allCoins, name);
-        const CoinNo coinNo = index < static_cast<int>(allCoins.size()) && allCoins[index]
-                                  ? allCoins[index]->coinNo
-                                  : CoinNo::Coin1;
-        for (int k = 0; k < count; ++k)
-            stack->AddCoin(coinNo, false, moveSpeed + spawnSpeed * k, spawnPosRot);
-        if (++g == groups.size())
+        if (DealGroupOnto(*this, *stack, groups[g], freeHere, level) && ++g == groups.size())
             break;
     }
     UIService::ApplyShuffleState(freeSlots < 6, shuffleBtn.get());

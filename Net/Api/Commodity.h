@@ -1,22 +1,25 @@
 #pragma once
 
-// Stand-in until the game-backend catalogue lands: the purchasable item record as the shop and
-// the charge callbacks pass it. Replace freely.
-
-#include <map>
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "Net/Api/JsonHelper.h"
+
+// The purchasable item record: what the shop builds, the deposit flows pass around and the
+// charge callbacks credit.
 struct Commodity {
-    int id = 0;
+    int32_t id = 0;
     std::string type;
     double amount = 0;
-    std::map<std::string, double> extra_items;
-    int posision = 0;
-    std::optional<int> first_buy;
+    JsonMap<double> extra_items;
+    int32_t posision = 0;
+    std::optional<int32_t> first_buy;
     std::string productId;
     std::string productType;
-    int extra_recommend = 0;
+    int32_t extra_recommend = 0;
+    JSON_MEMBERS(id, type, amount, extra_items, posision, first_buy, productId, productType,
+                 extra_recommend)
 
     double Extra(const std::string& key) const {
         auto it = extra_items.find(key);
@@ -27,6 +30,26 @@ struct Commodity {
     double RewardCash() const { return Extra("1"); }
     double RewardDiamond() const { return Extra("2"); }
     double StartTime() const { return Extra("start_time"); }
-    int PackId() const { return static_cast<int>(Extra("pack_id")); }
-    int CardNum() const { return static_cast<int>(Extra("card_number")); }
+    int32_t PackId() const { return static_cast<int32_t>(Extra("pack_id")); }
+    int32_t CardNum() const { return static_cast<int32_t>(Extra("card_number")); }
+};
+
+// One payment attempt as the deposit panel builds it.
+struct DepositChargeData {
+    std::string name;
+    std::string method;
+    std::string merchant_id;
+    std::string app_order_id;
+    double amount = 0;
+    std::string call_back_url;
+    std::string currency;
+    int32_t charge_id = 0;
+    JSON_MEMBERS(name, method, merchant_id, app_order_id, amount, call_back_url, currency,
+                 charge_id)
+};
+
+struct AdjustData {
+    double amount = 0;
+    int32_t is_push = 0;
+    JSON_MEMBERS(amount, is_push)
 };

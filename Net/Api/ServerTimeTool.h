@@ -1,16 +1,30 @@
 #pragma once
 
-// Stand-in until the game-backend transport lands: the client clock in Unix seconds, set once at
-// start-up from the device time. Replace freely.
-
 #include <cstdint>
 
+// The client's clock in Unix seconds: the device time given at start-up, advanced by the
+// engine's real-time counter. Every timestamp of both API clients comes from here.
 class ServerTimeTool {
   public:
-    static void SetServerTime(int64_t unixSeconds) { serverTime_ = unixSeconds; }
-    static int64_t ServerTime() { return serverTime_; }
-    static bool IsSet() { return serverTime_ != 0; }
+    static inline double serverTimeSpanSeconds = 0;
+    static inline double realtimeSinceStartup = 0;
+    static inline double serverLoginTimeSpanSeconds = 0;
+    static inline double realtimeLoginSinceStartup = 0;
+
+    static double ServerTimeSpanSeconds();
+    // Rounded to the nearest second, halves to even; std::overflow_error past 32 bits.
+    static int32_t ServerTimeSpanSecondsInt32();
+    static double ServerLoginTimeSpanSeconds();
+
+    // Ignored unless seconds is positive and differs from the stored value.
+    static void Set(double seconds);
+    static void SetLogin(double seconds);
+    // Local date and time of a Unix time.
+    struct LocalDateTime {
+        int year, month, day, hour, minute, second;
+    };
+    static LocalDateTime TimeSpanToDateTime(int64_t seconds);
 
   private:
-    static inline int64_t serverTime_ = 0;
+    static double RealtimeNow();
 };

@@ -13,50 +13,16 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/Transform.h"
+#include "Engine/Crypto/Base64.h"
+#include "Engine/Crypto/Zlib.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/UI/Animator.h"
 #include "Engine/UI/Canvas.h"
 #include "Shell/Util/CultureConverter.h"
+#include "Shell/Util/DebugLog.h"
 #include "Shell/Util/RandomCenter.h"
 
 namespace {
-
-constexpr std::string_view kBase64 =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::optional<std::vector<unsigned char>> DecodeBase64(std::string_view str) {
-    if (str.size() % 4 != 0)
-        return std::nullopt;
-    std::vector<unsigned char> out;
-    for (size_t i = 0; i < str.size(); i += 4) {
-        uint32_t chunk = 0;
-        int pad = 0;
-        for (size_t k = 0; k < 4; ++k) {
-            const char c = str[i + k];
-            uint32_t v = 0;
-            if (c == '=') {
-                // Fill characters only at the very end, at most two.
-                if (i + 4 != str.size() || k < 2)
-                    return std::nullopt;
-                ++pad;
-            } else {
-                if (pad > 0)
-                    return std::nullopt;
-                const size_t pos = kBase64.find(c);
-                if (pos == std::string_view::npos)
-                    return std::nullopt;
-                v = static_cast<uint32_t>(pos);
-            }
-            chunk = (chunk << 6) | v;
-        }
-        out.push_back(static_cast<unsigned char>(chunk >> 16));
-        if (pad < 2)
-            out.push_back(static_cast<unsigned char>((chunk >> 8) & 0xFF));
-        if (pad < 1)
-            out.push_back(static_cast<unsigned char>(chunk & 0xFF));
-    }
-    return out;
-}
 
 std::string Pad2(long long v) {
     std::string s = std::to_string(v);
@@ -203,46 +169,41 @@ std::string HelperFuncs::CreateRandomIds(int count) {
 }
 
 std::string HelperFuncs::StringToBase64String(std::string_view source) {
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < source.size(); i += 3) {
-        const uint32_t n =
-            (uint8_t(source[i]) << 16) | (uint8_t(source[i + 1]) << 8) | uint8_t(source[i + 2]);
-        for (int s : {18, 12, 6, 0})
-            out += kBase64[(n >> s) & 63];
-    }
-    const size_t rest = source.size() - i;
-    if (rest == 1) {
-        const uint32_t n = uint8_t(source[i]) << 16;
-        out += kBase64[(n >> 18) & 63];
-        out += kBase64[(n >> 12) & 63];
-        out += "==";
-    } else if (rest == 2) {
-        const uint32_t n = (uint8_t(source[i]) << 16) | (uint8_t(source[i + 1]) << 8);
-        out += kBase64[(n >> 18) & 63];
-        out += kBase64[(n >> 12) & 63];
-        out += kBase64[(n >> 6) & 63];
-        out += '=';
-    }
-    return out;
+    return engine::Base64::Encode(source);
 }
 
 std::optional<std::string> HelperFuncs::Base64StringToString(std::string_view str) {
-    auto bytes = DecodeBase64(str);
-    if (!bytes) {
+    auto bytes = engine::Base64::Decode(str);
+    if (!bytes)
         engine::Log::Warning("Base64StringToString: the text is not Base64");
-        return std::nullopt;
-    }
-    return std::string(bytes->begin(), bytes->end());
+    return bytes;
 }
 
 std::optional<std::vector<int>> HelperFuncs::Base64StringToInt32s(std::string_view str) {
-    auto bytes = DecodeBase64(str);
+    auto bytes = engine::Base64::Decode(str);
     if (!bytes) {
         engine::Log::Warning("Base64StringToInt32s: the text is not Base64");
         return std::nullopt;
     }
-    return std::vector<int>(bytes->begin(), bytes->end());
+    std::vector<int> values;
+    values.reserve(bytes->size());
+    for (char c : *bytes)
+        values.push_back(static_cast<unsigned char>(c));
+    return values;
+}
+
+std::string HelperFuncs::ZipCompress(std::string_view text) {
+    if (text.empty())
+        return {};
+    const std::string compressed = engine::Zlib::Compress(text);
+    DebugLog::Log("ZipCompress compressedData.Length = " + std::to_string(compressed.size()));
+    return engine::Base64::Encode(compressed);
+}
+
+std::string HelperFuncs::ZipDecompress(std::string_view base64Text) {
+    if (base64Text.empty())
+        return {};
+    return engine::Zlib::Decompress(engine::Base64::DecodeOrThrow(base64Text));
 }
 
 std::string HelperFuncs::AutoDoubleCash(double cash) {

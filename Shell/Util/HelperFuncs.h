@@ -41,6 +41,12 @@ class HelperFuncs {
     static std::optional<std::string> Base64StringToString(std::string_view str);
     static std::optional<std::vector<int>> Base64StringToInt32s(std::string_view str);
 
+    // zlib streams carried as Base64; the empty text stays empty. ZipDecompress raises
+    // engine::CryptoError for text that is not Base64 or not a zlib stream, and for a stream
+    // that inflates past the engine's cap.
+    static std::string ZipCompress(std::string_view text);
+    static std::string ZipDecompress(std::string_view base64Text);
+
     // Money and number text.
     static std::string AutoDoubleCash(double cash);
     static std::string AutoDoubleCash45(double cash);

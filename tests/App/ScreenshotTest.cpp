@@ -88,7 +88,7 @@ class Screenshot : public ::testing::Test {
         return count;
     }
     void TapStack(int i) {
-        host->TapObject(Stack(i).gameObject());
+        EXPECT_TRUE(host->TapObject(Stack(i).gameObject()).ok());
         host->Frames(1);
     }
 
@@ -143,9 +143,9 @@ TEST_F(Screenshot, AStackInMergeShowsItsGlowAndADealShowsCoinsInFlight) {
     const Vector2 centre = ScreenOf(Stack(2).transform()->position());
     EXPECT_GT(CountDifferent(withGlow, withoutGlow, {centre.x - 60, centre.y - 60, 120, 120}), 200);
 
-    host->Click("Canvas/Play/MergeButton");
+    EXPECT_TRUE(host->Click("Canvas/Play/MergeButton").ok());
     host->Seconds(3);
-    host->Click("Canvas/Play/DealButton");
+    EXPECT_TRUE(host->Click("Canvas/Play/DealButton").ok());
     host->Frames(20);
     // A coin in flight is a disc that is not sitting in any slot of any stack.
     int flying = 0, drawn = 0;
@@ -166,7 +166,7 @@ TEST_F(Screenshot, AStackInMergeShowsItsGlowAndADealShowsCoinsInFlight) {
 
 TEST_F(Screenshot, TheSettingsScreenIsDrawnOverThePlayScreen) {
     Picture play = Shot();
-    ASSERT_EQ(host->Click("Canvas/Play/SettingsBtn"), "");
+    ASSERT_TRUE(host->Click("Canvas/Play/SettingsBtn").ok());
     host->Frames(2);
     Picture settings = Shot();
     auto* panel = host->engine().Find("ShellCanvas/Settings/Panel");

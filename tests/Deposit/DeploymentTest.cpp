@@ -89,3 +89,27 @@ TEST_F(DeploymentTest, ActiveDeploymentReachesTheScene) {
 }
 
 }  // namespace
+
+TEST_F(DeploymentTest, ServiceAddressIsHttpsOrPlainHttpToThisMachineOnly) {
+    struct Case {
+        const char* url;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"https://pay.example.com", true},
+        {"http://127.0.0.1:8080", true},
+        {"http://localhost:9000/", true},
+        {"http://[::1]:9000", true},
+        {"", true},
+        {"http://pay.example.com", false},
+        {"http://127.0.0.1.example.com", false},
+        {"http://localhostile.net", false},
+        {"ftp://127.0.0.1", false},
+    };
+    engine::Log::Capture capture;
+    for (const Case& c : cases) {
+        const auto d = ParseDeployment(std::string(R"({"payCenterUrl": ")") + c.url + "\"}");
+        EXPECT_EQ(d.has_value(), c.accepted) << c.url;
+    }
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Warning, "payCenterUrl must be an https"));
+}

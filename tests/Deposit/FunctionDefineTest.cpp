@@ -79,9 +79,8 @@ TEST_F(FunctionDefineTest, FirstStartDrawsAUserIdAndLaterStartsKeepIt) {
 }
 
 TEST_F(FunctionDefineTest, StartUpAsksForMissingPermissionsAndSetsTheClientClock) {
-    EXPECT_TRUE(ServerTimeTool::IsSet());
-    EXPECT_NEAR(static_cast<double>(ServerTimeTool::ServerTime()),
-                static_cast<double>(std::time(nullptr)), 5);
+    EXPECT_NEAR(ServerTimeTool::ServerTimeSpanSeconds(), static_cast<double>(std::time(nullptr)),
+                5);
     // Granted permissions are not asked for again.
     for (const auto& call : engine::AndroidBridge::Current().calls())
         EXPECT_EQ(call.find("requestPermission"), std::string::npos) << call;

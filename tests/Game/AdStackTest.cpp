@@ -63,7 +63,7 @@ TEST_F(AdStackTest, FirstLevelOffersTheFirstConfiguredStackForRent) {
 }
 
 TEST_F(AdStackTest, RentedStackIsEmptiedOneCoinPerTenthAfterItsTime) {
-    ASSERT_EQ(host_->TapObject(stack(5).gameObject()), "");
+    ASSERT_TRUE(host_->TapObject(stack(5).gameObject()).ok());
     host_->Frames(2);
     ASSERT_TRUE(ads().isRentStack);
     EXPECT_EQ(stack(5).stackStatus, StackStatus::Open);

@@ -30,9 +30,9 @@ TEST(LevelPlay, TwoLevelChangesThroughPlayKeepTheGameWhole) {
         host.Seconds(1);
         for (int level = 1; level <= 2; ++level) {
             for (int i = 0; i < 30; ++i) {
-                ASSERT_EQ(host.Click("Canvas/Play/DealButton"), "");
+                ASSERT_TRUE(host.Click("Canvas/Play/DealButton").ok());
                 host.Seconds(0.3);
-                ASSERT_EQ(host.Click("Canvas/Play/MergeButton"), "");
+                ASSERT_TRUE(host.Click("Canvas/Play/MergeButton").ok());
                 host.Seconds(0.3);
             }
             // The buttons really played: deals cost and merges paid.

@@ -200,7 +200,7 @@ TEST_F(ScreensTest, WinShowsTheSuccessScreenWithItsCoinsAndNextReloads) {
         EXPECT_TRUE(AudioManager::Instance->lvlComplete->isPlaying());
     }
     const uint64_t before = ui().InstanceId();
-    EXPECT_EQ(host_->Click("Canvas/Success/NextButton"), "");
+    EXPECT_TRUE(host_->Click("Canvas/Success/NextButton").ok());
     host_->Frames(1);
     // The button is spent at once, so a second tap cannot queue another reload.
     EXPECT_FALSE(success.originalBtn->interactable);

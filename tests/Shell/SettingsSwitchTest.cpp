@@ -63,7 +63,7 @@ TEST_F(SettingsSwitchTest, BoardIgnoresTapsWhileTheScreenIsOpen) {
     Click("Canvas/Play/SettingsBtn");
     auto* stack = host_->engine().Find("Board/Stack0");
     ASSERT_NE(stack, nullptr);
-    ASSERT_EQ(host_->TapObject(stack), "");
+    ASSERT_TRUE(host_->TapObject(stack).ok());
     host_->Frames(2);
     EXPECT_EQ(Settings::GetInt("tutoDone0"), 0) << "the paused board does not report the tap";
 }

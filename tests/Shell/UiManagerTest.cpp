@@ -242,10 +242,10 @@ TEST_F(UiManagerTest, MakeTfTogglesAndIgnoresNothing) {
 
 TEST_F(UiManagerTest, CoinBarOpensTheShop) {
     host_->Frames(1);
-    EXPECT_EQ(host_->Click("PersistentCanvas/CoinBar"), "");
+    EXPECT_TRUE(host_->Click("PersistentCanvas/CoinBar").ok());
     host_->Frames(1);
     EXPECT_TRUE(host_->engine().Find("Canvas/Shop")->activeSelf());
-    EXPECT_EQ(host_->Click("Canvas/Shop/CloseButton"), "");
+    EXPECT_TRUE(host_->Click("Canvas/Shop/CloseButton").ok());
     host_->Frames(1);
     EXPECT_FALSE(host_->engine().Find("Canvas/Shop")->activeSelf());
 }

@@ -87,7 +87,7 @@ class BoardTestHost {
 
     // A press on the stack's body through the input path, handled in the next frame.
     void Tap(StackMain& target) {
-        EXPECT_EQ(host_->TapObject(target.gameObject()), "");
+        EXPECT_TRUE(host_->TapObject(target.gameObject()).ok());
         Frames(1);
     }
     void Tap(int index) { Tap(stack(index)); }

@@ -88,11 +88,11 @@ class GameFixture : public ::testing::Test {
 // Presses that go through the real input path, as a player's would; the frame after is where
 // the game handles them.
 inline void TapObjectThen(GameHost& host, const engine::GameObject* object, int frames) {
-    ASSERT_EQ(host.TapObject(object), "");
+    ASSERT_TRUE(host.TapObject(object).ok());
     host.Frames(frames);
 }
 inline void ClickPathThen(GameHost& host, const std::string& path, int frames) {
-    ASSERT_EQ(host.Click(path), "") << path;
+    ASSERT_TRUE(host.Click(path).ok()) << path;
     host.Frames(frames);
 }
 inline void ClickButtonThen(GameHost& host, engine::Button* button, int frames) {

@@ -1,0 +1,217 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Net/Api/Commodity.h"
+#include "Net/Api/KYCResponses.h"
+#include "Net/Api/Response.h"
+
+// The charge replies of the game backend; members match the server's names exactly.
+
+struct ChargeChannel {
+    std::string name;
+    std::string method;
+    std::string merchant_id;
+    JSON_MEMBERS(name, method, merchant_id)
+};
+
+struct Monitor {
+    std::vector<std::string> sub_string;
+    JSON_MEMBERS(sub_string)
+};
+
+struct Field {
+    std::string key;
+    std::string type;
+    std::string title;
+    std::string placeholder;
+    JSON_MEMBERS(key, type, title, placeholder)
+};
+
+struct JavaScript {
+    std::string sub_string;
+    std::string script;
+    JSON_MEMBERS(sub_string, script)
+};
+
+struct ChargeChannelResponse : Response {
+    std::vector<ChargeChannel> data;
+    JSON_RESPONSE(Response, data)
+};
+
+struct ChargeMallResponse : Response {
+    struct Config {
+        std::string diamond;
+        JSON_MEMBERS(diamond)
+    };
+    struct Data {
+        std::vector<Commodity> list;
+        Config config;
+        std::vector<Commodity> season_card_list;
+        JSON_MEMBERS(list, config, season_card_list)
+    };
+    Data data;
+    JSON_RESPONSE(Response, data)
+};
+
+struct ChargeCreateResponse : Response {
+    struct Data {
+        std::string step;
+        int32_t charge_id = 0;
+        std::string order_id;
+        std::string url;
+        std::optional<int32_t> risk_charge_end_time;
+        Monitor monitor;
+        JSON_MEMBERS(step, charge_id, order_id, url, risk_charge_end_time, monitor)
+    };
+    Data data;
+    JSON_RESPONSE(Response, data)
+
+    bool IsRiskStep() const { return data.step == "risk_control"; }
+    bool IsInRisk() const;
+};
+
+struct ChargeWebviewCommitResponse : Response {
+    struct Data {
+        std::string step;
+        int32_t charge_id = 0;
+        int32_t status = 0;
+        std::string order_id;
+        Balance balance;
+        int64_t user_id = 0;
+        int32_t id = 0;
+        std::string error;
+        int32_t error_handle = 0;
+        std::optional<int32_t> charge_activity_id;
+        Balance charge_amount;
+        std::string channel;
+        std::string net_amount;
+        AdjustData adjust;
+        JSON_MEMBERS(step, charge_id, status, order_id, balance, user_id, id, error, error_handle,
+                     charge_activity_id, charge_amount, channel, net_amount, adjust)
+    };
+    Data data;
+    JSON_RESPONSE(Response, data)
+};
+
+struct ChargeCreateCreditResponse : Response {
+    struct Data {
+        std::string step;
+        int32_t charge_id = 0;
+        std::string order_id;
+        std::string url;
+        std::string js;
+        Monitor monitor;
+        std::vector<JavaScript> javascript;
+        std::vector<Field> fields;
+        std::string _channel;
+        int64_t user_id = 0;
+        std::optional<int32_t> id;
+        std::string error;
+        std::optional<int32_t> error_handle;
+        std::optional<int32_t> error_code;
+        std::optional<int32_t> charge_activity_id;
+        std::string channel;
+        JSON_MEMBERS(step, charge_id, order_id, url, js, monitor, javascript, fields, _channel,
+                     user_id, id, error, error_handle, error_code, charge_activity_id, channel)
+    };
+    Data data;
+    JSON_RESPONSE(Response, data)
+
+    // "_channel", or else the part of the order id before its last "_" (remembered).
+    std::string ChannelName();
+    bool WaitForm() const { return data.step == "wait_form" && !data.fields.empty(); }
+    bool Failed() const { return data.error_code.has_value(); }
+    const std::string& Error() const { return data.error; }
+    int32_t ErrorCode() const { return data.error_code.value_or(0); }
+    std::string ErrorEx() const;
+};
+
+struct ChargeRecommendChannelResponse : Response {
+    struct Data {
+        std::string channel;
+        std::vector<Field> fields;
+        JSON_MEMBERS(channel, fields)
+    };
+    Data data;
+    JSON_RESPONSE(Response, data)
+};
+
+struct ChargeFormCommitResponse : Response {
+    std::string ToJson() const override { return JsonHelper::ToJson(*this); }
+};
+
+struct ChargeChannelPayCResponse : Response {
+    struct Data {
+        std::vector<std::string> white_list;
+        JsonMap<std::vector<std::string>> channel_list;
+        JSON_MEMBERS(white_list, channel_list)
+    };
+    std::optional<Data> data;
+    JSON_RESPONSE(Response, data)
+
+    std::vector<ChargeChannel> ToChargeChannels() const;
+};
+
+struct CraeteOrderPayCResponse : Response {
+    struct Data {
+        std::string app_order_id;
+        double amount = 0;
+        std::string call_back_url;
+        std::string currency;
+        int32_t charge_id = 0;
+        std::string step;
+        std::optional<int32_t> risk_charge_end_time;
+        bool except_risk_control = false;
+        std::string app_data;
+        std::vector<std::string> white_list;
+        KycInfo kyc_info;
+        std::optional<JsonMap<Json>> extra_params;
+        JSON_MEMBERS(app_order_id, amount, call_back_url, currency, charge_id, step,
+                     risk_charge_end_time, except_risk_control, app_data, white_list, kyc_info,
+                     extra_params)
+    };
+    Data data;
+    JSON_RESPONSE(Response, data)
+
+    bool IsRiskStep() const { return data.step == "risk_control"; }
+    bool IsInRisk() const;
+    bool IsRiskUser() const { return data.step == "risk_user"; }
+    // Adds the device's facts to "extra_params" and gives them as JSON; empty when one of them
+    // is already there (a second call).
+    std::string GetExtraParamJson();
+};
+
+struct QueryOrderPayCResponse : Response {
+    struct Data {
+        int32_t id = 0;
+        std::string order_no;
+        std::string app_order_id;
+        int32_t charge_id = 0;
+        double amount = 0;
+        int32_t status = 0;
+        std::string source_name;
+        Balance balance;
+        double net_amount = 0;
+        Commodity recommend_charge;
+        int32_t error_code = 0;
+        std::string error_msg;
+        std::string tips_msg;
+        KYCOptionalInfoData kyc_info_optional;
+        AdjustData adjust;
+        JSON_MEMBERS(id, order_no, app_order_id, charge_id, amount, status, source_name, balance,
+                     net_amount, recommend_charge, error_code, error_msg, tips_msg,
+                     kyc_info_optional, adjust)
+    };
+    Data data;
+    JSON_RESPONSE(Response, data)
+
+    const std::string& ChannelName() const { return data.source_name; }
+    const std::string& ErrorMsg() const { return data.error_msg; }
+    const std::string& TipsMsg() const {
+        return data.tips_msg.empty() ? data.error_msg : data.tips_msg;
+    }
+};

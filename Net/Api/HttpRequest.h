@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Object.h"
+#include "Engine/Http/HttpRequest.h"
+#include "Net/Api/JsonHelper.h"
+#include "Net/Api/Response.h"
+
+// A parameter value: an integer of any width the requests use, or a text. The monostate is a
+// value that is missing, which the body builders skip with a logged error.
+using ParamValue =
+    std::variant<std::monostate, int32_t, uint32_t, int64_t, uint64_t, uint8_t, std::string>;
+
+struct Param {
+    std::string key;
+    ParamValue value;
+    // The value's ordinary text form: integers in decimal, texts as they are.
+    std::string Text() const;
+    bool Missing() const { return std::holds_alternative<std::monostate>(value); }
+};
+
+using delegate_OnResult = std::function<void(const Response&)>;
+
+// One call to the game backend: its path, ordered parameters, the knobs the transport obeys and
+// the callback that receives the reply. Made with std::make_shared, because the transport keeps
+// it alive across its attempts.
+class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
+  public:
+    static constexpr std::string_view SignatureName = "signature";
+    static constexpr int defTimeOut = 15;
+    static constexpr int userLoginTimeOut = 30;
+
+    explicit HttpRequest(delegate_OnResult onResult);
+    virtual ~HttpRequest() = default;
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    delegate_OnResult OnResult;
+    std::string api;
+    bool isGet = false;
+    std::string postContentType;
+    bool useRawData = false;
+    float delayReq = 0;
+    int32_t repeat = 1;
+    float repeatSpace = 1.0f;
+    bool CallOnceWhenError = false;
+    int32_t failType = 0;
+    std::string failDesc = "fail";
+    std::function<void()> OnFailedOK;
+    int32_t needLog = 2;
+    std::vector<Param> Params;
+    std::optional<std::string> fileData;
+    std::string signature;
+    std::string signatured;
+    std::string encryptSignature;
+    std::string encryptSignatured;
+    bool needToken = true;
+    int32_t timeout = defTimeOut;
+    bool isUnique = true;
+    bool doWithNoToken = true;
+    std::string waitName;
+    engine::Ref<engine::GameObject> waitParent;
+    engine::Ref<engine::GameObject> waitParentEx;
+    std::string waitDesc;
+    bool updateTimestamp = false;
+    bool zip = false;
+    bool isEncrypt = false;
+    int64_t UserId = 0;
+
+    // The device's whole-hour offset from UTC, as text; computed once per process.
+    static const std::string& Timezone();
+
+    void AddParam(std::string key, ParamValue value);
+    void AddParam(std::string key, const char* value) {
+        AddParam(std::move(key), std::string(value));
+    }
+    void AddLoginParams(const std::string& distinct_id);
+    void UseGZipCompress();
+    void UseEncrypt();
+    void AddFile(std::string bytes);
+    void SetNotUpdateTimestamp(int32_t timestamp);
+
+    void AutoTimestampParam();
+    void GenSignature();
+    std::string GenEncryptSignature(const Json& envelope);
+    int32_t GetParamTimeStamp() const;
+    std::string GenGetParams();
+    std::vector<engine::HttpFormField> SetFormFields();
+    std::string GenPostJsonData();
+    std::string GenPostByteData() { return GenPostJsonData(); }
+    // Upper-case hex SHA-1 of the text's bytes.
+    static std::string Hash(std::string_view text);
+
+    // Hand the request to the transport; a request whose path is in flight is dropped.
+    void Post();
+    void Get();
+
+  private:
+    Param* FindParam(std::string_view key);
+    const Param* FindParam(std::string_view key) const;
+};

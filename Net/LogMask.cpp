@@ -1,0 +1,136 @@
+#include "Net/LogMask.h"
+
+#include <array>
+#include <cctype>
+
+namespace {
+
+constexpr size_t kShortestCard = 13;
+constexpr size_t kLongestCard = 19;
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string Normalised(std::string_view name) {
+    std::string out;
+    for (char c : name)
+        if (c != '_' && c != '-' && c != ' ')
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// End of the JSON string starting at the quote at `at`, just past its closing quote.
+size_t StringEnd(std::string_view text, size_t at) {
+    for (size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == '"')
+            return i + 1;
+    }
+    return text.size();
+}
+
+size_t SkipSpaces(std::string_view text, size_t at) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    return at;
+}
+
+// End of a scalar value (number, word) starting at `at`.
+size_t ScalarEnd(std::string_view text, size_t at) {
+    while (at < text.size() && text[at] != ',' && text[at] != '}' && text[at] != ']' &&
+           !std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    return at;
+}
+
+// Masks the values of sensitive members; everything else is copied as it is.
+std::string MaskNamedMembers(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != '"') {
+            out += text[i++];
+            continue;
+        }
+        const size_t nameEnd = StringEnd(text, i);
+        out.append(text.substr(i, nameEnd - i));
+        const size_t colon = SkipSpaces(text, nameEnd);
+        const std::string_view name = text.substr(i + 1, nameEnd >= i + 2 ? nameEnd - i - 2 : 0);
+        i = nameEnd;
+        if (colon >= text.size() || text[colon] != ':' || !LogMask::IsSensitiveName(name))
+            continue;
+        const size_t value = SkipSpaces(text, colon + 1);
+        if (value >= text.size() || text[value] == '{' || text[value] == '[')
+            continue;
+        out.append(text.substr(nameEnd, value - nameEnd));
+        i = text[value] == '"' ? StringEnd(text, value) : ScalarEnd(text, value);
+        out += "\"***\"";
+    }
+    return out;
+}
+
+std::string MaskCardRuns(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (!IsDigit(text[i])) {
+            out += text[i++];
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && IsDigit(text[end]))
+            ++end;
+        const std::string_view run(text.data() + i, end - i);
+        if (run.size() >= kShortestCard && run.size() <= kLongestCard && LogMask::PassesLuhn(run))
+            out.append("****").append(run.substr(run.size() - 4));
+        else
+            out.append(run);
+        i = end;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool LogMask::IsSensitiveName(std::string_view name) {
+    static constexpr std::array<std::string_view, 14> kNames = {"cardnumber",
+                                                                "cardno",
+                                                                "cardnum",
+                                                                "pan",
+                                                                "cvc",
+                                                                "cvv",
+                                                                "cvv2",
+                                                                "cvc2",
+                                                                "cvn",
+                                                                "securitycode",
+                                                                "cardsecuritycode",
+                                                                "cardcvc",
+                                                                "cardcvv",
+                                                                "cardcode"};
+    const std::string n = Normalised(name);
+    for (std::string_view k : kNames)
+        if (n == k)
+            return true;
+    return false;
+}
+
+bool LogMask::PassesLuhn(std::string_view digits) {
+    int sum = 0;
+    bool twice = false;
+    for (size_t k = digits.size(); k-- > 0;) {
+        int d = digits[k] - '0';
+        if (twice && (d *= 2) > 9)
+            d -= 9;
+        sum += d;
+        twice = !twice;
+    }
+    return !digits.empty() && sum % 10 == 0;
+}
+
+std::string LogMask::Mask(std::string_view text) {
+    return MaskCardRuns(MaskNamedMembers(text));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Net/PayCenter/PayCenterRequest.h"
+#include "Net/PayCenter/PayCenterResponse.h"
+
+// Launches an Apple Pay payment.
+class LaunchApplePayRequest : public PayCenterRequest {
+  public:
+    explicit LaunchApplePayRequest(delegate_OnResult onResult);
+};
+
+class LaunchApplePayResponse : public PayCenterResponse {
+  public:
+    struct Data {
+        std::string step;
+        std::string order_no;
+        std::string app_order_id;
+        int32_t status = 0;
+        JSON_MEMBERS(step, order_no, app_order_id, status)
+    };
+    Data data;
+    JSON_MEMBERS_DERIVED(PayCenterResponse, data)
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Net/Api/JsonHelper.h"
+
+// The pay center's envelope, the base of every one of its reply records. The transport hands
+// the caller the raw text; the caller reads it into the record it expects.
+class PayCenterResponse {
+  public:
+    struct Error {
+        int32_t error_code = 0;
+        std::string error_msg;
+        JSON_MEMBERS(error_code, error_msg)
+    };
+
+    std::string info;
+    std::optional<int32_t> status;
+    std::optional<Error> error;
+    JSON_MEMBERS(info, status, error)
+
+    // What the transport itself puts in error_msg when the server answered with a failure
+    // status; such a reply says nothing the player should read.
+    static constexpr std::string_view HttpFailureMarker = "Request Successfully";
+
+    int32_t Status() const { return status.value_or(-1); }
+    bool IsFailed() const { return Status() != 1; }
+    std::string ToJson() const { return JsonHelper::ToJson(*this); }
+    std::string ErrorString() const;
+    std::string ErrorStringToUser() const;
+
+    // No error handling here: a text that is not JSON, or a member of the wrong type, raises the
+    // mapper's JsonMapError to the caller.
+    template <JsonRecord T>
+    static T ToObject(std::string_view json) {
+        return JsonHelper::ToObject<T>(json);
+    }
+
+    // The envelope of a failed exchange: status 0 and the error text, as compact JSON.
+    static std::string FailureText(int32_t errorCode, const std::string& message);
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "Net/PayCenter/PayCenterRequest.h"
+#include "Net/PayCenter/PayCenterResponse.h"
+
+// The state of one pay-center order; sent as GET.
+class QueryOrderRequest : public PayCenterRequest {
+  public:
+    QueryOrderRequest(const std::string& orderNo, delegate_OnResult onResult);
+};
+
+// Values 6 to 8 have no name.
+enum class QueryOrderState : int32_t {
+    Creat = 0,
+    Paying = 1,
+    PayFailed = 2,
+    PaySuccess = 3,
+    PayBacking = 4,
+    PayBacked = 5,
+    PayCancel = 9,
+};
+
+class QueryOrderResponse : public PayCenterResponse {
+  public:
+    struct Data {
+        std::string request_id;
+        std::string order_no;
+        std::string app_order_id;
+        std::string currency;
+        std::string amount;
+        std::string fee;
+        std::string net_amount;
+        int32_t status = 0;
+        std::string created_at;
+        std::string pay_at;
+        JSON_MEMBERS(request_id, order_no, app_order_id, currency, amount, fee, net_amount, status,
+                     created_at, pay_at)
+
+        QueryOrderState State() const { return static_cast<QueryOrderState>(status); }
+    };
+    Data data;
+    JSON_MEMBERS_DERIVED(PayCenterResponse, data)
+};

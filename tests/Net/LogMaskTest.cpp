@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Net/LogMask.h"
+
+TEST(LogMaskTest, HidesCardNumbersAndSecurityCodes) {
+    struct Case {
+        std::string text, masked;
+    };
+    const Case cases[] = {
+        // named members, whatever their spelling or value type
+        {R"({"card_number":"4111 1111 1111 1111","cvc":"123"})",
+         R"({"card_number":"***","cvc":"***"})"},
+        {R"({"cardNo" : 4111111111111111, "CVV":123, "security_code":"9\"9"})",
+         R"({"cardNo" : "***", "CVV":"***", "security_code":"***"})"},
+        // a Luhn-valid run of 13 to 19 digits anywhere, cut to its last four
+        {"paid with 4111111111111111 today", "paid with ****1111 today"},
+        {R"({"note":"card 378282246310005."})", R"({"note":"card ****0005."})"},
+        {"4222222222222", "****2222"},
+        // runs that fail Luhn, or are too short or long, stay
+        {"order 4111111111111112", "order 4111111111111112"},
+        {"id 411111111111", "id 411111111111"},
+        {"n 41111111111111111111", "n 41111111111111111111"},
+        // member names that merely resemble the sensitive ones, and nested values, stay
+        {R"({"card_type":"visa","cvc_hint":"back","card_number":{"x":1}})",
+         R"({"card_type":"visa","cvc_hint":"back","card_number":{"x":1}})"},
+        {"", ""},
+        {R"({"unterminated":"41111)", R"({"unterminated":"41111)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LogMask::Mask(c.text), c.masked) << c.text;
+}
+
+TEST(LogMaskTest, LuhnCheckMatchesKnownNumbers) {
+    for (const char* good : {"4111111111111111", "5555555555554444", "378282246310005", "0"})
+        EXPECT_TRUE(LogMask::PassesLuhn(good)) << good;
+    for (const char* bad : {"4111111111111112", "1234567812345678", ""})
+        EXPECT_FALSE(LogMask::PassesLuhn(bad)) << bad;
+}
