@@ -19,7 +19,7 @@ struct Deployment {
     std::string buildCode;
     bool isPayCenter = false;
     std::string serverEmail;
-    // The page the reachability check fetches; empty trusts the platform's reachability flag.
+    // The page the reachability check fetches; empty probes payCenterUrl.
     std::string connectionProbeUrl;
     // The store page the rate prompt opens.
     std::string storeUrl;

@@ -16,7 +16,7 @@ constexpr const char* kSceneName = "Game";
 constexpr const char* kDatabaseName = "settings.db";
 }  // namespace
 
-GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
+GameHost::GameHost(GameOptions options) : options_(std::move(options)), banner_(options_.onNotice) {
     if (options_.dataDir.empty())
         options_.dataDir = DefaultDataDir();
     if (!options_.buildScene)
@@ -58,8 +58,14 @@ void GameHost::Launch() {
     if (options_.seed)
         engine::Random::InitState(*options_.seed);
     engine_ = std::make_unique<engine::Engine>(std::move(clock));
-    engine_->AddFrameHook(engine::FrameStep::EndOfFrame,
-                          [store = store_.get()] { store->EndFrame(); });
+    engine::SettingsStore* store = store_.get();
+    engine_->AddFrameHook(engine::FrameStep::EndOfFrame, [store] { store->EndFrame(); });
+    // A phone may end a backgrounded game without a word, so what it had is saved on the way out.
+    engine_->AddFocusHook([store](bool focused) {
+        if (!focused)
+            store->Save();
+    });
+    banner_.Attach(*engine_);
     engine_->AddScene(kSceneName, options_.buildScene);
     engine_->LoadScene(kSceneName);
 }

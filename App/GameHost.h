@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "App/CommandResult.h"
+#include "App/NoticeBanner.h"
 #include "Engine/Core/Engine.h"
 
 namespace engine {
@@ -24,6 +25,8 @@ struct GameOptions {
     std::function<void(engine::Engine&)> buildScene;
     // Frames of the manual clock; 0 runs on the real clock (the window).
     double frameSeconds = 1.0 / 60.0;
+    // Hears each notice for the player once, besides the banner (a headless run prints them).
+    std::function<void(const std::string&)> onNotice;
 };
 
 // One run of the game on its data folder: the settings store, the engine and the scene. It can
@@ -55,6 +58,9 @@ class GameHost {
     // A press on the centre of an object's collider as the camera shows it.
     CommandResult TapObject(const engine::GameObject* object);
 
+    // Reports notices that came up after the last frame (a save failing on the way out).
+    void ReportNotices() { banner_.ReportNew(); }
+
     // Runs one frame when a press was queued, so the press is handled.
     CommandResult FrameIfFine(CommandResult queued) {
         if (queued)
@@ -75,4 +81,5 @@ class GameHost {
     std::unique_ptr<engine::SettingsStore> store_;
     std::unique_ptr<engine::Engine> engine_;
     double nextWallStart_ = kSeededWallStart;
+    NoticeBanner banner_;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "App/Headless/SettingsDump.h"
 #include "Engine/Settings/SettingsStore.h"
 
 namespace {
@@ -101,6 +102,23 @@ void BM_ReadSlot(benchmark::State& state) {
         benchmark::DoNotOptimize((*store).GetString(keys[3]));
 }
 BENCHMARK(BM_ReadSlot);
+
+// The script's `dump settings` of a store with that many keys: it must grow with the keys, not
+// with their square.
+void BM_DumpSettings(benchmark::State& state) {
+    BenchStore store;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        (*store).SetString("Key" + std::to_string(i), "value " + std::to_string(i));
+    (*store).EndFrame();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SettingsDump(*store));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DumpSettings)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "App/Headless/EngineCommands.h"
 
 #include <cstdint>
+#include <string>
 
 #include "App/GameHost.h"
 #include "App/Headless/ScriptRunner.h"
@@ -12,18 +13,29 @@
 
 namespace {
 
+// One hour of game time at 60 frames a second: a few seconds of a headless run. Longer counts
+// are typing mistakes that would keep the run busy for hours.
+constexpr long long kMaxFrames = 216'000;
+constexpr double kMaxWaitSeconds = 3600;
+
 CommandResult FramesCommand(GameHost& host, const ScriptLine& l) {
     long long n;
-    if (l.words.size() != 2 || !ParseInt(l.words[1], n) || n < 0 || n > 100'000'000)
+    if (l.words.size() != 2 || !ParseInt(l.words[1], n) || n < 0)
         return CommandResult::Failed("expected 'frames N' with N a whole number of frames");
+    if (n > kMaxFrames)
+        return CommandResult::Failed("expected at most " + std::to_string(kMaxFrames) +
+                                     " frames (an hour of game time) in one 'frames' line");
     host.Frames(static_cast<int>(n));
     return CommandResult::Done();
 }
 
 CommandResult WaitCommand(GameHost& host, const ScriptLine& l) {
     double s;
-    if (l.words.size() != 2 || !ParseDouble(l.words[1], s) || s < 0 || s > 1e7)
+    if (l.words.size() != 2 || !ParseDouble(l.words[1], s) || s < 0)
         return CommandResult::Failed("expected 'wait S' with S seconds of game time");
+    if (s > kMaxWaitSeconds)
+        return CommandResult::Failed(
+            "expected at most 3600 seconds (an hour of game time) in one 'wait' line");
     host.Seconds(s);
     return CommandResult::Done();
 }
@@ -111,6 +123,8 @@ CommandResult ScreenshotCommand(GameHost& host, const ScriptLine& l) {
     const std::string file = l.RestAfter(1);
     if (file.empty())
         return CommandResult::Failed("expected 'screenshot FILE'");
+    if (std::string problem = engine::PictureTargetProblem(file); !problem.empty())
+        return CommandResult::Failed("cannot write the screenshot: " + problem);
     if (!engine::RenderToPng(host.engine(), file))
         return CommandResult::Failed("could not write the screenshot to '" + file + "'");
     return CommandResult::Done();

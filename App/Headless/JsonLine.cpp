@@ -1,6 +1,9 @@
 #include "App/Headless/JsonLine.h"
 
 namespace {
+// Stored text may hold any bytes; what is no UTF-8 prints as U+FFFD rather than failing the line.
+constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
+
 void Write(const nlohmann::ordered_json& value, std::string& out) {
     if (value.is_object()) {
         out += '{';
@@ -9,7 +12,7 @@ void Write(const nlohmann::ordered_json& value, std::string& out) {
             if (!first)
                 out += ", ";
             first = false;
-            out += nlohmann::json(key).dump();
+            out += nlohmann::json(key).dump(-1, ' ', false, kReplace);
             out += ": ";
             Write(member, out);
         }
@@ -23,7 +26,7 @@ void Write(const nlohmann::ordered_json& value, std::string& out) {
         }
         out += ']';
     } else {
-        out += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        out += value.dump(-1, ' ', false, kReplace);
     }
 }
 }  // namespace

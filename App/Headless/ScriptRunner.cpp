@@ -8,6 +8,32 @@
 
 namespace {
 
+// A script is typed by a person or written by a test; a line longer than this is input that is
+// no script at all (a device, a binary file), and reading it whole could fill the memory.
+constexpr size_t kMaxLineLength = 65536;
+
+// Reads one line of at most kMaxLineLength characters; false at the end of the input. A longer
+// line sets tooLong and is not read further.
+bool ReadLine(std::istream& in, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    std::streambuf* buffer = in.rdbuf();
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return !line.empty();
+        }
+        if (c == '\n')
+            return true;
+        if (line.size() == kMaxLineLength) {
+            tooLong = true;
+            return true;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+}
+
 std::vector<std::string> SplitWords(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream in(line);
@@ -70,8 +96,14 @@ void ScriptRunner::Emit(const std::string& jsonLine) {
 
 int ScriptRunner::Run(std::istream& script, std::ostream& errors) {
     int number = 0;
-    for (std::string raw; std::getline(script, raw);) {
+    bool tooLong = false;
+    for (std::string raw; ReadLine(script, raw, tooLong);) {
         ++number;
+        if (tooLong) {
+            errors << "script line " << number << ": longer than " << kMaxLineLength
+                   << " characters; is this a script?\n";
+            return 2;
+        }
         ScriptLine line;
         line.number = number;
         line.text = StripComment(raw);

@@ -22,13 +22,16 @@ double ShortestOf(float value) {
 
 std::string SettingsDump(const engine::SettingsStore& store) {
     nlohmann::ordered_json dump = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : store.All()) {
+    // The keys come sorted and unique, so each is appended: a lookup per key (what operator[]
+    // of an ordered object does) would make the dump quadratic in the number of keys.
+    auto& members = dump.get_ref<nlohmann::ordered_json::object_t&>();
+    for (auto& [key, value] : store.All()) {
         if (const int* i = std::get_if<int>(&value))
-            dump[key] = *i;
+            members.emplace_back(std::move(key), *i);
         else if (const float* f = std::get_if<float>(&value))
-            dump[key] = ShortestOf(*f);
+            members.emplace_back(std::move(key), ShortestOf(*f));
         else
-            dump[key] = std::get<std::string>(value);
+            members.emplace_back(std::move(key), std::move(std::get<std::string>(value)));
     }
     return JsonLine(dump);
 }

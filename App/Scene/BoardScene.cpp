@@ -2,6 +2,7 @@
 #include <string>
 
 #include "App/Scene/SceneParts.h"
+#include "App/Scene/SelectedTrayLight.h"
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
@@ -42,25 +43,27 @@ constexpr float kPriceY = 0.045f;
 // Coins park far outside the view while they serve as templates.
 constexpr Vector3 kParked{1000, 1000, 1000};
 
-// Sixteen coin colours; neighbours differ in hue and lightness so consecutive numbers never look
-// alike on the board, and none is so light that the white number on it washes out.
+// Sixteen coin colours, one per place in a level's catalogue. All sixteen numbers of a level can
+// lie on the board together, beside the grey mystery coin, so every two of them differ clearly
+// in hue or lightness (not only neighbours), and none is so light that the white number on it
+// washes out.
 constexpr std::array<Color, 16> kCoinColours{{
-    {0.90f, 0.22f, 0.20f, 1},
-    {0.13f, 0.45f, 0.88f, 1},
-    {0.90f, 0.60f, 0.00f, 1},
-    {0.20f, 0.62f, 0.25f, 1},
-    {0.58f, 0.20f, 0.70f, 1},
-    {0.95f, 0.45f, 0.05f, 1},
-    {0.00f, 0.60f, 0.70f, 1},
-    {0.88f, 0.15f, 0.50f, 1},
-    {0.45f, 0.60f, 0.10f, 1},
-    {0.25f, 0.30f, 0.72f, 1},
-    {0.60f, 0.08f, 0.15f, 1},
-    {0.50f, 0.33f, 0.22f, 1},
-    {0.00f, 0.50f, 0.42f, 1},
-    {0.25f, 0.68f, 0.95f, 1},
-    {0.42f, 0.24f, 0.75f, 1},
-    {0.18f, 0.18f, 0.22f, 1},
+    {0.75f, 0.65f, 0.00f, 1},
+    {1.00f, 0.15f, 0.90f, 1},
+    {0.00f, 0.35f, 0.35f, 1},
+    {0.50f, 0.50f, 1.00f, 1},
+    {1.00f, 0.50f, 0.05f, 1},
+    {0.00f, 0.65f, 0.60f, 1},
+    {0.00f, 0.35f, 0.65f, 1},
+    {1.00f, 0.45f, 0.50f, 1},
+    {0.50f, 0.00f, 0.95f, 1},
+    {0.00f, 0.70f, 0.95f, 1},
+    {0.35f, 0.30f, 0.30f, 1},
+    {0.10f, 0.75f, 0.00f, 1},
+    {0.80f, 0.00f, 0.00f, 1},
+    {0.25f, 0.40f, 0.00f, 1},
+    {0.70f, 0.00f, 0.40f, 1},
+    {0.55f, 0.35f, 0.00f, 1},
 }};
 
 MeshRenderer* AddBody(GameObject* object, MeshShape shape, Material material, Vector3 scale) {
@@ -180,6 +183,11 @@ void MakeVisuals(Engine& engine, GameObject* stack, StackMain& main) {
     AddBody(glow, MeshShape::Quad, {"Glow", {1, 0.93f, 0.25f, 0.75f}}, {1.5f, 1, 1.5f});
     glow->SetActive(false);
     main.glow = glow;
+    // The same place as the glow: a stack being merged cannot be picked from.
+    GameObject* light = engine.CreateObject("SelectedLight", &stack->transform());
+    light->transform().SetLocalPosition({0, 0.08f, 0});
+    AddBody(light, MeshShape::Quad, {"SelectedLight", {0.45f, 0.90f, 1, 0.8f}}, {1.45f, 1, 1.45f});
+    light->SetActive(false);
     GameObject* price = engine.CreateObject("Price", &stack->transform());
     price->transform().SetLocalPosition({0, kPriceY, 0});
     main.priceLabels = price;
@@ -261,8 +269,13 @@ void BuildBoard(engine::Engine& engine) {
     GameObject* managerObject = engine.CreateObject("GameManager");
     auto* manager = managerObject->AddComponent<GameManager>();
     MakeCoinTemplates(engine, *manager);
-    for (int i = 0; i < kStacks; ++i)
-        manager->allStack.push_back(MakeStack(engine, board, i));
+    auto* lights = engine.CreateObject("TrayLights")->AddComponent<SelectedTrayLight>();
+    lights->board = manager;
+    for (int i = 0; i < kStacks; ++i) {
+        StackMain* stack = MakeStack(engine, board, i);
+        manager->allStack.push_back(stack);
+        lights->trays.push_back({stack, stack->gameObject()->Find("SelectedLight")});
+    }
     manager->partMerge = MakeParticleTemplate(engine, "PartMerge", {1, 0.9f, 0.3f, 1}, 0.8f);
     manager->partStar = MakeParticleTemplate(engine, "PartStar", {1, 1, 0.6f, 1}, 2);
     // Dealt coins come in from below the board, nearest the player: just above the button row,

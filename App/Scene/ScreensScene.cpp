@@ -9,6 +9,7 @@
 #include "Engine/UI/Animator.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
+#include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
 #include "Game/Board/GameManager.h"
 #include "Game/Board/GetCoinAnim.h"
@@ -40,6 +41,7 @@ constexpr Vector2 kCanvasSize{1080, 1920};
 constexpr Color kPanel{0.10f, 0.12f, 0.20f, 0.85f};
 constexpr Color kGold{1.00f, 0.80f, 0.20f, 1};
 constexpr Color kGoalIdle{0.22f, 0.26f, 0.38f, 1};
+constexpr Color kGoalDone{0.18f, 0.62f, 0.30f, 1};
 constexpr Color kOnGold{0.32f, 0.18f, 0.04f, 1};
 // The bottom row of board buttons and the strip of goals under the coin counter.
 constexpr float kButtonRowY = -830;
@@ -146,6 +148,9 @@ void MakeGoals(Engine& engine, GameObject* play, PrograssionMain& progression) {
         AddRoundedImage(MakeUi(engine, widget, "Highlight", {0, 0}, {106, 106}),
                         {1, 0.9f, 0.4f, 0.5f});
         AddClip(widget, "goal_pulse", 0.8f)->loop = true;
+        // Hidden under the goal's own tile until the goal is met; the tile then turns into a
+        // white tick over it.
+        AddRoundedImage(MakeUi(engine, widget, "DoneTile", {0, 0}, {96, 96}), kGoalDone, {}, false);
         PrograssionThings thing;
         thing.coinName = "Coin" + std::to_string(kLevel0Goals[g]);
         thing.coinUi = widget;
@@ -186,6 +191,7 @@ void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
     pointer->raycastTarget = false;
     canvas.handleToMove = pointer;
     canvas.dragControls = hand->AddComponent<DragController>();
+    canvas.dragControls->eventSys = &engine.GetService<engine::EventSystem>();
 }
 
 GameObject* MakeShop(Engine& engine, GameObject* canvas) {
@@ -262,7 +268,9 @@ void MakeEndScreens(Engine& engine, GameObject* canvas, UiManager& ui) {
 void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
     GameObject* root = engine.CreateObject("PersistentCanvas");
     root->transform().SetSize(kCanvasSize);
-    root->AddComponent<engine::Canvas>()->sortingOrder = 10;
+    // Above the screens, under the shell's panels (settings, dialogs, the tutorial's hints): a
+    // panel covers the counter and the bursts and popups a merge leaves here.
+    root->AddComponent<engine::Canvas>()->sortingOrder = 2;
     root->SetActive(false);
     auto* persistent = root->AddComponent<PersistentCanvas>();
     Button* bar = MakeButton(engine, root, "CoinBar", {-350, 900}, {340, 100}, Look(kPanel), "");
@@ -276,10 +284,15 @@ void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
         if (UiManager::Instance)
             UiManager::Instance->MakeTf(shopRef.get());
     });
-    // Copies of it linger over merged stacks and above every screen, so it is a faint round glow.
+    // Sparks that burst each time it is shown and are gone with its clip: a merge leaves copies
+    // of it over the stack for a long while, which must not stay drawn there.
     GameObject* flourish = MakeUi(engine, root, "PartCoin", {-350, 900}, {170, 170});
-    AddRoundedImage(flourish, {1, 0.9f, 0.35f, 0.3f}, "sparkle_circle", false);
-    persistent->partCoinParticle = AddClip(flourish, "coin_burst", 1.2f);
+    auto* sparks = flourish->AddComponent<engine::ParticleEffect>();
+    sparks->color = {1, 0.85f, 0.3f, 1};
+    sparks->particles = 20;
+    sparks->duration = 1.2f;
+    sparks->playOnAwake = true;
+    persistent->partCoinParticle = AddClip(flourish, "coin_burst", sparks->duration);
     flourish->SetActive(false);
     persistent->partCoin = flourish;
     GameObject* popup = engine.CreateTemplate("GetCoinAnim");
@@ -373,6 +386,7 @@ void BuildScreens(engine::Engine& engine) {
     progression->normalClr = kGoalIdle;
     // The goal being played turns white; its number then needs a dark colour to stay legible.
     progression->selectCoinClr = {0.80f, 0.36f, 0.02f, 1};
+    progression->trueMarkSprite = "goal_tick";
     MakeGoals(engine, play, *progression);
     progression->topAnimPos = MakePoint(engine, "TopAnimPoint", nullptr,
                                         ViewportPoint(engine, {0.5f, 0.72f}, kFlightDepth));

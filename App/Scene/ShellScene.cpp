@@ -43,8 +43,8 @@ using engine::Vector2;
 using engine::Vector3;
 
 // The texts of the tutorial, in step order.
-constexpr const char* kSelectText = "Tap a stack to pick up the coins on its top";
-constexpr const char* kMoveText = "Now tap this empty stack to drop them here";
+constexpr const char* kSelectText = "Tap this stack to pick up the coins on its top";
+constexpr const char* kMoveText = "Now tap this stack to drop them on its matching coins";
 constexpr const char* kMergeText = "Ten equal coins! Press MERGE to turn them into a higher number";
 constexpr const char* kDealText = "Press DEAL to get new coins on the board";
 constexpr const char* kNoCoinDealText = "Out of coins? Watch a short video for free coins";
@@ -251,7 +251,11 @@ void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
     GameManager* board = FindBoard(engine);
     // In the gap between the front row of stacks and the button row, so it covers neither.
     GameObject* panel = MakeUi(engine, canvas, "TutoPanel", {0, -572}, {1000, 96});
-    AddRoundedImage(panel, {0.06f, 0.07f, 0.12f, 0.9f}, "panel", false);
+    // A light rim round the dark box: the button steps dim the screen to nearly the box's own
+    // colour, and without it the box melts into the dimming.
+    AddRoundedImage(panel, {0.62f, 0.68f, 0.86f, 1}, "panel", false);
+    AddRoundedImage(MakeUi(engine, panel, "Fill", {}, {988, 84}), {0.06f, 0.07f, 0.12f, 1}, "panel",
+                    false);
     tutorial->tutoPanel = panel;
     tutorial->tutoTxt = AddText(engine, panel, "TutoTxt", {}, {960, 86}, "", 38);
     panel->SetActive(false);

@@ -8,6 +8,10 @@
 
 #include "Net/Api/Commodity.h"
 
+namespace engine {
+class GameObject;
+}
+
 // A handler is an object and one of its operations: the pair (owner, operation name) is what
 // removal compares, so a handler added twice is called twice and one removal leaves one.
 template <class... Args>
@@ -61,11 +65,20 @@ class CallbackList {
     std::vector<Handler> handlers_;
 };
 
+// The game-backend reply envelope, defined by the backend client; only named here.
+struct Response;
+
 // The callback signatures shared by the payment and network code.
 struct CallbackDef {
     using OnCallBackParams1_Commodity = CallbackHandler<const Commodity&>;
+    // A reply parser of the backend client's table, keyed by API path.
+    using OnCallBackResp2 = std::function<Response(const std::string& p1, const std::string& p2)>;
     using OnCallBackParams0 = std::function<void()>;
-    using OnCallBackParams1 = std::function<void(int)>;
-    using OnCallBackParams1_F = std::function<void(float)>;
-    using OnCallBack1String = std::function<void(const std::string&)>;
+    // Part of the shared vocabulary, though nothing in this game registers one.
+    using OnCallBackParams1 = std::function<void(int status)>;
+    using OnCallBackParams1_F = std::function<void(float status)>;
+    using OnCallBackParams2 = std::function<void(engine::GameObject* obj)>;
+    using OnCallBack1String = std::function<void(const std::string& p1)>;
+    using OnCallBackResp = std::function<Response(const std::string& p1)>;
+    using OnCallBackParamResp = std::function<void(const Response& _resp_)>;
 };

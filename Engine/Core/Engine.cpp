@@ -340,8 +340,14 @@ Engine::HookId Engine::AddFrameHook(FrameStep step, std::function<void()> hook) 
     return nextHook_++;
 }
 
+Engine::HookId Engine::AddFocusHook(std::function<void(bool)> hook) {
+    focusHooks_.emplace_back(nextHook_, std::move(hook));
+    return nextHook_++;
+}
+
 void Engine::RemoveFrameHook(HookId id) {
     std::erase_if(hooks_, [&](const Hook& h) { return h.id == id; });
+    std::erase_if(focusHooks_, [&](const auto& h) { return h.first == id; });
 }
 
 void Engine::RunHooks(FrameStep step) {
@@ -442,6 +448,14 @@ void Engine::BroadcastFocus(bool focused) {
             component->OnApplicationFocus(focused);
             component->OnApplicationPause(!focused);
         });
+    }
+    const auto hooks = focusHooks_;
+    for (const auto& [id, hook] : hooks) {
+        try {
+            hook(focused);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("A focus hook threw: ") + e.what());
+        }
     }
 }
 

@@ -87,6 +87,10 @@ class Engine {
 
     using HookId = uint64_t;
     HookId AddFrameHook(FrameStep step, std::function<void()> hook);
+    // Runs after the components have heard of a focus change (true: back in the foreground),
+    // for the engine's own services that must act on it, such as saving settings at once.
+    HookId AddFocusHook(std::function<void(bool focused)> hook);
+    // Removes a frame or focus hook.
     void RemoveFrameHook(HookId id);
 
     // Calls a component callback; an exception is logged and the frame goes on.
@@ -141,6 +145,7 @@ class Engine {
         std::function<void()> run;
     };
     std::vector<Hook> hooks_;
+    std::vector<std::pair<HookId, std::function<void(bool)>>> focusHooks_;
     HookId nextHook_ = 1;
     bool inFrame_ = false;
     std::map<std::type_index, std::shared_ptr<void>> services_;

@@ -1,5 +1,8 @@
 #include "Engine/Platform/Platform.h"
 
+#include <iterator>
+#include <utility>
+
 #include "Engine/Core/Engine.h"
 
 namespace engine {
@@ -19,28 +22,43 @@ AndroidBridge& AndroidBridge::Current() {
     return Engine::Current().GetService<AndroidBridge>();
 }
 
+void AndroidBridge::Record(std::string call) {
+    if (calls_.size() == kKeptCalls) {
+        calls_.pop_front();
+        ++dropped_;
+    }
+    calls_.push_back(std::move(call));
+}
+
+std::vector<std::string> AndroidBridge::TakeCalls() {
+    std::vector<std::string> taken(std::make_move_iterator(calls_.begin()),
+                                   std::make_move_iterator(calls_.end()));
+    calls_.clear();
+    return taken;
+}
+
 void AndroidBridge::Vibrate(long milliseconds) {
-    calls_.push_back("vibrate " + std::to_string(milliseconds));
+    Record("vibrate " + std::to_string(milliseconds));
 }
 
 void AndroidBridge::VibratePattern(const std::vector<long>& pattern, int repeat) {
     std::string call = "vibratePattern";
     for (long step : pattern)
         call += " " + std::to_string(step);
-    calls_.push_back(call + " repeat " + std::to_string(repeat));
+    Record(call + " repeat " + std::to_string(repeat));
 }
 
 void AndroidBridge::Cancel() {
-    calls_.push_back("cancel");
+    Record("cancel");
 }
 
 bool AndroidBridge::CheckPermission(const std::string& permission) {
-    calls_.push_back("checkPermission " + permission);
+    Record("checkPermission " + permission);
     return permissionsGranted;
 }
 
 void AndroidBridge::RequestPermission(const std::string& permission) {
-    calls_.push_back("requestPermission " + permission);
+    Record("requestPermission " + permission);
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,8 +41,9 @@ class Platform {
 };
 
 // The phone's native services the game calls by name: the vibrator and runtime permissions.
-// The desktop back-end records every call in order ("vibrate 15", "cancel",
-// "requestPermission android.permission.READ_PHONE_STATE").
+// The desktop back-end records the calls in order ("vibrate 15", "cancel",
+// "requestPermission android.permission.READ_PHONE_STATE"), the last kKeptCalls of them: a game
+// vibrates on every coin, and a record nobody takes must not grow for as long as it runs.
 class AndroidBridge {
   public:
     explicit AndroidBridge(Engine&) {}
@@ -54,15 +56,22 @@ class AndroidBridge {
     bool CheckPermission(const std::string& permission);
     void RequestPermission(const std::string& permission);
 
-    // The calls since the last take, oldest first.
-    std::vector<std::string> TakeCalls() { return std::exchange(calls_, {}); }
-    const std::vector<std::string>& calls() const { return calls_; }
+    static constexpr size_t kKeptCalls = 1000;
+
+    // The calls since the last take (the latest kKeptCalls of them), oldest first.
+    std::vector<std::string> TakeCalls();
+    const std::deque<std::string>& calls() const { return calls_; }
+    // Calls that fell out of the record since the start, oldest first.
+    size_t droppedCalls() const { return dropped_; }
 
     bool hasVibrator = true;
     bool permissionsGranted = true;
 
   private:
-    std::vector<std::string> calls_;
+    void Record(std::string call);
+
+    std::deque<std::string> calls_;
+    size_t dropped_ = 0;
 };
 
 }  // namespace engine

@@ -71,4 +71,9 @@ void Settings::DeleteAll() {
         store->DeleteAll();
 }
 
+void Settings::Save() {
+    if (auto* store = ForWriting("Save", ""))
+        store->Save();
+}
+
 }  // namespace engine

@@ -24,6 +24,10 @@ class Settings {
     static void SetString(const std::string& key, std::string value);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
+    // Commits what has changed so far at once instead of with the next batch (see
+    // SettingsStore::Save); call it after a change that must survive a crash, such as coins
+    // credited for a purchase.
+    static void Save();
 
   private:
     static SettingsStore* ForWriting(const char* call, const std::string& key);

@@ -148,6 +148,10 @@ void SettingsDatabase::FinalizeStatements() {
 SettingsDatabase::~SettingsDatabase() = default;
 
 void SettingsDatabase::Configure() {
+    // Every commit writes each page it touches whole into the WAL, and a game stores some value
+    // every frame: small pages keep that wear down (a whole settings table is a few kilobytes).
+    // It takes effect only in a file that has no pages yet; older files keep theirs.
+    Exec("PRAGMA page_size=" + std::to_string(kPageSize), "setting the page size");
     Statement mode = Prepare("PRAGMA journal_mode=WAL");
     if (!Step(mode.get()))
         Fail(sqlite3_errcode(db_.get()), "switching to WAL");
@@ -213,8 +217,8 @@ SettingsDatabase::Statement SettingsDatabase::Prepare(const char* sql) {
     return statement;
 }
 
-void SettingsDatabase::Exec(const char* sql, const char* what) {
-    const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
+void SettingsDatabase::Exec(const std::string& sql, const char* what) {
+    const int rc = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         Fail(rc, what);
 }

@@ -41,7 +41,9 @@ class SettingsDatabase {
     // without the commit itself ever paying for a checkpoint.
     void CheckpointIfDue();
 
-    // WAL size, in pages, that triggers a checkpoint (about 2 MB with 4 KB pages).
+    // The page size of a new file: the smallest SQLite has.
+    static constexpr int kPageSize = 512;
+    // WAL size, in pages, that triggers a checkpoint (about 270 KB with 512-byte pages).
     static constexpr int kCheckpointPages = 500;
 
   private:
@@ -62,7 +64,7 @@ class SettingsDatabase {
     void PrepareStatements();
     void CheckWritable();
     Statement Prepare(const char* sql);
-    void Exec(const char* sql, const char* what);
+    void Exec(const std::string& sql, const char* what);
     [[noreturn]] void Fail(int code, const char* what);
     bool Step(sqlite3_stmt* statement);
     bool BindAndStep(sqlite3_stmt* statement, const std::string& key, const SettingValue* value);

@@ -54,6 +54,32 @@ void SettingsFile::EnsureFolder(const fs::path& file) {
                         file.string() + "\": " + reason);
 }
 
+void SettingsFile::RefuseOddFiles(const fs::path& file) {
+    for (const std::string suffix : {"", "-wal", "-shm"}) {
+        const fs::path path = WithSuffix(file, suffix);
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);
+        if (!fs::exists(status) || fs::is_regular_file(status))
+            continue;
+        const char* kind = fs::is_directory(status) ? "a folder"
+                           : fs::is_fifo(status)    ? "a pipe"
+                           : fs::is_socket(status)  ? "a socket"
+                                                    : "a device or other special file";
+        throw SettingsError("cannot use the settings file \"" + path.string() + "\": it is " +
+                            kind + ", not a regular file; move it away and start again");
+    }
+}
+
+std::string SettingsFile::Truncation(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    // Below two bytes nothing of a database is left. A file this store made holds a whole page
+    // from the moment WAL is turned on, before anything is stored in it.
+    if (ec || size > 1)
+        return {};
+    return "truncated to " + std::to_string(size) + (size == 1 ? " byte" : " bytes");
+}
+
 fs::path SettingsFile::SetAside(const fs::path& file) {
     const fs::path aside = FreeAsideName(file);
     Move(file, aside);

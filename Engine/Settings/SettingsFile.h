@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace engine {
 
@@ -10,6 +11,16 @@ class SettingsFile {
   public:
     // Creates the missing parent folders; throws SettingsError naming the path when it cannot.
     static void EnsureFolder(const std::filesystem::path& file);
+
+    // Throws SettingsError naming the path when the file or one of its WAL companions exists but
+    // is no regular file (a pipe, a device, a folder): opening a pipe would block the start for
+    // good, and a device is nothing to keep progress in.
+    static void RefuseOddFiles(const std::filesystem::path& file);
+
+    // Why an existing file is damaged beyond what SQLite itself notices (a file cut to a byte or
+    // nothing reads as a fresh database, which would silently start the game anew); empty when
+    // it is missing or looks whole.
+    static std::string Truncation(const std::filesystem::path& file);
 
     // Renames the file (and its WAL companions) to "<name>.corrupt-<unix-seconds>" and returns the
     // new path; throws SettingsError when the rename fails, since starting over would lose it.

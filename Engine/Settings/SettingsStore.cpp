@@ -13,6 +13,8 @@ namespace {
 using Values = std::unordered_map<std::string, SettingValue>;
 
 std::unique_ptr<SettingsDatabase> Load(const std::filesystem::path& file, Values& values) {
+    if (std::string truncated = SettingsFile::Truncation(file); !truncated.empty())
+        throw SettingsDatabase::Corrupt(truncated);
     auto database = std::make_unique<SettingsDatabase>(file);
     values = database->LoadAll();
     return database;
@@ -41,6 +43,7 @@ std::unique_ptr<SettingsDatabase> OpenOrReplace(const std::filesystem::path& fil
 
 SettingsStore::SettingsStore(std::filesystem::path databaseFile) : file_(std::move(databaseFile)) {
     SettingsFile::EnsureFolder(file_);
+    SettingsFile::RefuseOddFiles(file_);
     writer_ = std::make_unique<SettingsWriter>(OpenOrReplace(file_, values_), file_);
 }
 
@@ -113,8 +116,17 @@ void SettingsStore::EndFrame() {
     frame_ = SettingsBatch{};
 }
 
+void SettingsStore::Save() {
+    writer_->Submit(std::move(frame_), true);
+    frame_ = SettingsBatch{};
+}
+
 void SettingsStore::Flush() {
     writer_->Flush();
+}
+
+std::uint64_t SettingsStore::CommitCount() const {
+    return writer_->CommitCount();
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -46,11 +47,19 @@ class SettingsStore {
     // Every stored entry, sorted by key.
     std::vector<std::pair<std::string, SettingValue>> All() const;
 
-    // Hands this frame's changes to the writer without waiting for the disk.
+    // Hands this frame's changes to the writer without waiting for the disk. The writer commits
+    // at most once per SettingsWriter::kCommitInterval, so a value that changes every frame
+    // costs four commits a second, and a killed process loses at most that interval.
     void EndFrame();
-    // Blocks until everything handed over by EndFrame has been committed, or has failed to be
-    // (logged, kept in memory and retried with the next batch).
+    // Hands over everything changed so far and has the writer commit it at once, without
+    // waiting for the interval or for the disk: for the moments that must not be lost (a
+    // credited purchase, the application leaving the foreground).
+    void Save();
+    // Blocks until everything handed over has been committed, or has failed to be (logged,
+    // shown as a notice, kept in memory and retried with the next batch).
     void Flush();
+    // Successful commits since the store opened.
+    std::uint64_t CommitCount() const;
 
     const std::filesystem::path& File() const { return file_; }
 

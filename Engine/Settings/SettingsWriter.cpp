@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Core/Notices.h"
 
 namespace engine {
-
 SettingsWriter::SettingsWriter(std::unique_ptr<SettingsDatabase> database,
                                std::filesystem::path file)
     : database_(std::move(database)), file_(std::move(file)), thread_([this] { Run(); }) {}
@@ -20,14 +20,17 @@ SettingsWriter::~SettingsWriter() {
     if (!unsaved_.Empty())
         Log::Error("settings: " + std::to_string(unsaved_.changes.size()) +
                    " changes could not be written to \"" + file_.string() + "\" and are lost");
+    // The notice speaks of this store; a store opened next on the file says so again if need be.
+    Notices::Withdraw(NoticeTopic());
 }
 
-void SettingsWriter::Submit(SettingsBatch&& batch) {
+void SettingsWriter::Submit(SettingsBatch&& batch, bool urgent) {
     {
         std::lock_guard lock(mutex_);
         queued_.Merge(std::move(batch));
         ++submitted_;
         hasWork_ = true;
+        urgent_ = urgent_ || urgent;
     }
     wake_.notify_one();
 }
@@ -37,6 +40,7 @@ void SettingsWriter::Flush() {
     // An empty hand-over still wakes the writer, which then retries changes that failed before.
     const std::uint64_t target = ++submitted_;
     hasWork_ = true;
+    urgent_ = true;
     wake_.notify_one();
     finished_.wait(lock, [&] { return done_ >= target; });
 }
@@ -45,23 +49,38 @@ void SettingsWriter::Run() {
     SettingsBatch batch;
     std::uint64_t upTo = 0;
     while (TakeWork(batch, upTo)) {
+        const Clock::time_point started = Clock::now();
         Save(std::move(batch));
         {
             std::lock_guard lock(mutex_);
             done_ = upTo;
+            nextCommit_ = started + kCommitInterval;
         }
         finished_.notify_all();
     }
 }
 
+// Called with the lock held.
+bool SettingsWriter::Due() const {
+    return urgent_ || stopping_ || Clock::now() >= nextCommit_;
+}
+
 bool SettingsWriter::TakeWork(SettingsBatch& batch, std::uint64_t& upTo) {
     std::unique_lock lock(mutex_);
-    wake_.wait(lock, [&] { return hasWork_ || stopping_; });
-    if (!hasWork_)
-        return false;
+    for (;;) {
+        if (hasWork_ && Due())
+            break;
+        if (stopping_)
+            return false;
+        if (hasWork_)
+            wake_.wait_until(lock, nextCommit_);
+        else
+            wake_.wait(lock);
+    }
     batch = std::move(queued_);
     queued_ = SettingsBatch{};
     hasWork_ = false;
+    urgent_ = false;
     upTo = submitted_;
     return true;
 }
@@ -71,18 +90,37 @@ void SettingsWriter::Save(SettingsBatch&& batch) {
     if (unsaved_.Empty())
         return;
     if (!database_->Commit(unsaved_)) {
-        // Logged once per run of failures: a broken disk must not flood the log every frame.
-        if (!failing_)
-            Log::Error("settings: cannot write \"" + file_.string() + "\" (" +
-                       database_->LastError() + "); the changes stay in memory and are retried");
-        failing_ = true;
+        ReportFailure();
         return;
     }
-    if (failing_)
-        Log::Info("settings: writing \"" + file_.string() + "\" works again");
-    failing_ = false;
+    ++commits_;
+    ReportRecovery();
     unsaved_ = SettingsBatch{};
     database_->CheckpointIfDue();
+}
+
+// Said once per run of failures, in the log and to the player: a broken disk must not flood the
+// log every frame, and progress that is not being saved must not go unnoticed.
+std::string SettingsWriter::NoticeTopic() const {
+    return "settings " + file_.string();
+}
+
+void SettingsWriter::ReportFailure() {
+    if (failing_)
+        return;
+    failing_ = true;
+    Log::Error("settings: cannot write \"" + file_.string() + "\" (" + database_->LastError() +
+               "); the changes stay in memory and are retried");
+    // The log names the file; the player gets the gist in a line that fits the screen.
+    Notices::Post(NoticeTopic(), "Progress cannot be saved: " + database_->LastError());
+}
+
+void SettingsWriter::ReportRecovery() {
+    if (!failing_)
+        return;
+    failing_ = false;
+    Log::Info("settings: writing \"" + file_.string() + "\" works again");
+    Notices::Withdraw(NoticeTopic());
 }
 
 }  // namespace engine

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "Engine/Settings/SettingsBatch.h"
@@ -13,25 +16,39 @@
 namespace engine {
 
 // Owns the database connection on a thread of its own so that commits and checkpoints never run
-// on the game's frame. Batches handed over while a commit is running are merged and go to disk
-// together; a batch that fails to commit is kept and retried with the next one.
+// on the game's frame. Batches handed over within one commit interval are merged and go to disk
+// together, so a value rewritten every frame costs at most one commit per interval; a batch that
+// fails to commit is kept and retried with the next one.
 class SettingsWriter {
   public:
+    // The shortest time between two commits while values keep changing: it bounds what a killed
+    // process loses, and the flash wear of a value stored every frame.
+    static constexpr std::chrono::milliseconds kCommitInterval{250};
+
     SettingsWriter(std::unique_ptr<SettingsDatabase> database, std::filesystem::path file);
     // Commits everything handed over, then stops the thread.
     ~SettingsWriter();
     SettingsWriter(const SettingsWriter&) = delete;
     SettingsWriter& operator=(const SettingsWriter&) = delete;
 
-    // Returns at once: only a lock and a move (or a merge when the writer is behind).
-    void Submit(SettingsBatch&& batch);
+    // Returns at once: only a lock and a move (or a merge when the writer is behind). The batch
+    // is committed when the interval since the last commit has passed, or at once when urgent.
+    void Submit(SettingsBatch&& batch, bool urgent = false);
     // Blocks until every batch submitted so far has been committed or has failed (and is logged).
     void Flush();
+    // Successful commits since the start, for the wear and durability checks.
+    std::uint64_t CommitCount() const { return commits_.load(); }
 
   private:
+    using Clock = std::chrono::steady_clock;
+
     void Run();
     bool TakeWork(SettingsBatch& batch, std::uint64_t& upTo);
+    bool Due() const;
     void Save(SettingsBatch&& batch);
+    void ReportFailure();
+    void ReportRecovery();
+    std::string NoticeTopic() const;
 
     std::unique_ptr<SettingsDatabase> database_;
     std::filesystem::path file_;
@@ -41,13 +58,16 @@ class SettingsWriter {
     std::condition_variable finished_;
     SettingsBatch queued_;
     bool hasWork_ = false;
+    bool urgent_ = false;
     bool stopping_ = false;
     std::uint64_t submitted_ = 0;
     std::uint64_t done_ = 0;
+    Clock::time_point nextCommit_{};
 
     // Writer thread only: changes whose commit failed, committed ahead of the next batch.
     SettingsBatch unsaved_;
     bool failing_ = false;
+    std::atomic<std::uint64_t> commits_{0};
 
     std::thread thread_;  // last, so it starts after everything it uses
 };

@@ -42,9 +42,10 @@ class ParticleEffect : public Component {
     float duration = 1;
     Color color = Color::White();
     int particles = 16;
+    // Plays each time its object becomes active, the first time included.
     bool playOnAwake = false;
 
-    void Awake() override;
+    void OnEnable() override;
     void Play();
     void Stop();
     bool IsPlaying() const;

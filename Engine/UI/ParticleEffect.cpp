@@ -10,7 +10,7 @@ double ParticleEffect::Elapsed() const {
     return gameObject()->engine().time().time - startedAt_;
 }
 
-void ParticleEffect::Awake() {
+void ParticleEffect::OnEnable() {
     if (playOnAwake)
         Play();
 }

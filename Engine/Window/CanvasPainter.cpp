@@ -11,7 +11,7 @@
 namespace engine {
 namespace {
 
-enum class SpriteShape { Rectangle, Ellipse, Triangle };
+enum class SpriteShape { Rectangle, Ellipse, Triangle, Tick };
 
 // Sprites are not loaded from files: a name says which simple shape stands in for it.
 SpriteShape ShapeOf(const std::string& sprite) {
@@ -23,6 +23,8 @@ SpriteShape ShapeOf(const std::string& sprite) {
         return SpriteShape::Ellipse;
     if (has("arrow") || has("pointer") || has("triangle"))
         return SpriteShape::Triangle;
+    if (has("tick") || has("check") || has("truemark"))
+        return SpriteShape::Tick;
     return SpriteShape::Rectangle;
 }
 
@@ -103,6 +105,9 @@ void CanvasPainter::DrawShape(const Image& image, PixelRect r, Color color) {
             painter_.FillConvex(corners, color);
             return;
         }
+        case SpriteShape::Tick:
+            DrawTick(r, color);
+            return;
         case SpriteShape::Rectangle:
             break;
     }
@@ -110,6 +115,28 @@ void CanvasPainter::DrawShape(const Image& image, PixelRect r, Color color) {
         painter_.FillRoundedRect(r, std::min(r.w, r.h) * 0.25f, color);
     else
         painter_.FillRect(r, color);
+}
+
+// A check mark: a short stroke down to the bottom left of the middle and a long one up to the
+// top right, as thick bars that overlap where they meet.
+void CanvasPainter::DrawTick(PixelRect r, Color color) {
+    const float thickness = std::min(r.w, r.h) * 0.16f;
+    auto at = [&](float fx, float fy) { return PixelPoint{r.x + r.w * fx, r.y + r.h * fy}; };
+    auto bar = [&](PixelPoint from, PixelPoint to) {
+        const float dx = to.x - from.x, dy = to.y - from.y;
+        const float length = std::hypot(dx, dy);
+        if (length <= 0)
+            return;
+        const float nx = -dy / length * thickness / 2, ny = dx / length * thickness / 2;
+        const PixelPoint corners[] = {{from.x + nx, from.y + ny},
+                                      {to.x + nx, to.y + ny},
+                                      {to.x - nx, to.y - ny},
+                                      {from.x - nx, from.y - ny}};
+        painter_.FillConvex(corners, color);
+    };
+    const PixelPoint joint = at(0.40f, 0.80f);
+    bar(at(0.14f, 0.52f), joint);
+    bar({joint.x - thickness * 0.3f, joint.y + thickness * 0.3f}, at(0.88f, 0.20f));
 }
 
 Color CanvasPainter::TintedColour(const Graphic& graphic) const {

@@ -25,6 +25,7 @@ class CanvasPainter {
     void DrawGraphics(const GameObject& object, const UiPlacement& box);
     void DrawImage(const Image& image, PixelRect rect);
     void DrawShape(const Image& image, PixelRect rect, Color color);
+    void DrawTick(PixelRect rect, Color color);
     Color TintedColour(const Graphic& graphic) const;
     PixelRect ToPixels(const Rect& rect) const;
 

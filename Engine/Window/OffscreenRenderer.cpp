@@ -8,6 +8,7 @@
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Window/SceneRenderer.h"
+#include "Engine/Window/Screenshot.h"
 #include "Engine/Window/SdlPtr.h"
 #include "Engine/Window/SurfacePicture.h"
 
@@ -69,6 +70,12 @@ bool OffscreenRenderer::Draw(Engine& engine) {
     return true;
 }
 
+uint64_t OffscreenRenderer::Fingerprint(Engine& engine) {
+    if (!Prepare(engine.input().screenWidth, engine.input().screenHeight))
+        return 0;
+    return target_->scene->Fingerprint(engine);
+}
+
 std::optional<Picture> OffscreenRenderer::Read() const {
     if (!drawn_)
         return std::nullopt;
@@ -91,6 +98,10 @@ int OffscreenRenderer::height() const {
 bool OffscreenRenderer::SavePng(const std::filesystem::path& path) const {
     if (!drawn_)
         return false;
+    if (const std::string problem = PictureTargetProblem(path); !problem.empty()) {
+        Log::Warning("Cannot save the picture " + path.string() + ": " + problem);
+        return false;
+    }
     // Written beside the target and renamed over it, so a failed write never leaves half a file.
     std::filesystem::path partial = path;
     partial += ".partial";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,6 +27,9 @@ class OffscreenRenderer {
     // Draws the scene as it stands (no frame is run) at the engine's screen size. False, with a
     // warning, when that size is unusable or SDL cannot make a surface.
     bool Draw(Engine& engine);
+    // Changes whenever Draw would draw another picture (see SceneRenderer::Fingerprint); 0
+    // when nothing can be drawn.
+    uint64_t Fingerprint(Engine& engine);
     // The last picture drawn; nothing before the first successful Draw.
     std::optional<Picture> Read() const;
     // The last picture drawn as a PNG file, replaced whole or not at all.

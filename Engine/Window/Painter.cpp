@@ -58,6 +58,28 @@ Color Shade(Color c, float factor) {
     return {c.r * factor, c.g * factor, c.b * factor, c.a};
 }
 
+void Painter::BeginFingerprint() {
+    fingerprinting_ = true;
+    // FNV-1a's offset basis.
+    fingerprint_ = 0xcbf29ce484222325ull;
+}
+
+uint64_t Painter::EndFingerprint() {
+    fingerprinting_ = false;
+    return fingerprint_;
+}
+
+void Painter::FoldBytes(const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i)
+        fingerprint_ = (fingerprint_ ^ bytes[i]) * 0x100000001b3ull;
+}
+
+void Painter::NoteContent(std::string_view content) {
+    if (Folded(content.size()))
+        FoldBytes(content.data(), content.size());
+}
+
 Painter::Painter(SDL_Renderer* renderer, PolygonFill fill, SDL_Surface* surface)
     : renderer_(renderer), fill_(Resolve(renderer, fill)), surface_(nullptr) {
     if (surface && fill_ == PolygonFill::Rows &&
@@ -66,12 +88,15 @@ Painter::Painter(SDL_Renderer* renderer, PolygonFill fill, SDL_Surface* surface)
 }
 
 void Painter::SetTargetSize(int width, int height) {
+    Folded(width, height);
     width_ = width;
     height_ = height;
     SetClip(nullptr);
 }
 
 void Painter::SetClip(const SDL_Rect* clip) {
+    if (Folded(clip ? *clip : SDL_Rect{-1, -1, -1, -1}))
+        return;
     const SDL_Rect whole{0, 0, width_, height_};
     if (!clip || !SDL_IntersectRect(clip, &whole, &clip_))
         clip_ = clip ? SDL_Rect{0, 0, 0, 0} : whole;
@@ -79,6 +104,8 @@ void Painter::SetClip(const SDL_Rect* clip) {
 }
 
 void Painter::Clear(Color color) {
+    if (Folded(color))
+        return;
     const SDL_Color c = ToSdl(color);
     if (surface_) {
         SDL_RenderFlush(renderer_);
@@ -105,6 +132,11 @@ bool Painter::UseColour(Color color) {
 }
 
 void Painter::FillConvex(std::span<const PixelPoint> points, Color color) {
+    if (fingerprinting_) {
+        FoldBytes(points.data(), points.size_bytes());
+        Folded(color);
+        return;
+    }
     if (points.size() < 3 || !Drawable(points) || !UseColour(color))
         return;
     if (fill_ == PolygonFill::Triangles) {
@@ -215,6 +247,8 @@ void Painter::WriteSpans(SDL_Color c) {
 }
 
 void Painter::FillRect(PixelRect r, Color color) {
+    if (Folded(r, color))
+        return;
     const PixelPoint corners[] = {{r.x, r.y}, {r.x + r.w, r.y + r.h}};
     if (r.w <= 0 || r.h <= 0 || !Drawable(corners) || !UseColour(color))
         return;
@@ -234,6 +268,8 @@ void Painter::FillRect(PixelRect r, Color color) {
 }
 
 void Painter::FillRoundedRect(PixelRect r, float radius, Color color) {
+    if (Folded(r, radius, color))
+        return;
     radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) / 2);
     if (radius < 1) {
         FillRect(r, color);
@@ -256,6 +292,8 @@ void Painter::FillRoundedRect(PixelRect r, float radius, Color color) {
 }
 
 void Painter::FillEllipse(PixelPoint c, float rx, float ry, Color color) {
+    if (Folded(c, rx, ry, color))
+        return;
     const int n = Segments(rx, ry);
     ring_.resize(n);
     for (int i = 0; i < n; ++i) {
@@ -266,6 +304,8 @@ void Painter::FillEllipse(PixelPoint c, float rx, float ry, Color color) {
 }
 
 void Painter::FillPie(PixelPoint c, float rx, float ry, float fraction, Color color) {
+    if (Folded(c, rx, ry, fraction, color))
+        return;
     fraction = std::clamp(fraction, 0.0f, 1.0f);
     // A sector is convex up to half a turn; a larger one is drawn as two that share an edge.
     for (float from = 0; from < fraction; from += 0.5f) {
@@ -282,6 +322,11 @@ void Painter::FillPie(PixelPoint c, float rx, float ry, float fraction, Color co
 }
 
 void Painter::Outline(std::span<const PixelPoint> points, Color color) {
+    if (fingerprinting_) {
+        FoldBytes(points.data(), points.size_bytes());
+        Folded(color);
+        return;
+    }
     if (points.size() < 2 || !Drawable(points) || !UseColour(color))
         return;
     std::vector<SDL_FPoint> line;
@@ -293,6 +338,8 @@ void Painter::Outline(std::span<const PixelPoint> points, Color color) {
 }
 
 void Painter::DrawTexture(SDL_Texture* texture, PixelRect r, Color color) {
+    if (Folded(texture, r, color))
+        return;
     const PixelPoint corners[] = {{r.x, r.y}, {r.x + r.w, r.y + r.h}};
     if (!texture || color.a <= 0 || r.w <= 0 || r.h <= 0 || !Drawable(corners))
         return;

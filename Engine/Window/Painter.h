@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "Engine/Core/Math.h"
@@ -52,8 +54,28 @@ class Painter {
     void Outline(std::span<const PixelPoint> points, Color color);
     // Draws the texture into rect, its pixels multiplied by colour.
     void DrawTexture(SDL_Texture* texture, PixelRect rect, Color color);
+    // What a texture shows, for the fingerprint (a texture's address can be reused).
+    void NoteContent(std::string_view content);
+
+    // Between these two nothing is drawn: every call above only folds what it would have drawn
+    // into a fingerprint, so a caller learns whether the picture would differ from the last one
+    // for the price of walking the scene, without filling a pixel.
+    void BeginFingerprint();
+    uint64_t EndFingerprint();
+    // While fingerprinting: folds the values in (plain values without padding) and says so, so
+    // the caller draws nothing; a drawing that follows from these values alone can be folded
+    // in this way instead of being worked out.
+    template <class... Values>
+    bool Folded(const Values&... values) {
+        if (!fingerprinting_)
+            return false;
+        (FoldBytes(&values, sizeof(values)), ...);
+        return true;
+    }
 
   private:
+    void FoldBytes(const void* data, size_t size);
+
     struct Span {
         int x, y, w;
     };
@@ -75,6 +97,8 @@ class Painter {
     std::vector<Span> spans_;
     std::vector<SDL_Rect> rects_;
     std::vector<float> left_, right_;
+    bool fingerprinting_ = false;
+    uint64_t fingerprint_ = 0;
 };
 
 }  // namespace engine

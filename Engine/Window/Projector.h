@@ -25,6 +25,18 @@ class Projector {
     bool orthographic() const { return orthographic_; }
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
+    // Hands fold every value the projection depends on.
+    template <class Fold>
+    void Describe(Fold&& fold) const {
+        fold(view_);
+        fold(orthographic_ ? 1 : 0);
+        fold(orthographicSize_);
+        fold(tanHalfFov_);
+        fold(aspect_);
+        fold(nearClip_);
+        fold(width_);
+        fold(height_);
+    }
 
   private:
     Matrix4 view_;

@@ -59,20 +59,51 @@ void SceneContents::Visit(const GameObject& object, const Canvas* canvas) {
         Visit(*child->gameObject(), canvas);
 }
 
+SceneContents::Kind SceneContents::KindOf(const Component& component) {
+    // Most components are none of these; asking the type once per class instead of five casts
+    // per component and frame keeps a scene walk cheap.
+    const std::type_index type(typeid(component));
+    if (const auto it = kinds_.find(type); it != kinds_.end())
+        return it->second;
+    Kind kind = Kind::Other;
+    if (dynamic_cast<const MeshRenderer*>(&component))
+        kind = Kind::Mesh;
+    else if (dynamic_cast<const Text*>(&component))
+        kind = Kind::Label;
+    else if (dynamic_cast<const Button*>(&component))
+        kind = Kind::Button;
+    else if (dynamic_cast<const ParticleEffect*>(&component))
+        kind = Kind::Burst;
+    else if (dynamic_cast<const Camera*>(&component))
+        kind = Kind::Camera;
+    kinds_.emplace(type, kind);
+    return kind;
+}
+
 void SceneContents::Note(const Component& component, const Canvas* canvas) {
-    if (const auto* mesh = dynamic_cast<const MeshRenderer*>(&component)) {
-        meshes.push_back(mesh);
-    } else if (const auto* text = dynamic_cast<const Text*>(&component)) {
-        if (!canvas)
-            labels.push_back(text);
-    } else if (const auto* button = dynamic_cast<const Button*>(&component)) {
-        if (!button->interactable)
-            if (const Graphic* target = TargetOf(*button))
-                tints[target] = button->disabledTint;
-    } else if (const auto* effect = dynamic_cast<const ParticleEffect*>(&component)) {
-        bursts.push_back({effect, canvas});
-    } else if (const auto* cam = dynamic_cast<const Camera*>(&component)) {
-        cameras_.push_back(cam);
+    switch (KindOf(component)) {
+        case Kind::Mesh:
+            meshes.push_back(static_cast<const MeshRenderer*>(&component));
+            break;
+        case Kind::Label:
+            if (!canvas)
+                labels.push_back(static_cast<const Text*>(&component));
+            break;
+        case Kind::Button: {
+            const auto& button = static_cast<const Button&>(component);
+            if (!button.interactable)
+                if (const Graphic* target = TargetOf(button))
+                    tints[target] = button.disabledTint;
+            break;
+        }
+        case Kind::Burst:
+            bursts.push_back({static_cast<const ParticleEffect*>(&component), canvas});
+            break;
+        case Kind::Camera:
+            cameras_.push_back(static_cast<const Camera*>(&component));
+            break;
+        case Kind::Other:
+            break;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -36,8 +37,11 @@ struct SceneContents {
 
   private:
     void Visit(const GameObject& object, const Canvas* canvas);
+    enum class Kind { Mesh, Label, Button, Burst, Camera, Other };
+    Kind KindOf(const Component& component);
     void Note(const Component& component, const Canvas* canvas);
     std::vector<const Camera*> cameras_;
+    std::unordered_map<std::type_index, Kind> kinds_;
 };
 
 }  // namespace engine

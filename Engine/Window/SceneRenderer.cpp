@@ -1,7 +1,6 @@
 #include "Engine/Window/SceneRenderer.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "Engine/Core/Engine.h"
 #include "Engine/UI/UiLayout.h"
@@ -19,6 +18,8 @@ constexpr Color kNoCameraBackground{0, 0, 0, 1};
 // A burst in the world spreads about a coin's width.
 constexpr float kWorldBurstRadius = 0.9f;
 
+// The world matrix is worked out once per item and frame: walking the parents is most of what
+// a frame that draws nothing new costs.
 struct WorldItem {
     float depth;
     int order;
@@ -26,6 +27,7 @@ struct WorldItem {
     size_t sequence;
     const MeshRenderer* mesh;
     const Text* text;
+    Matrix4 toWorld;
 };
 
 bool DrawsBefore(const WorldItem& a, const WorldItem& b) {
@@ -50,37 +52,47 @@ void SceneRenderer::Draw(Engine& engine) {
     painter_.SetTargetSize(width, height);
     contents_.Gather(engine);
     painter_.Clear(contents_.camera ? contents_.camera->background : kNoCameraBackground);
-    std::optional<Projector> projector;
     if (contents_.camera) {
-        projector.emplace(*contents_.camera, width, height);
-        DrawWorld(*projector);
+        const Projector projector(*contents_.camera, width, height);
+        DrawWorld(projector);
+        DrawWorldBursts(projector);
     }
     DrawCanvases(height);
-    DrawBursts(projector ? &*projector : nullptr, height);
     texts_.EndFrame();
+}
+
+uint64_t SceneRenderer::Fingerprint(Engine& engine) {
+    painter_.BeginFingerprint();
+    Draw(engine);
+    return painter_.EndFingerprint();
 }
 
 void SceneRenderer::DrawWorld(const Projector& projector) {
     std::vector<WorldItem> items;
     items.reserve(contents_.meshes.size() + contents_.labels.size());
     for (const MeshRenderer* mesh : contents_.meshes) {
-        const float depth = projector.ToView(mesh->transform()->position()).z;
-        items.push_back({depth, mesh->sortingOrder, false, items.size(), mesh, nullptr});
+        const Matrix4 toWorld = mesh->transform()->LocalToWorld();
+        const float depth = projector.ToView(toWorld.GetTranslation()).z;
+        items.push_back({depth, mesh->sortingOrder, false, items.size(), mesh, nullptr, toWorld});
     }
     for (const Text* text : contents_.labels) {
-        const float depth = projector.ToView(text->transform()->position()).z;
-        items.push_back({depth, 0, true, items.size(), nullptr, text});
+        const Matrix4 toWorld = text->transform()->LocalToWorld();
+        const float depth = projector.ToView(toWorld.GetTranslation()).z;
+        items.push_back({depth, 0, true, items.size(), nullptr, text, toWorld});
     }
     std::sort(items.begin(), items.end(), DrawsBefore);
     MeshPainter meshes(projector, painter_);
     TextPainter labels(texts_, painter_);
+    // A body's picture follows from its shape, matrix and colour under this projection, so a
+    // fingerprint takes those instead of projecting every corner.
+    projector.Describe([this](const auto& value) { painter_.Folded(value); });
     for (const WorldItem& item : items) {
         if (item.mesh) {
-            meshes.Draw(item.mesh->shape, item.mesh->transform()->LocalToWorld(),
-                        item.mesh->material.color);
+            if (!painter_.Folded(item.mesh->shape, item.toWorld, item.mesh->material.color))
+                meshes.Draw(item.mesh->shape, item.toWorld, item.mesh->material.color);
             continue;
         }
-        const Vector3 s = projector.ToScreen(item.text->transform()->position());
+        const Vector3 s = projector.ToScreen(item.toWorld.GetTranslation());
         if (!projector.Visible(s.z))
             continue;
         const float pixelSize = item.text->fontSize / 100 * projector.PixelsPerUnit(s.z);
@@ -92,23 +104,30 @@ void SceneRenderer::DrawWorld(const Projector& projector) {
 void SceneRenderer::DrawCanvases(int height) {
     TextPainter texts(texts_, painter_);
     CanvasPainter canvases(contents_, painter_, texts, height);
-    for (const Canvas* canvas : contents_.canvases)
-        canvases.Draw(*canvas);
-}
-
-void SceneRenderer::DrawBursts(const Projector* projector, int height) {
     BurstPainter bursts(painter_);
-    for (const auto& [effect, canvas] : contents_.bursts) {
-        if (canvas) {
+    for (const Canvas* canvas : contents_.canvases) {
+        canvases.Draw(*canvas);
+        // A canvas's bursts top its own elements but stay under the canvases drawn after it.
+        for (const auto& [effect, owner] : contents_.bursts) {
+            if (owner != canvas)
+                continue;
             const Rect r = UiLayout::Of(*canvas, *effect->transform()).rect;
             const Vector2 c = r.Center();
             bursts.Draw(*effect, {c.x, height - c.y}, std::max({r.width, r.height, 40.0f}));
-        } else if (projector) {
-            const Vector3 s = projector->ToScreen(effect->transform()->position());
-            if (projector->Visible(s.z))
-                bursts.Draw(*effect, {s.x, height - s.y},
-                            kWorldBurstRadius * projector->PixelsPerUnit(s.z));
         }
+    }
+}
+
+// Bursts in the world belong to the world: every canvas is drawn over them.
+void SceneRenderer::DrawWorldBursts(const Projector& projector) {
+    BurstPainter bursts(painter_);
+    for (const auto& [effect, canvas] : contents_.bursts) {
+        if (canvas)
+            continue;
+        const Vector3 s = projector.ToScreen(effect->transform()->position());
+        if (projector.Visible(s.z))
+            bursts.Draw(*effect, {s.x, projector.screenHeight() - s.y},
+                        kWorldBurstRadius * projector.PixelsPerUnit(s.z));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "Engine/Window/Painter.h"
 #include "Engine/Window/SceneContents.h"
 #include "Engine/Window/TextCache.h"
@@ -12,7 +14,8 @@ class Projector;
 // Draws one frame of an engine's scene onto an SDL renderer whose (logical) size is the engine's
 // screen size. In order: the camera's background; the bodies of every MeshRenderer from far to
 // near, with the labels in the world among them (a label over a coin goes under the coins above
-// it); the canvases by sortingOrder; the particle bursts on top. The game is not known here:
+// it) and then the particle bursts in the world; the canvases by sortingOrder, each with the
+// bursts inside it on top of its own elements. The game is not known here:
 // whatever the scene holds is drawn.
 class SceneRenderer {
   public:
@@ -24,12 +27,15 @@ class SceneRenderer {
 
     // Draws without presenting, so the caller decides where the picture goes.
     void Draw(Engine& engine);
+    // A value that changes whenever Draw would draw a different picture, found without
+    // drawing: a window need not redraw a scene in which nothing moved.
+    uint64_t Fingerprint(Engine& engine);
     const TextCache& texts() const { return texts_; }
 
   private:
     void DrawWorld(const Projector& projector);
     void DrawCanvases(int height);
-    void DrawBursts(const Projector* projector, int height);
+    void DrawWorldBursts(const Projector& projector);
 
     Painter painter_;
     TextCache texts_;

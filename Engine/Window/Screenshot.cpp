@@ -23,6 +23,18 @@ bool RenderToPng(Engine& engine, const std::filesystem::path& path) {
     return renderer.Draw(engine) && renderer.SavePng(path);
 }
 
+std::string PictureTargetProblem(const std::filesystem::path& path) {
+    std::filesystem::path partial = path;
+    partial += ".partial";
+    for (const auto& file : {path, partial}) {
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(file, ec);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+            return file.string() + " is there and is not a regular file; not replacing it";
+    }
+    return {};
+}
+
 std::optional<Picture> LoadPicture(const std::filesystem::path& path) {
     SdlPtr<SDL_Surface> loaded(IMG_Load(path.c_str()));
     if (!loaded) {

@@ -32,6 +32,11 @@ Color OpacityOf(Color c) {
 void TextPainter::DrawInRect(const Text& text, PixelRect rect, float pixelSize, Color color) {
     if (!std::isfinite(pixelSize) || pixelSize < kSmallestPixelSize)
         return;
+    // Where and how big the text lands follows from these alone: no need to look it up.
+    if (painter_.Folded(rect, PixelSize(pixelSize), text.bold, text.alignment, color)) {
+        painter_.NoteContent(text.text);
+        return;
+    }
     const auto entry =
         cache_.Get(text.text, PixelSize(pixelSize), text.bold, text.alignment, Opaque(color));
     if (!entry)
@@ -52,6 +57,10 @@ void TextPainter::DrawInRect(const Text& text, PixelRect rect, float pixelSize, 
 void TextPainter::DrawCentred(const Text& text, PixelPoint centre, float pixelSize, Color color) {
     if (!std::isfinite(pixelSize) || pixelSize < kSmallestPixelSize)
         return;
+    if (painter_.Folded(centre, PixelSize(pixelSize), text.bold, color)) {
+        painter_.NoteContent(text.text);
+        return;
+    }
     const auto entry = cache_.Get(text.text, PixelSize(pixelSize), text.bold, TextAlignment::Center,
                                   Opaque(color));
     if (!entry)

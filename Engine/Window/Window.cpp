@@ -1,16 +1,22 @@
 #include "Engine/Window/Window.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Platform/Platform.h"
 #include "Engine/Window/OffscreenRenderer.h"
 #include "Engine/Window/SceneRenderer.h"
 #include "Engine/Window/SdlPtr.h"
 
 namespace engine {
 namespace {
+
+// What a frame waits for when the game sets no rate: a phone's display refresh.
+constexpr int kDefaultFrameRate = 60;
 
 bool EnvSet(const char* name) {
     const char* value = std::getenv(name);
@@ -29,6 +35,26 @@ size_t TextChunk(const std::string& text, size_t from) {
     if (end == from)
         end = std::min(text.size(), from + kMax);
     return end - from;
+}
+
+// A GL renderer on a rasteriser without a GPU behind it (the usual case on a virtual display):
+// every frame then goes through a software GL pipeline, which costs several times more than
+// drawing the picture ourselves and handing it to SDL's window framebuffer.
+bool RasterisesInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name)
+        return false;
+    const std::string rasteriser(name);
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (rasteriser.find(software) != std::string::npos)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -89,8 +115,17 @@ bool Window::Create(const WindowOptions& options) {
         return false;
     }
     parts_->renderer.reset(SDL_CreateRenderer(parts_->window.get(), -1, SDL_RENDERER_ACCELERATED));
-    if (!parts_->renderer)
+    // A renderer asked for by name is kept whatever it runs on.
+    if (parts_->renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) &&
+        RasterisesInSoftware(parts_->renderer.get())) {
+        Log::Info("No graphics processor: the window draws its pictures itself");
+        parts_->renderer.reset();
+    }
+    if (!parts_->renderer) {
+        // Straight to the window system: through a software GL it would cost more than drawing.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         parts_->renderer.reset(SDL_CreateRenderer(parts_->window.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
     if (!parts_->renderer) {
         Log::Error(std::string("No window: no renderer: ") + SDL_GetError());
         return false;
@@ -129,13 +164,7 @@ void Window::Handle(const SDL_Event& event) {
             open_ = false;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-                open_ = false;
-            // A press the window never sees released must not stay held forever.
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pressed_) {
-                pressed_ = false;
-                engine_.input().Push({PointerPhase::Canceled, engine_.input().mousePosition()});
-            }
+            HandleWindowEvent(event.window.event);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT)
@@ -162,6 +191,48 @@ void Window::Handle(const SDL_Event& event) {
     }
 }
 
+void Window::HandleWindowEvent(uint8_t windowEvent) {
+    switch (windowEvent) {
+        case SDL_WINDOWEVENT_CLOSE:
+            open_ = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            SetFocus(false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            SetFocus(true);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            minimised_ = true;
+            SetFocus(false);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            minimised_ = false;
+            redrawWanted_ = true;
+            if (windowEvent == SDL_WINDOWEVENT_RESTORED)
+                SetFocus(true);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            redrawWanted_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void Window::SetFocus(bool focused) {
+    // A press the window never sees released must not stay held forever.
+    if (!focused && pressed_) {
+        pressed_ = false;
+        engine_.input().Push({PointerPhase::Canceled, engine_.input().mousePosition()});
+    }
+    engine_.GetService<Platform>().SetFocus(focused);
+}
+
 void Window::HandleMouse(PointerPhase phase, int x, int y) {
     // SDL has already mapped the mouse into the logical picture (the engine's screen); the
     // engine counts from the bottom left, at pixel centres.
@@ -175,10 +246,26 @@ void Window::HandleMouse(PointerPhase phase, int x, int y) {
 }
 
 void Window::DrawFrame() {
-    if (!open_)
+    if (!open_ || minimised_)
+        return;
+    const uint64_t fingerprint = Fingerprint();
+    if (!redrawWanted_ && shownFingerprint_ == fingerprint)
         return;
     DrawScene();
     SDL_RenderPresent(parts_->renderer.get());
+    shownFingerprint_ = fingerprint;
+    redrawWanted_ = false;
+    ++picturesShown_;
+}
+
+uint64_t Window::Fingerprint() {
+    uint64_t fingerprint = parts_->scene ? parts_->scene->Fingerprint(engine_)
+                                         : parts_->offscreen->Fingerprint(engine_);
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(parts_->renderer.get(), &width, &height);
+    // The window's own size scales the picture: a resize is a new picture too.
+    return fingerprint ^ (static_cast<uint64_t>(width) << 40) ^
+           (static_cast<uint64_t>(height) << 20);
 }
 
 std::optional<Picture> Window::Capture() {
@@ -228,26 +315,33 @@ void Window::ShowOffscreen() {
 }
 
 void Window::Run(const std::function<void()>& perFrame) {
+    uint64_t deadline = SDL_GetPerformanceCounter();
     while (PumpEvents()) {
-        const uint64_t frameStart = SDL_GetPerformanceCounter();
         if (perFrame)
             perFrame();
         if (!open_)
             break;
         engine_.Frame();
-        WaitForNextFrame(frameStart);
+        SleepUntilNextFrame(deadline);
     }
 }
 
-void Window::WaitForNextFrame(uint64_t frameStart) const {
-    const int rate = engine_.time().targetFrameRate;
-    if (rate <= 0)
+// Frames keep to a fixed schedule, so time spent in one frame does not delay the next; after a
+// stall (a debugger, a slow frame) the schedule starts again from now instead of racing to
+// catch up.
+void Window::SleepUntilNextFrame(uint64_t& deadline) const {
+    const int target = engine_.time().targetFrameRate;
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t period =
+        frequency / static_cast<uint64_t>(target > 0 ? target : kDefaultFrameRate);
+    const uint64_t now = SDL_GetPerformanceCounter();
+    deadline += period;
+    if (deadline + period < now) {
+        deadline = now;
         return;
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    const double spent = (SDL_GetPerformanceCounter() - frameStart) / frequency;
-    const double left = 1.0 / rate - spent;
-    if (left > 0.001)
-        SDL_Delay(static_cast<Uint32>(left * 1000));
+    }
+    if (deadline > now)
+        SDL_Delay(static_cast<Uint32>((deadline - now) * 1000 / frequency));
 }
 
 uint32_t Window::WindowId() const {
@@ -297,6 +391,18 @@ void Window::SimulateBackspace() {
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = SDLK_BACKSPACE;
     event.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+    SDL_PushEvent(&event);
+}
+
+void Window::SimulateWindowEvent(WindowEvent windowEvent) {
+    static constexpr Uint8 kSdlEvents[] = {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED,
+                                           SDL_WINDOWEVENT_MINIMIZED,  SDL_WINDOWEVENT_RESTORED,
+                                           SDL_WINDOWEVENT_HIDDEN,     SDL_WINDOWEVENT_SHOWN,
+                                           SDL_WINDOWEVENT_EXPOSED};
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = WindowId();
+    event.window.event = kSdlEvents[static_cast<size_t>(windowEvent)];
     SDL_PushEvent(&event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,9 @@ namespace engine {
 // SDL's video starts.
 bool DisplayAvailable();
 
+// What the system tells a window about itself, as tests and scripts can also send it.
+enum class WindowEvent { FocusLost, FocusGained, Minimised, Restored, Hidden, Shown, Exposed };
+
 struct WindowOptions {
     std::string title = "Coin Stack";
     int width = 540;
@@ -25,7 +29,9 @@ struct WindowOptions {
 
 // The desktop front end: a window showing the engine's scene, scaled to fit whatever size the
 // window is given, and the mouse standing in for a finger. It draws in the engine's draw step,
-// so every engine frame shows, however the frames are driven.
+// however the frames are driven, but only when the picture changed (or the system asks for it
+// again), and nothing while it is minimised or hidden. Focus, minimise and restore reach the
+// game as the platform's focus change (OnApplicationFocus and OnApplicationPause).
 class Window {
   public:
     using TextHandler = std::function<void(const std::string&)>;
@@ -47,13 +53,17 @@ class Window {
     // Handles the events waiting: the mouse becomes pointer events in the engine's input,
     // keyboard text goes to the handlers. False once the window was closed.
     bool PumpEvents();
-    // Events, then perFrame, then one engine frame, at the engine's target frame rate (60 by
-    // default) until the window closes or Close is called.
+    // Events, then perFrame, then one engine frame, at the engine's target frame rate (60 when
+    // none is set) until the window closes or Close is called; between frames it sleeps.
     void Run(const std::function<void()>& perFrame = {});
     void Close() { open_ = false; }
 
     // The scene drawn as the window shows it now, at the window's own pixel size.
     std::optional<Picture> Capture();
+    // How many pictures the window has put on screen.
+    uint64_t PicturesShown() const { return picturesShown_; }
+    // Minimised or hidden: nothing is drawn.
+    bool IsMinimised() const { return minimised_; }
 
     // Synthetic input put in the window's event queue as the system would, coordinates in
     // window pixels from the top left: scripts and tests drive the window this way.
@@ -62,15 +72,19 @@ class Window {
     void SimulateText(const std::string& text);
     void SimulateBackspace();
     void SimulateClose();
+    void SimulateWindowEvent(WindowEvent windowEvent);
 
   private:
     bool Create(const WindowOptions& options);
     void Handle(const SDL_Event& event);
+    void HandleWindowEvent(uint8_t windowEvent);
     void HandleMouse(PointerPhase phase, int x, int y);
+    void SetFocus(bool focused);
     void DrawFrame();
+    uint64_t Fingerprint();
     void DrawScene();
     void ShowOffscreen();
-    void WaitForNextFrame(uint64_t frameStart) const;
+    void SleepUntilNextFrame(uint64_t& deadline) const;
 
     struct Parts;
     uint32_t WindowId() const;
@@ -79,6 +93,11 @@ class Window {
     bool videoStarted_ = false;
     bool open_ = false;
     bool pressed_ = false;
+    bool minimised_ = false;
+    // The system lost what the window showed (exposed, resized): draw even if nothing moved.
+    bool redrawWanted_ = true;
+    std::optional<uint64_t> shownFingerprint_;
+    uint64_t picturesShown_ = 0;
     std::unique_ptr<Parts> parts_;
     Engine::HookId drawHook_ = 0;
     TextHandler typed_;

@@ -1,5 +1,6 @@
 #include "Game/AdStack/AdsMain.h"
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "Shell/Screens/PersistentCanvas.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
+#include "Shell/Util/StoredRange.h"
 
 using engine::Settings;
 
@@ -47,7 +49,7 @@ int BoardPosition(const GameManager& board, const StackMain* stack) {
 }  // namespace
 
 void AdsMain::Awake() {
-    curAdsStack = Settings::GetInt(std::string(curAdsStackKey), 0);
+    curAdsStack = StoredRange::Clamp(std::string(curAdsStackKey), 0, 0, INT_MAX);
     SetAdRoleAt(curAdsStack);
 }
 
@@ -76,6 +78,11 @@ void AdsMain::StartAd(int number) {
 }
 
 void AdsMain::RvStackClicked(StackMain* stack) {
+    // One rent at a time, and the guard comes before `adsStack` moves: the running countdown
+    // and the emptying routine both work on `adsStack`, so pointing it at a second ad stack
+    // would leave the first one rented for good.
+    if (isRentStack || emptying_)
+        return;
     adsStack = stack;
     StartAd(1);
 }
@@ -84,8 +91,6 @@ void AdsMain::GiveAdsRewards() {
     GameManager* board = Board();
     switch (adShown) {
         case 1:
-            // A rent already running keeps its stack; renting a second one at once would
-            // orphan the first one's countdown and leave it rented for good.
             if (adsStack && !isRentStack) {
                 adsStack->SetAsRented();
                 _timeRent = 0;
@@ -207,7 +212,7 @@ void AdsMain::EndDoubleReward() {
 }
 
 void AdsMain::SetNextAdStack() {
-    ++curAdsStack;
+    curAdsStack = StoredRange::SaturatedAdd(curAdsStack, 1, "curAdsStack");
     SetAdRoleAt(curAdsStack);
     Settings::SetInt(std::string(curAdsStackKey), curAdsStack);
 }

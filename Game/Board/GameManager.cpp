@@ -281,8 +281,10 @@ void GameManager::SetTutoDeal() {
         int count;
     };
     // Moving the three Coin1 from stack 0 onto stack 2 fills it with ten Coin1.
-    const Fill board[] = {
-        {0, CoinNo::Coin2, 5}, {0, CoinNo::Coin1, 3}, {1, CoinNo::Coin2, 3}, {2, CoinNo::Coin1, 7}};
+    const Fill board[] = {{tutoPickStack, CoinNo::Coin2, 5},
+                          {tutoPickStack, CoinNo::Coin1, 3},
+                          {1, CoinNo::Coin2, 3},
+                          {tutoDropStack, CoinNo::Coin1, 7}};
     for (const Fill& fill : board) {
         if (fill.stack >= allStack.size() || !allStack[fill.stack])
             continue;

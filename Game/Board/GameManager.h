@@ -81,6 +81,17 @@ class GameManager : public engine::Component {
     void CreatNewDeal();
     std::vector<int> NewCoinProbability();
     void SetTutoDeal();
+    // The stacks of the taught move: its run is picked up from the first and dropped on the
+    // second, which then holds ten equal coins.
+    static constexpr size_t tutoPickStack = 0;
+    static constexpr size_t tutoDropStack = 2;
+    // Whether the board still lets the taught moves finish the tutorial from the step named
+    // `step` on (true for steps that do not depend on the board, and while the board restores).
+    bool TutorialStepReachable(const std::string& step) const;
+    // Whether the step named `step` is done on the taught board (pick-up, drop or merge).
+    bool IsTaughtBoardStep(const std::string& step) const;
+    // Lays the taught board again over whatever the board holds now, with nothing selected.
+    void RelayTutoDeal();
     void AddStackForMerge(StackMain* stack);
 
     Coin* GetCoin(CoinNo coinNo, engine::GameObject* spawnPoint, StackMain* stack);

@@ -6,6 +6,7 @@
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Settings/Settings.h"
 #include "Engine/Tween/Tween.h"
 #include "Game/AdStack/AdsMain.h"
 #include "Game/Board/GameManager.h"
@@ -15,7 +16,9 @@
 #include "Game/Stacks/StackMain.h"
 #include "Shell/Screens/Extensions.h"
 #include "Shell/Screens/UiManager.h"
+#include "Shell/Util/StoredRange.h"
 
+using engine::Settings;
 using engine::Vector3;
 
 namespace {
@@ -36,8 +39,18 @@ int LevelValue(int base, int level) {
 void LevelSetup::Awake() {
     if (!gameManager && UiManager::Instance)
         gameManager = UiManager::Instance->gameManager.get();
-    curLevel = LevelManager::LevelIndex();
+    curLevel = StoredRange::Clamp(std::string(LevelManager::levelKey), 0, 0, maxLevel);
     AssignLevelData();
+}
+
+void LevelSetup::Start() {
+    if (Settings::GetInt(std::string(newBoardKey), 0) == 0)
+        return;
+    // The stored board is the finished level's. The stacks restore it only after this frame,
+    // so clearing them now means it never comes back; the deal follows as in the change itself.
+    engine::Log::Info("LevelSetup: laying the board of level " + std::to_string(curLevel) +
+                      ", which the last run did not reach");
+    ResetBoardForLevel();
 }
 
 void LevelSetup::AssignLevelData() {
@@ -124,10 +137,11 @@ engine::Material LevelSetup::FindMaterial(int position) const {
 void LevelSetup::NextLevel() {
     if (!UiManager::IsPlaying())
         return;
-    if (curLevel == INT_MAX)
+    if (curLevel >= maxLevel)
         return;
     curLevel += 1;
     LevelManager::SetLevelIndex(curLevel);
+    Settings::SetInt(std::string(newBoardKey), 1);
     if (gameManager)
         for (auto& stack : gameManager->allStack)
             if (stack)
@@ -173,5 +187,6 @@ void LevelSetup::ResetBoardForLevel() {
             ui->adsMain->ResetForLevel(curLevel);
         if (gameManager)
             gameManager->StartNewDeal();
+        Settings::DeleteKey(std::string(newBoardKey));
     });
 }

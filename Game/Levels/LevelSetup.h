@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "Engine/Core/Component.h"
@@ -20,6 +21,12 @@ class LevelSetup : public engine::Component {
     static constexpr int catalogueSize = 17;
     // Numbers past this have no coin body.
     static constexpr int maxPrintedCoin = 999;
+    // The last level whose start number still has a coin body; a stored level past it would
+    // deal from an empty catalogue.
+    static constexpr int maxLevel = (maxPrintedCoin - 6) / 9;
+    // Set, with "Level", in the frame the last goal falls, and cleared in the frame the new
+    // board is dealt: a start that finds it set lays the new level's board itself.
+    static constexpr std::string_view newBoardKey = "NewLevelBoard";
 
     int curLevel = 0;
     std::array<int, levelSize> level1Coins{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -40,6 +47,8 @@ class LevelSetup : public engine::Component {
 
     // Builds the level at creation, so stacks that restore their coins find the catalogue.
     void Awake() override;
+    // Finishes a level change that a quit or a kill interrupted.
+    void Start() override;
 
     void AssignLevelData();
     void AssignCoins();

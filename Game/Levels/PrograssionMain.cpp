@@ -13,6 +13,7 @@
 #include "Game/Stacks/StackMain.h"
 #include "Shell/Screens/Extensions.h"
 #include "Shell/Screens/UiManager.h"
+#include "Shell/Util/StoredRange.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -44,7 +45,9 @@ engine::Routine LevelWhenPlaying(engine::Ref<LevelSetup> levelSetup) {
 }  // namespace
 
 void PrograssionMain::Awake() {
-    nextGoal = engine::Settings::GetInt(kNextGoal, 0);
+    const int goals = static_cast<int>(AllCoinUis.size());
+    nextGoal = goals > 0 ? StoredRange::Clamp(kNextGoal, 0, 0, goals - 1)
+                         : engine::Settings::GetInt(kNextGoal, 0);
 }
 
 void PrograssionMain::Update() {

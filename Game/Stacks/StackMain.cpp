@@ -214,10 +214,8 @@ void StackMain::ClickedThings() {
             ClickOnStack();
             break;
         case StackStatus::Ads:
-            if (AdsMain* ads = UiManager::Instance ? UiManager::Instance->adsMain.get() : nullptr) {
-                ads->adsStack = this;
-                ads->StartAd(1);
-            }
+            if (AdsMain* ads = UiManager::Instance ? UiManager::Instance->adsMain.get() : nullptr)
+                ads->RvStackClicked(this);
             break;
         case StackStatus::Lock:
         case StackStatus::Merge:

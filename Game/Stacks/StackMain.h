@@ -105,6 +105,8 @@ class StackMain : public engine::Component {
     void SaveCoins();
     void SetSaveCoins();
     void SetStartThings();
+    // The stored coins and lock state have been read back (at once or just after the start).
+    bool IsSetUp() const { return setUp_; }
     std::string UnlockKey() const;
     std::string SlotKey(int slot) const;
 
@@ -125,4 +127,5 @@ class StackMain : public engine::Component {
     void LowVibrate() const;
     void Raise(Coin& coin, float height);
     Coin* SpawnCoin(CoinNo coinNo, engine::Vector3 position, engine::Vector3 euler);
+    bool setUp_ = false;
 };

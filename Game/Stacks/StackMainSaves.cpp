@@ -59,4 +59,5 @@ void StackMain::SetStartThings() {
         SetLocked();
     }
     UpdateUi();
+    setUp_ = true;
 }

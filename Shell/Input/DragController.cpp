@@ -6,6 +6,7 @@
 
 #include "Engine/Core/Component.h"
 #include "Engine/Core/GameObject.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Core/Time.h"
 #include "Engine/UI/EventSystem.h"
 
@@ -18,10 +19,45 @@ void DragController::OnEnable() {
     if (!hooks)
         return;
     hooked_ = true;
-    // The engine reports a press, then drag moves, then a release; a drag begins at the press.
-    hooks->onPointerDown.AddListener([this](const engine::PointerEvent& e) { OnBeginDrag(e); });
-    hooks->onDrag.AddListener([this](const engine::PointerEvent& e) { OnDrag(e); });
-    hooks->onPointerUp.AddListener([this](const engine::PointerEvent& e) { OnEndDrag(e); });
+    hooks->onPointerDown.AddListener([this](const engine::PointerEvent& e) { Pressed(e); });
+    hooks->onDrag.AddListener([this](const engine::PointerEvent& e) { Moved(e); });
+    hooks->onPointerUp.AddListener([this](const engine::PointerEvent& e) { Released(e); });
+}
+
+void DragController::Pressed(const engine::PointerEvent& press) {
+    // The scene sets the field after the element is enabled, so it is checked at the press.
+    if (!eventSys) {
+        if (!warnedNoEventSys_)
+            engine::Log::Error("DragController on \"" + gameObject()->name +
+                               "\" needs eventSys set to the UI event system; it takes no drags");
+        warnedNoEventSys_ = true;
+        return;
+    }
+    pressed_ = true;
+    dragging_ = false;
+    press_ = press;
+}
+
+// A press becomes a drag only once the pointer has left the event system's threshold around
+// where it went down, so a plain tap on the element reports no drag at all.
+void DragController::Moved(const engine::PointerEvent& move) {
+    if (!pressed_)
+        return;
+    if (!dragging_) {
+        const engine::Vector2 d = move.position - press_.position;
+        if (std::hypot(d.x, d.y) <= engine::EventSystem::kDragThreshold)
+            return;
+        dragging_ = true;
+        OnBeginDrag(press_);
+    }
+    OnDrag(move);
+}
+
+void DragController::Released(const engine::PointerEvent& release) {
+    const bool wasDragging = dragging_;
+    pressed_ = dragging_ = false;
+    if (wasDragging)
+        OnEndDrag(release);
 }
 
 void DragController::OnBeginDrag(const engine::PointerEvent& eventData) {

@@ -11,6 +11,7 @@
 #include "Engine/Core/Transform.h"
 #include "Engine/UI/Canvas.h"
 #include "Shell/Screens/UiManager.h"
+#include "Shell/Util/StoredRange.h"
 
 using engine::Animator;
 using engine::Vector3;
@@ -34,13 +35,15 @@ void Extensions::ExtensionCall(engine::Component*, const std::function<void()>& 
 }
 
 void Extensions::ScoreAdder(int valueToAdd, float waitTime, bool, float) {
-    UiManager::SetTotalCoins(UiManager::TotalCoins() + valueToAdd);
+    UiManager::SetTotalCoins(
+        StoredRange::SaturatedAdd(UiManager::TotalCoins(), valueToAdd, "Coins"));
     if (UiManager::Instance)
         UiManager::Instance->SetCoinTextPlayArea(UiManager::TotalCoins(), waitTime);
 }
 
 void Extensions::ScoreRemover(int valueToAdd) {
-    UiManager::SetTotalCoins(UiManager::TotalCoins() - valueToAdd);
+    UiManager::SetTotalCoins(StoredRange::SaturatedAdd(
+        UiManager::TotalCoins(), -static_cast<long long>(valueToAdd), "Coins"));
     if (UiManager::Instance)
         UiManager::Instance->RefreshCoinText();
 }

@@ -1,5 +1,6 @@
 #include "Shell/Screens/UiManager.h"
 
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 #include "Shell/Screens/PersistentCanvas.h"
 #include "Shell/Screens/PlayCanvas.h"
 #include "Shell/Screens/SuccessCanvas.h"
+#include "Shell/Util/StoredRange.h"
 
 using engine::Settings;
 
@@ -34,6 +36,8 @@ GameState CurrentState() {
 
 void UiManager::Awake() {
     Instance = this;
+    // A negative balance can only come from a damaged store; no price check is built for it.
+    StoredRange::Clamp(kCoins, defaultCoins, 0, INT_MAX);
     SetFirstGame();
 }
 
@@ -254,7 +258,7 @@ engine::Routine UiManager::CallGameOverCanvas(float waitTime) {
 }
 
 void UiManager::SetTries() {
-    Settings::SetInt(kTries, Settings::GetInt(kTries, 0) + 1);
+    Settings::SetInt(kTries, StoredRange::SaturatedAdd(Settings::GetInt(kTries, 0), 1, "Tries"));
 }
 
 void UiManager::ResetTries() {

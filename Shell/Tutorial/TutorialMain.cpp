@@ -13,6 +13,7 @@ using engine::Settings;
 namespace {
 
 constexpr const char* kDoneKey = "tutoDone";
+constexpr const char* kLevelKey = "Level";
 
 GameManager* Board() {
     return UiManager::Instance ? UiManager::Instance->gameManager.get() : nullptr;
@@ -72,9 +73,56 @@ void TutorialMain::Update() {
         ShowTuto();
         once = true;
     }
+    if (once && !tutoDone)
+        KeepStepReachable();
     GameManager* board = Board();
     if (noCoinTutoOn && board && UiManager::TotalCoins() >= board->baseDealPrice)
         NoCoinTutoDone();
+}
+
+// The steps are taught on one board and the deal stays blocked until they are done, so a board
+// on which the current step can no longer be done would hold the game for good. The steps up to
+// the current one start again on the taught board instead. A player past the first level has a
+// board of their own and no need of the lesson: the tutorial ends rather than take that board.
+void TutorialMain::KeepStepReachable() {
+    TutoThings* step = Current();
+    GameManager* board = Board();
+    if (!step || !board || board->TutorialStepReachable(step->name))
+        return;
+    if (Settings::GetInt(kLevelKey, 0) > 0) {
+        DebugLog::LogWarning("Tutorial: the step \"" + step->name +
+                             "\" cannot be done on this board past the first level; the "
+                             "tutorial ends");
+        EndUnfinishable();
+        return;
+    }
+    DebugLog::LogWarning("Tutorial: the board no longer allows the step \"" + step->name +
+                         "\"; the taught board is laid again");
+    board->RelayTutoDeal();
+    // A board step done in advance was done on a board that is gone; kept, it would skip its
+    // lesson on the new one and leave the next step without its coins.
+    for (int i = 0; i < maxTuto; ++i) {
+        if (i > tutoReach && !board->IsTaughtBoardStep(allTutorials[i].name))
+            continue;
+        allTutorials[i].done = false;
+        Settings::SetInt(StepKey(i), 0);
+    }
+    StartNextTuto(0);
+    AfterTaskReport();
+    // A scene whose taught stacks cannot hold the taught board (locked, say) would be laid
+    // again every frame; it gets no tutorial instead.
+    if (!tutoDone && Current() && !board->TutorialStepReachable(Current()->name)) {
+        DebugLog::LogWarning(
+            "Tutorial: the taught board does not fit this board; the tutorial "
+            "ends");
+        EndUnfinishable();
+    }
+}
+
+void TutorialMain::EndUnfinishable() {
+    FinishAll();
+    for (const auto& each : allTutorials)
+        ShowStepObjects(each, false);
 }
 
 void TutorialMain::FinishAll() {

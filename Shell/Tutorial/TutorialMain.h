@@ -45,5 +45,7 @@ class TutorialMain : public engine::Component {
   private:
     TutoThings* Current();
     void FinishAll();
+    void KeepStepReachable();
+    void EndUnfinishable();
     void AfterTaskReport();
 };

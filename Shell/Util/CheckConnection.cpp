@@ -1,10 +1,13 @@
 #include "Shell/Util/CheckConnection.h"
 
+#include <memory>
 #include <optional>
 
+#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Http/HttpClient.h"
+#include "Engine/Http/HttpService.h"
 #include "Engine/Platform/Platform.h"
 
 using engine::EndOfFrame;
@@ -18,29 +21,39 @@ void CheckConnection::checkForConnectivity() {
     StartRoutine(checkInternetConnection([this](bool online) { OnChecked(online); }));
 }
 
+std::string CheckConnection::ProbeAddress() const {
+    if (!probeUrl.empty())
+        return probeUrl;
+    return FunctionDefine::Instance ? FunctionDefine::Instance->payCenterUrl : std::string();
+}
+
 engine::Routine CheckConnection::checkInternetConnection(std::function<void(bool)> action) {
     ++checks_;
+    engine::HttpRequest request;
+    request.method = "GET";
+    request.url = ProbeAddress();
     co_await EndOfFrame{};
-    if (probeUrl.empty() || !engine::Platform::Current().internetReachable) {
+    if (request.url.empty()) {
+        // Nothing to ask: a build without any service address has no server to miss.
+        if (!warnedNoAddress_)
+            engine::Log::Warning(
+                "CheckConnection: no probe address and no service address are "
+                "configured; using the platform's reachability flag");
+        warnedNoAddress_ = true;
         action(engine::Platform::Current().internetReachable);
         co_return;
     }
-    if (!client_)
-        client_ = std::make_shared<engine::HttpClient>();
     auto done = std::make_shared<std::optional<bool>>();
-    engine::HttpRequest request;
-    request.method = "GET";
-    request.url = probeUrl;
-    request.timeoutSeconds = probeTimeout > 0 ? probeTimeout : 10;
     // An error status counts as a failed check, as the probe page is expected to answer; a
     // redirect (a captive portal's, say) is not followed and still proves a network.
-    client_->Send(std::move(request), [done](const engine::HttpResponse& response) {
-        *done = response.state == engine::HttpState::Finished && response.statusCode < 400;
-    });
-    while (!done->has_value()) {
+    engine::HttpService::Client().Send(
+        std::move(request),
+        [done](const engine::HttpResponse& response) {
+            *done = response.state == engine::HttpState::Finished && response.statusCode < 400;
+        },
+        engine::HttpService::OwnerOf(this));
+    while (!done->has_value())
         co_await engine::NextFrame{};
-        client_->Deliver();
-    }
     if (!**done)
         engine::Log::Warning("CheckConnection: the probe failed; treating the device as offline");
     action(**done);

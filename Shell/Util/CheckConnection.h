@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "Engine/Core/Component.h"
@@ -10,10 +9,6 @@
 
 // Checks on start that the internet can be reached, shows the offline dialog while it cannot,
 // and retries until it can: at once for the first failures, then every 5 seconds.
-namespace engine {
-class HttpClient;
-}
-
 class CheckConnection : public engine::Component {
     ENGINE_COMPONENT(CheckConnection)
   public:
@@ -21,11 +16,10 @@ class CheckConnection : public engine::Component {
     engine::Ref<engine::GameObject> CheckingConnection;
     engine::Ref<engine::GameObject> NoInternetBg;
     int calls = 0;
-    // The page fetched as the probe (a deployment setting); empty asks the platform's
-    // reachability flag only.
+    // The page fetched as the probe (a deployment setting). Empty probes the services' base
+    // address of the payment configuration, so a default installation checks the very server
+    // it will talk to.
     std::string probeUrl;
-    // Seconds a probe may take before it counts as offline.
-    float probeTimeout = 10;
 
     void Start() override;
     void checkForConnectivity();
@@ -35,10 +29,11 @@ class CheckConnection : public engine::Component {
     engine::Routine ConnectionStatus();
     // Checks made so far (each one a probe).
     int checksMade() const { return checks_; }
+    // The address the next check fetches; empty when none is configured anywhere.
+    std::string ProbeAddress() const;
 
   private:
     void OnChecked(bool online);
     int checks_ = 0;
-    // Made on the first probe; dropping it with the component aborts what is in flight.
-    std::shared_ptr<engine::HttpClient> client_;
+    bool warnedNoAddress_ = false;
 };

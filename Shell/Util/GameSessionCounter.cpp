@@ -1,9 +1,11 @@
 #include "Shell/Util/GameSessionCounter.h"
 
+#include <climits>
 #include <string>
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Settings/Settings.h"
+#include "Shell/Util/StoredRange.h"
 
 void GameSessionCounter::Awake() {
     if (instance && instance != this) {
@@ -12,7 +14,8 @@ void GameSessionCounter::Awake() {
     }
     instance = this;
     const std::string key(gameCountString);
-    gameCounterMain = engine::Settings::GetInt(key, 0) + 1;
+    gameCounterMain =
+        StoredRange::SaturatedAdd(StoredRange::Clamp(key, 0, 0, INT_MAX), 1, "gameCounter");
     engine::Settings::SetInt(key, gameCounterMain);
     gameObject()->engine().DontDestroyOnLoad(gameObject());
 }

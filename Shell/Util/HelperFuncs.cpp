@@ -1,6 +1,7 @@
 #include "Shell/Util/HelperFuncs.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -31,10 +32,42 @@ std::string Pad2(long long v) {
     return s;
 }
 
+// Adds one unit in the last place of a sign-and-digits text, carrying over the point.
+void RoundUpMagnitude(std::string& t) {
+    for (size_t i = t.size(); i-- > 0;) {
+        if (t[i] == '.')
+            continue;
+        if (t[i] == '-')
+            break;
+        if (t[i] != '9') {
+            ++t[i];
+            return;
+        }
+        t[i] = '0';
+    }
+    t.insert(t[0] == '-' ? 1 : 0, 1, '1');
+}
+
+// Fixed-point text that rounds a midpoint away from zero, as the en-US money format does
+// (1.125 -> "1.13", 0.25 -> "0.3"). printf would round an exact binary half to even, so the
+// choice is made on the double's exact decimal expansion: every finite double has at most 1074
+// fractional digits, and the digit after the last one kept decides.
 std::string Fixed(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
+    constexpr int kExactDigits = 1074;
+    std::array<char, 1500> buf{};
+    const auto [end, ec] = std::isfinite(v) ? std::to_chars(buf.data(), buf.data() + buf.size(), v,
+                                                            std::chars_format::fixed, kExactDigits)
+                                            : std::to_chars(buf.data(), buf.data() + buf.size(), v);
+    std::string t(buf.data(), ec == std::errc() ? end : buf.data());
+    const size_t dot = t.find('.');
+    if (dot == std::string::npos)
+        return t;
+    const size_t cut = dot + 1 + static_cast<size_t>(decimals);
+    const bool up = t[cut] >= '5';
+    t.resize(decimals > 0 ? cut : dot);
+    if (up)
+        RoundUpMagnitude(t);
+    return t;
 }
 
 // The shortest text that reads back as the same value ("5", "5.5").

@@ -3,6 +3,7 @@
 #include "Engine/Core/Time.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/Settings/Settings.h"
+#include "Shell/Util/StoredRange.h"
 
 namespace {
 constexpr const char* kKey = "rateCounter";
@@ -10,7 +11,7 @@ constexpr int kRated = 100;
 }  // namespace
 
 void RateUs::Start() {
-    RateCount = engine::Settings::GetInt(kKey, 0);
+    RateCount = StoredRange::Clamp(kKey, 0, 0, kRated);
 }
 
 void RateUs::Update() {

@@ -50,7 +50,11 @@ TEST(PayCenterScript, SendPrintsTheDeliveredTextAndLeaksNoSecret) {
     EXPECT_EQ(nlohmann::json::parse(lines[1])["settle"], true);
     EXPECT_EQ(nlohmann::json::parse(lines[2])["api"], "pay/merchant");
 
-    const auto hits = peer.Hits();
+    // The reachability check fetches the base address as well; only the API calls count here.
+    std::vector<PayCenterPeer::Hit> hits;
+    for (auto& hit : peer.Hits())
+        if (hit.path.starts_with("/api/"))
+            hits.push_back(hit);
     ASSERT_EQ(hits.size(), 2u);
     const auto query = PayCenterPeer::Decode(hits[0].query, false);
     EXPECT_EQ(PayCenterPeer::Value(query, "order_no"), "PC-9");

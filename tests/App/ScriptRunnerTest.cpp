@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "Engine/Window/Screenshot.h"
 #include "ProcessRun.h"
 
 namespace {
@@ -55,6 +57,8 @@ TEST(ScriptRunner, BadLinesStopWithTheirNumberAndStatusTwoKeepingEarlierWrites) 
         {"click Nowhere/At/All", "no object at path 'Nowhere/At/All'"},
         {"tap 10", "tap X Y"},
         {"type Nowhere hello", "no object at path"},
+        {"frames 216001", "at most 216000 frames"},
+        {"wait 3600.5", "at most 3600 seconds"},
     };
     for (const auto& c : cases) {
         TempDir data;
@@ -68,6 +72,52 @@ TEST(ScriptRunner, BadLinesStopWithTheirNumberAndStatusTwoKeepingEarlierWrites) 
         EXPECT_EQ(dump["Kept"], 7) << c.line;
         EXPECT_FALSE(dump.contains("Never")) << c.line;
     }
+}
+
+TEST(ScriptRunner, ALineTooLongForAScriptStopsTheRunNamingIt) {
+    TempDir data;
+    const std::string endless(70000, '\0');
+    auto run = RunGame(Headless(data), "set Kept int 7\n" + endless + "\nset Never int 1\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("script line 2: longer than 65536 characters"), std::string::npos)
+        << run.err;
+    auto after = LastJson(RunGame(Headless(data), "dump settings\n"));
+    EXPECT_EQ(after["Kept"], 7);
+    EXPECT_FALSE(after.contains("Never"));
+}
+
+TEST(ScriptRunner, OnlyARegularFileOrStandardInputIsAScript) {
+    TempDir data;
+    const auto pipe = data.path() / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto script = data.path() / "play.script";
+    std::ofstream(script) << "set Lives int 3\ndump settings\n";
+    const std::pair<std::filesystem::path, const char*> refused[] = {
+        {data.path(), "is a folder"},
+        {pipe, "is not a regular file"},
+        {data.path() / "missing.script", "there is no script"},
+    };
+    const auto folder = (data.path() / "d").string();
+    for (const auto& [path, expected] : refused) {
+        auto run = RunGame({"--headless", "--data-dir", folder, "--script", path.string()}, "");
+        EXPECT_EQ(run.status, 2) << path;
+        EXPECT_NE(run.err.find(expected), std::string::npos) << path << ": " << run.err;
+        EXPECT_NE(run.err.find(path.string()), std::string::npos) << run.err;
+    }
+    auto run = RunGame({"--headless", "--data-dir", folder, "--script", script.string()}, "");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(LastJson(run)["Lives"], 3);
+}
+
+TEST(ScriptRunner, StoredBytesThatAreNoUtf8DumpAsReplacementCharacters) {
+    TempDir data;
+    auto run = RunGame(Headless(data),
+                       "set bad\xff\xfekey text caf\xe9 \xc3\n"
+                       "set good text caf\xc3\xa9\ndump settings\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto dump = LastJson(run);
+    EXPECT_EQ(dump["bad\xef\xbf\xbd\xef\xbf\xbdkey"], "caf\xef\xbf\xbd \xef\xbf\xbd") << run.out;
+    EXPECT_EQ(dump["good"], "caf\xc3\xa9") << "valid text is left alone";
 }
 
 TEST(ScriptRunner, SeededRunsRepeatByteForByte) {
@@ -103,19 +153,45 @@ TEST(ScriptRunner, BadArgumentsAreRefusedWithUsage) {
 
 namespace {
 
-TEST(WindowFront, WithoutADisplayItSaysSoAndPlaysTheDemo) {
+TEST(WindowFront, WithoutADisplayItSaysSoAndPlaysTheDemoAsPicturesOfTheBoard) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     TempDir data;
+    std::ofstream(data.path() / "settings.db") << "a player's progress";
     auto run = RunGame({"--data-dir", data.path().string()}, "");
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(data.path() / "settings.db"))
+        << "the demo starts afresh in a folder of its own, never in the player's";
     auto lines = run.OutLines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_NE(lines[0].find("No display"), std::string::npos) << lines[0];
-    auto last = nlohmann::json::parse(lines.back());
-    EXPECT_EQ(last["state"], "Play");
-    EXPECT_EQ(last["tutorial"]["done"], true) << "the demo walks a new player's first moves";
-    EXPECT_EQ(last["stacks"][2]["coins"][0], "Coin2") << "its ten Coin1 merged";
+    EXPECT_EQ(run.out.find('{'), std::string::npos) << "no JSON for a person to read";
+    // Each step says what is pressed and draws the board: the balance, the goals, the stacks'
+    // states below columns of coin numbers, the buttons.
+    std::vector<std::string> steps, stateRows;
+    for (const auto& line : lines) {
+        if (line.starts_with("Step "))
+            steps.push_back(line);
+        if (line.find("open  open") != std::string::npos)
+            stateRows.push_back(line);
+    }
+    ASSERT_EQ(steps.size(), 4u) << run.out;
+    EXPECT_NE(steps[2].find("MERGE"), std::string::npos) << steps[2];
+    ASSERT_EQ(stateRows.size(), 4u) << run.out;
+    EXPECT_NE(stateRows[1].find("MERGE"), std::string::npos) << "ten 1s on #2 wait to merge";
+    EXPECT_NE(run.out.find("coins 170"), std::string::npos);
+    EXPECT_NE(run.out.find("goals: [ ] 7"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[DEAL 10]"), std::string::npos) << run.out;
+    // The last step's board: the two 2s merged on #2 under the dealt coins.
+    const std::string last = run.out.substr(run.out.rfind("Step 4"));
+    EXPECT_NE(last.find("\n       2     2     2\n"), std::string::npos) << last;
+    const std::string named = "The last frame is drawn in ";
+    ASSERT_NE(lines.back().find(named), std::string::npos) << lines.back();
+    const std::filesystem::path picture = lines.back().substr(named.size());
+    EXPECT_TRUE(picture.is_absolute()) << picture;
+    auto frame = engine::LoadPicture(picture);
+    ASSERT_TRUE(frame.has_value()) << picture;
+    EXPECT_EQ(frame->width, 540);
 }
 
 }  // namespace

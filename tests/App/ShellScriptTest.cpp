@@ -51,18 +51,24 @@ TEST(ShellScript, TappingTheAdStackRentsItWithACountdown) {
     EXPECT_EQ(renting["rent"]["text"], "57");
 }
 
-// A player who selects on the taught stack instead of moving onto it finishes the move step
-// without a merge to press; the board must still take taps so the ten coins can be gathered.
-TEST(ShellScript, BoardStaysTappableWhileAButtonStepWaits) {
+// A player who selects on the taught stack instead of moving onto it would finish the move step
+// without a merge to press: the tutorial lays the taught board again and starts over. At the
+// merge step the board still takes taps.
+TEST(ShellScript, AMoveStepEndedWithoutAMergeStartsOverOnTheTaughtBoard) {
     TempDir data;
     auto run = RunGame(Headless(data),
-                       "wait 2\ntap stack 0\ntap stack 0\ntap stack 2\nwait 1.5\n"
-                       "tap stack 2\ntap stack 0\ntap stack 2\nwait 2\ndump\n");
+                       "wait 2\ntap stack 0\ntap stack 0\ntap stack 2\nwait 0.5\ndump\n"
+                       "tap stack 0\ntap stack 2\nwait 1.5\ntap stack 1\nwait 0.5\ndump\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    auto dump = Dump(run, 0);
-    EXPECT_EQ(dump["tutorial"]["step"], 2) << "the merge step";
-    EXPECT_EQ(dump["stacks"][2]["status"], "Merge");
-    EXPECT_EQ(dump["buttons"]["merge"]["interactable"], true);
+    auto again = Dump(run, 0), merging = Dump(run, 1);
+    EXPECT_EQ(again["tutorial"]["step"], 0);
+    EXPECT_EQ(again["stacks"][0]["coins"].size(), 8u);
+    EXPECT_EQ(again["stacks"][2]["coins"].size(), 7u);
+    EXPECT_EQ(again["selected"]["stack"], -1);
+    EXPECT_EQ(merging["tutorial"]["step"], 2) << "the merge step";
+    EXPECT_EQ(merging["stacks"][2]["status"], "Merge");
+    EXPECT_EQ(merging["buttons"]["merge"]["interactable"], true);
+    EXPECT_EQ(merging["selected"]["stack"], 1) << "the board takes taps while the step waits";
 }
 
 // A rented stack left empty has no coins to hand on when its time is up: it is the empty open

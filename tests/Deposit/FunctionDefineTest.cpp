@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Deposit/Config/FunctionDefine.h"
@@ -18,6 +20,22 @@
 using engine::Settings;
 
 namespace {
+
+// The shared signatures as the network and payment code name them; a missing or changed one
+// stops the build here. The envelope is only named, so its signatures are compared as types.
+template <class Signature, class Function>
+constexpr bool kDeclares = std::is_same_v<Signature, std::function<Function>>;
+static_assert(kDeclares<CallbackDef::OnCallBackParams0, void()>);
+static_assert(kDeclares<CallbackDef::OnCallBackParams1, void(int)>);
+static_assert(kDeclares<CallbackDef::OnCallBackParams1_F, void(float)>);
+static_assert(kDeclares<CallbackDef::OnCallBackParams2, void(engine::GameObject*)>);
+static_assert(kDeclares<CallbackDef::OnCallBack1String, void(const std::string&)>);
+static_assert(kDeclares<CallbackDef::OnCallBackResp, Response(const std::string&)>);
+static_assert(
+    kDeclares<CallbackDef::OnCallBackResp2, Response(const std::string&, const std::string&)>);
+static_assert(kDeclares<CallbackDef::OnCallBackParamResp, void(const Response&)>);
+static_assert(
+    std::is_same_v<CallbackDef::OnCallBackParams1_Commodity, CallbackHandler<const Commodity&>>);
 
 // A launch of the configuration object alone on its own settings folder.
 class FunctionDefineTest : public ::testing::Test {

@@ -60,10 +60,17 @@ TEST(Platform, RecordsWhatItIsAskedAndTellsComponentsOfFocusChanges) {
     Platform::Current().OpenURL("mailto:someone@example.com");
     EXPECT_EQ(Platform::Current().openedUrls,
               (std::vector<std::string>{"mailto:someone@example.com"}));
+    std::vector<std::string> hooked;
+    engine.AddFocusHook([&](bool focused) {
+        // The engine's own services act after the game has had its say (and saved its state).
+        hooked.push_back(std::string(focused ? "focus" : "blur") + " after " +
+                         std::to_string(listener->heard.size()));
+    });
     Platform::Current().SetFocus(false);
     Platform::Current().SetFocus(false);
     Platform::Current().SetFocus(true);
     EXPECT_EQ(listener->heard, (std::vector<std::string>{"blur", "pause", "focus", "resume"}));
+    EXPECT_EQ(hooked, (std::vector<std::string>{"blur after 2", "focus after 4"}));
     EXPECT_TRUE(hidden->heard.empty());
 
     auto& bridge = AndroidBridge::Current();
@@ -74,6 +81,21 @@ TEST(Platform, RecordsWhatItIsAskedAndTellsComponentsOfFocusChanges) {
               (std::vector<std::string>{"vibrate 15", "cancel",
                                         "requestPermission android.permission.READ_PHONE_STATE"}));
     EXPECT_TRUE(bridge.TakeCalls().empty());
+}
+
+TEST(Platform, BridgeKeepsTheLatestCallsOfALongRun) {
+    Engine engine;
+    auto& bridge = AndroidBridge::Current();
+    const size_t made = AndroidBridge::kKeptCalls + 250;
+    for (size_t i = 0; i < made; ++i)
+        bridge.Vibrate(static_cast<long>(i));
+    ASSERT_EQ(bridge.calls().size(), AndroidBridge::kKeptCalls);
+    EXPECT_EQ(bridge.droppedCalls(), 250u);
+    EXPECT_EQ(bridge.calls().front(), "vibrate 250") << "the oldest calls make room";
+    const auto taken = bridge.TakeCalls();
+    EXPECT_EQ(taken.back(), "vibrate " + std::to_string(made - 1));
+    bridge.Cancel();
+    EXPECT_EQ(bridge.TakeCalls(), (std::vector<std::string>{"cancel"}));
 }
 
 }  // namespace

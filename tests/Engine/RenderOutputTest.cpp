@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "Engine/Core/Camera.h"
@@ -116,6 +118,55 @@ TEST_F(RenderOutputTest, TrianglesAndRowsFillTheSameShapes) {
     EXPECT_EQ(RenderToPicture(engine)->rgba, rows->rgba);
 }
 
+// A window redraws only when the fingerprint moves: every change that shows must move it, and a
+// scene left alone must keep it.
+TEST_F(RenderOutputTest, FingerprintMovesExactlyWhenThePictureChanges) {
+    OffscreenRenderer renderer;
+    GameObject* coin = engine.Find("Coin");
+    GameObject* panel = engine.Find("Canvas/Panel");
+    ASSERT_TRUE(coin && panel);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"a body's colour", [&] { coin->GetComponent<MeshRenderer>()->material.color.g = 0.3f; }},
+        {"a body moved",
+         [&] {
+             coin->transform().SetPosition({0.4f, 0, 0});
+         }},
+        {"the camera turned",
+         [&] {
+             Camera::main()->transform()->SetEulerAngles({40, 0, 0});
+         }},
+        {"a label's text", [&] { label->text = "Pause"; }},
+        {"a label fading", [&] { label->color.a = 0.5f; }},
+        {"a panel resized",
+         [&] {
+             panel->transform().SetSize({700, 200});
+         }},
+        {"a panel hidden", [&] { panel->SetActive(false); }},
+        {"the screen size", [&] { engine.input().screenWidth = 480; }},
+    };
+    uint64_t fingerprint = renderer.Fingerprint(engine);
+    engine.RunFrames(3);
+    ASSERT_EQ(renderer.Fingerprint(engine), fingerprint) << "nothing changed";
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        ASSERT_TRUE(renderer.Draw(engine));
+        const auto before = renderer.Read();
+        change.make();
+        engine.Frame();
+        const uint64_t changed = renderer.Fingerprint(engine);
+        EXPECT_NE(changed, fingerprint);
+        EXPECT_EQ(renderer.Fingerprint(engine), changed) << "the same scene again";
+        // The change is one the picture shows.
+        ASSERT_TRUE(renderer.Draw(engine));
+        EXPECT_NE(renderer.Read()->rgba, before->rgba);
+        fingerprint = changed;
+    }
+}
+
 TEST_F(RenderOutputTest, PngHoldsTheSamePictureAsTheOneInMemory) {
     const fs::path file = folder / "shot.png";
     ASSERT_TRUE(RenderToPng(engine, file));
@@ -135,6 +186,21 @@ TEST_F(RenderOutputTest, NewPictureReplacesAnOldFileWhole) {
     std::ofstream(file) << "an older file, much shorter than a picture";
     ASSERT_TRUE(RenderToPng(engine, file));
     EXPECT_TRUE(LoadPicture(file).has_value());
+}
+
+TEST_F(RenderOutputTest, OnlyARegularFileIsReplaced) {
+    std::ofstream(folder / "kept.txt") << "kept";
+    fs::create_symlink(folder / "kept.txt", folder / "link.png");
+    ASSERT_EQ(mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+    for (const char* name : {"link.png", "pipe.png"}) {
+        Log::Capture capture;
+        EXPECT_FALSE(RenderToPng(engine, folder / name)) << name;
+        EXPECT_TRUE(capture.Contains(LogLevel::Warning, "not a regular file")) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(folder / "link.png"));
+    EXPECT_TRUE(fs::is_fifo(folder / "pipe.png"));
+    EXPECT_EQ(fs::file_size(folder / "kept.txt"), 4u);
+    EXPECT_FALSE(fs::exists(folder / "link.png.partial"));
 }
 
 TEST_F(RenderOutputTest, UnwritablePlaceFailsWithAWarningAndLeavesNothing) {

@@ -134,6 +134,30 @@ TEST_F(RenderUiTest, SpriteNamesAndRoundingShapeTheImage) {
     EXPECT_TRUE(Near(At(picture, r.x + 2, r.y + r.height / 2), ToPixel(kRed)));
 }
 
+TEST_F(RenderUiTest, TickSpritesDrawACheckMarkNotATile) {
+    Image* tick = Panel("Done", nullptr, {0, 0}, {300, 300}, kPale);
+    tick->sprite = "goal_tick";
+    const Picture picture = Render();
+    const Rect r = RectOf(*tick);
+    // Screen fractions from the bottom left: the low point where the strokes meet and the tips
+    // are inked, the corners and the middle of the top edge are not.
+    auto inked = [&](float fx, float fy) {
+        return Near(At(picture, r.x + r.width * fx, r.y + r.height * fy), ToPixel(kPale));
+    };
+    EXPECT_TRUE(inked(0.40f, 0.22f));
+    EXPECT_TRUE(inked(0.2f, 0.45f));
+    EXPECT_TRUE(inked(0.84f, 0.76f));
+    for (Vector2 empty : {Vector2{0.05f, 0.05f}, Vector2{0.05f, 0.95f}, Vector2{0.95f, 0.05f},
+                          Vector2{0.5f, 0.95f}, Vector2{0.25f, 0.8f}})
+        EXPECT_FALSE(inked(empty.x, empty.y)) << empty.x << ", " << empty.y;
+    int ink = 0;
+    for (float y = r.y; y < r.y + r.height; ++y)
+        for (float x = r.x; x < r.x + r.width; ++x)
+            ink += Near(At(picture, x, y), ToPixel(kPale));
+    EXPECT_GT(ink, r.width * r.height * 0.1f);
+    EXPECT_LT(ink, r.width * r.height * 0.4f);
+}
+
 struct FillCase {
     const char* what;
     FillMethod method;
@@ -340,6 +364,37 @@ TEST_F(RenderUiTest, ParticleBurstShowsOnlyWhilePlaying) {
     const Picture done = Render();
     EXPECT_EQ(litAround(done, worldCentre), 0);
     EXPECT_EQ(litAround(done, uiCentre), 0);
+}
+
+TEST_F(RenderUiTest, BurstsStayUnderTheCanvasesAboveTheirOwnLayer) {
+    // A full-screen panel on a higher canvas, as a settings screen is; bursts in the world and
+    // in the lower canvas go off under it, a burst in the panel's own canvas over it.
+    Canvas* panels = MakeCanvas("Panels", 5);
+    Panel("Screen", panels->transform(), {0, 0}, {1080, 1920}, kBlue);
+    auto burst = [&](GameObject* object) {
+        auto* effect = object->AddComponent<ParticleEffect>();
+        effect->color = {1, 1, 0.3f, 1};
+        effect->particles = 24;
+        effect->Play();
+        return effect;
+    };
+    ParticleEffect* world = burst(engine.CreateObject("WorldBurst"));
+    ParticleEffect* under = burst(Ui("UiBurst", nullptr, {0, -600}, {200, 200}));
+    ParticleEffect* over = burst(Ui("PanelBurst", panels->transform(), {0, 600}, {200, 200}));
+    engine.RunFrames(20);
+
+    auto litAround = [&](const Picture& picture, Vector2 centre) {
+        int lit = 0;
+        for (int dy = -120; dy <= 120; ++dy)
+            for (int dx = -120; dx <= 120; ++dx)
+                lit += !Near(At(picture, centre.x + dx, centre.y + dy), ToPixel(kBlue), 30);
+        return lit;
+    };
+    const Vector3 worldAt = Camera::main()->WorldToScreenPoint(world->transform()->position());
+    const Picture picture = Render();
+    EXPECT_EQ(litAround(picture, {worldAt.x, worldAt.y}), 0) << "the world's burst";
+    EXPECT_EQ(litAround(picture, RectOf(*under).Center()), 0) << "the lower canvas's burst";
+    EXPECT_GT(litAround(picture, RectOf(*over).Center()), 50) << "the panel's own burst";
 }
 
 TEST_F(RenderUiTest, CanvasesStillDrawWithoutACamera) {

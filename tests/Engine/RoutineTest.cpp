@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
 
 namespace engine {
@@ -49,6 +52,51 @@ class UpdateMarker : public Component {
     }
 };
 
+enum class LateWait { NextFrame, ConditionTrueLaterInTheFrame, ZeroSeconds };
+
+// Starts one routine from its Update (or from a tap on its collider) in the frame it is armed,
+// and notes the frame in which the routine's first wait is over.
+class LateStarter : public Component {
+    ENGINE_COMPONENT(LateStarter)
+  public:
+    LateWait wait = LateWait::NextFrame;
+    bool armed = false;
+    bool fromTap = false;
+    bool ready = false;
+    std::vector<uint64_t> startedOn, resumedOn;
+    void Update() override {
+        if (armed && !fromTap)
+            Begin();
+    }
+    void OnTap() override {
+        if (armed && fromTap)
+            Begin();
+    }
+
+  private:
+    void Begin() {
+        armed = false;
+        ready = false;
+        startedOn.push_back(Time::Frame());
+        StartRoutine(Note());
+        ready = true;  // the condition holds from now on, still inside this frame
+    }
+    Routine Note() {
+        switch (wait) {
+            case LateWait::NextFrame:
+                co_await NextFrame{};
+                break;
+            case LateWait::ConditionTrueLaterInTheFrame:
+                co_await WaitUntil{[this] { return ready; }};
+                break;
+            case LateWait::ZeroSeconds:
+                co_await WaitForSeconds{0};
+                break;
+        }
+        resumedOn.push_back(Time::Frame());
+    }
+};
+
 class RoutineTest : public ::testing::Test {
   protected:
     Engine engine;
@@ -85,6 +133,71 @@ TEST_F(RoutineTest, EndOfFrameResumesAfterTheUpdatesOfTheSameFrame) {
     host->StartRoutine(host->WaitEnd(&order));
     engine.Frame();
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST_F(RoutineTest, UpdatesRunBeforeRoutinesWaitingForTheFrameResume) {
+    std::vector<int> order;
+    engine.CreateObject("Marker")->AddComponent<UpdateMarker>();
+    engine.Frame();
+    engine.Find("Marker")->GetComponent<UpdateMarker>()->order = &order;
+    host->StartRoutine(host->WaitEnd(&order));
+    host->StartRoutine([](std::vector<int>* o) -> Routine {
+        co_await NextFrame{};
+        o->push_back(3);
+    }(&order));
+    engine.Frame();
+    EXPECT_EQ(order, (std::vector<int>{1, 3, 2})) << "Update, then the frame's routines, then "
+                                                     "the end of the frame";
+}
+
+TEST_F(RoutineTest, WaitsBegunInsideAFrameEndNoEarlierThanTheNextFrame) {
+    auto* cameraObject = engine.CreateObject("Camera");
+    cameraObject->transform().SetPosition({0, 0, -10});
+    cameraObject->AddComponent<Camera>();
+    auto* object = engine.CreateObject("Starter");
+    object->AddComponent<BoxCollider>();
+    auto* starter = object->AddComponent<LateStarter>();
+    engine.Frame();
+    const Vector3 centre = Camera::main()->WorldToScreenPoint({0, 0, 0});
+    const std::pair<const char*, LateWait> cases[] = {
+        {"next frame", LateWait::NextFrame},
+        {"a condition that comes true later in the frame", LateWait::ConditionTrueLaterInTheFrame},
+        {"zero seconds", LateWait::ZeroSeconds},
+    };
+    for (const bool fromTap : {false, true}) {
+        for (const auto& [name, wait] : cases) {
+            SCOPED_TRACE(std::string(name) + (fromTap ? ", begun in a tap" : ", begun in Update"));
+            starter->startedOn.clear();
+            starter->resumedOn.clear();
+            starter->wait = wait;
+            starter->fromTap = fromTap;
+            starter->armed = true;
+            if (fromTap) {
+                engine.input().Push({PointerPhase::Began, {centre.x, centre.y}, 0, true});
+                engine.input().Push({PointerPhase::Ended, {centre.x, centre.y}, 0, true});
+            }
+            engine.RunFrames(2);
+            ASSERT_EQ(starter->startedOn.size(), 1u);
+            EXPECT_EQ(starter->resumedOn, (std::vector<uint64_t>{starter->startedOn[0] + 1}));
+        }
+    }
+}
+
+TEST_F(RoutineTest, FixedStepOnTheFramesOwnTimeArrivesInThatFrame) {
+    // At 60 frames a second every sixth frame ends exactly on a fixed step (0.1 s = 5 steps),
+    // though the summed frame times fall a hair short of it.
+    std::vector<uint64_t> stepFrames;
+    host->StartRoutine([](std::vector<uint64_t>* frames) -> Routine {
+        for (;;) {
+            co_await NextFixedStep{};
+            frames->push_back(Time::Frame());
+        }
+    }(&stepFrames));
+    for (int sixth = 1; sixth <= 10; ++sixth) {
+        engine.RunFrames(6);
+        ASSERT_EQ(stepFrames.size(), static_cast<size_t>(5 * sixth)) << "after frame " << 6 * sixth;
+        EXPECT_EQ(stepFrames.back(), static_cast<uint64_t>(6 * sixth));
+    }
 }
 
 TEST_F(RoutineTest, FixedStepsFollowGameTimeInStepsOfTwentyMilliseconds) {

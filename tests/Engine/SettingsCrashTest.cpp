@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStacks = 8;
+// What a kill may lose at most: the writer's promise, whatever its interval is set to.
+constexpr auto kPromisedLoss = std::chrono::milliseconds(250);
+constexpr auto kSchedulingMargin = std::chrono::milliseconds(150);
 constexpr int kMoveSlots = 4;
 
 // One frame of a game in progress: a counter, every stack rewritten, a clock, and a move marker
@@ -111,17 +114,18 @@ class SettingsCrashTest : public ScratchFolderTest<::testing::TestWithParam<int>
     }
 };
 
-TEST_P(SettingsCrashTest, KilledProcessKeepsAllButTheLastFramesAndNoHalfFrame) {
+TEST_P(SettingsCrashTest, KilledProcessLosesAtMostAQuarterSecondAndNoHalfFrame) {
     const fs::path file = folder_ / "settings.db";
     Clock::time_point kill;
     const std::vector<Report> reports = PlayAndKill(file, GetParam(), kill);
     ASSERT_GE(static_cast<int>(reports.size()), GetParam()) << "the writer process stalled";
     const int lastReported = reports.back().frame;
 
-    // A frame counts as safely behind us when 20 more frames and 20 ms passed before the kill.
+    // The writer commits at most once per interval, so a kill may lose that much play; a frame
+    // handed over longer ago than that (and a margin for a busy machine) must be on disk.
     int mustHave = 0;
     for (const Report& report : reports)
-        if (report.frame <= lastReported - 20 && kill - report.at >= std::chrono::milliseconds(20))
+        if (kill - report.at >= kPromisedLoss + kSchedulingMargin)
             mustHave = report.frame;
 
     Log::Capture capture;
@@ -134,8 +138,9 @@ TEST_P(SettingsCrashTest, KilledProcessKeepsAllButTheLastFramesAndNoHalfFrame) {
     EXPECT_FALSE(capture.Contains(LogLevel::Error, "")) << "the killed file must open cleanly";
 }
 
-// Early, after the first WAL checkpoints, and well into a long session.
-INSTANTIATE_TEST_SUITE_P(KillAfterFrames, SettingsCrashTest, ::testing::Values(40, 400, 1500));
+// Within the first commit interval and some intervals in; each frame takes a millisecond or a
+// little more, so the last kill comes after about two seconds of play.
+INSTANTIATE_TEST_SUITE_P(KillAfterFrames, SettingsCrashTest, ::testing::Values(40, 700, 1800));
 
 }  // namespace
 }  // namespace engine

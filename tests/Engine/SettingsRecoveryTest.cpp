@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,10 @@ struct BadFile {
 TEST_F(SettingsRecoveryTest, UnusableFileIsSetAsideAndTheStoreStartsFresh) {
     const std::vector<BadFile> cases = {
         {"garbage bytes", [](const fs::path& f) { WriteBytes(f, Garbage(10000)); }, false},
+        {"truncated to nothing", [](const fs::path& f) { WriteBytes(f, ""); }, false},
+        {"truncated to one byte", [](const fs::path& f) { WriteBytes(f, "S"); }, false},
+        {"truncated to nothing with a WAL beside it", [](const fs::path& f) { WriteBytes(f, ""); },
+         true},
         {"garbage bytes with a WAL beside it",
          [](const fs::path& f) { WriteBytes(f, Garbage(10000)); }, true},
         {"damaged pages", MakeDamagedStore, false},
@@ -144,28 +149,21 @@ TEST_F(SettingsRecoveryTest, SecondCorruptionInTheSameSecondKeepsBothCopies) {
     EXPECT_TRUE(ReadBytes(aside[0]) != ReadBytes(aside[1]));
 }
 
-TEST_F(SettingsRecoveryTest, EmptyFileIsAFreshDatabaseNotACorruptOne) {
-    WriteBytes(file_, "");
-    Log::Capture capture;
-    {
-        SettingsStore store(file_);
-        store.SetString("name", "kept");
-    }
-    SettingsStore reopened(file_);
-    EXPECT_EQ(reopened.GetString("name"), "kept");
-    EXPECT_TRUE(SetAsideFiles().empty());
-    EXPECT_FALSE(capture.Contains(LogLevel::Error, ""));
-}
-
 TEST_F(SettingsRecoveryTest, UnusableLocationThrowsSettingsErrorNamingThePath) {
     // Paths through a regular file fail for every user, root included.
     const fs::path blocker = folder_ / "not-a-folder";
     WriteBytes(blocker, "x");
     fs::create_directories(folder_ / "settings.db");
+    // Opening a pipe waits for a writer that never comes: refused, the start goes on.
+    ASSERT_EQ(mkfifo((folder_ / "pipe.db").c_str(), 0600), 0);
+    WriteBytes(folder_ / "piped-wal.db", "");
+    ASSERT_EQ(mkfifo((folder_ / "piped-wal.db-wal").c_str(), 0600), 0);
     const std::vector<std::pair<const char*, fs::path>> cases = {
         {"folder below a file", blocker / "profile" / "settings.db"},
         {"folder is a file", blocker / "settings.db"},
         {"database path is a folder", folder_ / "settings.db"},
+        {"database path is a pipe", folder_ / "pipe.db"},
+        {"its WAL is a pipe", folder_ / "piped-wal.db"},
     };
     for (const auto& [name, path] : cases) {
         SCOPED_TRACE(name);
@@ -179,6 +177,7 @@ TEST_F(SettingsRecoveryTest, UnusableLocationThrowsSettingsErrorNamingThePath) {
         EXPECT_TRUE(fs::is_regular_file(blocker));
         EXPECT_EQ(ReadBytes(blocker), "x");
     }
+    EXPECT_TRUE(fs::is_fifo(folder_ / "pipe.db")) << "what was refused is left as it was";
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Core/Notices.h"
 #include "Engine/Settings/SettingsDatabase.h"
 #include "Engine/Settings/SettingsStore.h"
+#include "Engine/Settings/SettingsWriter.h"
 #include "Support/ScratchFolder.h"
 
 namespace engine {
@@ -69,6 +71,20 @@ class RawConnection {
   private:
     sqlite3* db_ = nullptr;
 };
+
+// The texts of the current notices for the player whose topic names the file.
+std::vector<std::string> NoticesAbout(const fs::path& file) {
+    std::vector<std::string> texts;
+    for (const auto& notice : Notices::Current())
+        if (notice.topic.find(file.string()) != std::string::npos)
+            texts.push_back(notice.text);
+    return texts;
+}
+
+std::string StoredValue(RawConnection& raw, const std::string& key) {
+    const auto rows = raw.Rows("SELECT value FROM settings WHERE key = '" + key + "'");
+    return rows.empty() ? "" : rows[0][0];
+}
 
 bool SameValue(const SettingValue& a, const SettingValue& b) {
     const float* x = std::get_if<float>(&a);
@@ -293,6 +309,8 @@ TEST_F(SettingsStoreTest, ChangesThatFailToCommitAreKeptAndRetried) {
         store.EndFrame();
         store.Flush();  // gives up after the busy timeout instead of hanging
         EXPECT_TRUE(capture.Contains(LogLevel::Error, file_.string())) << "failure not logged";
+        ASSERT_EQ(NoticesAbout(file_).size(), 1u) << "the player is told, not only the log";
+        EXPECT_NE(NoticesAbout(file_)[0].find("cannot be saved"), std::string::npos);
         EXPECT_EQ(store.GetInt("coins"), 10) << "memory stays authoritative";
         store.SetInt("coins", 11);
         store.SetInt("gems", 2);
@@ -306,11 +324,54 @@ TEST_F(SettingsStoreTest, ChangesThatFailToCommitAreKeptAndRetried) {
         EXPECT_EQ(errors, 1u) << "a run of failures is logged once";
         store.Flush();  // nothing new handed over: the kept changes are retried anyway
         EXPECT_TRUE(capture.Contains(LogLevel::Normal, "works again"));
+        EXPECT_TRUE(NoticesAbout(file_).empty()) << "the notice goes once saving works";
         EXPECT_EQ(other.Rows("SELECT key, value FROM settings ORDER BY key"),
                   (std::vector<std::vector<std::string>>{{"coins", "11"}, {"gems", "2"}}));
     }
     SettingsStore reopened(file_);
     ExpectEntries(reopened.All(), {{"coins", 11}, {"gems", 2}}, "after reopening");
+}
+
+TEST_F(SettingsStoreTest, ValuesChangedEveryFrameAreCommittedAtMostFourTimesASecond) {
+    using Clock = std::chrono::steady_clock;
+    const auto quarter = std::chrono::milliseconds(250);
+    SettingsStore store(file_);
+    const auto start = Clock::now();
+    int frame = 0;
+    while (Clock::now() - start < 3 * quarter - std::chrono::milliseconds(100)) {
+        store.SetInt("Frame", ++frame);
+        store.SetFloat("Timer", static_cast<float>(frame) / 60);
+        store.EndFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto intervals = (Clock::now() - start) / quarter;
+    const auto commits = store.CommitCount();
+    EXPECT_LE(commits, static_cast<std::uint64_t>(1 + intervals)) << frame << " frames";
+    EXPECT_GE(commits, 2u) << "commits go on while the values keep changing";
+    store.Flush();
+    RawConnection raw(file_);
+    EXPECT_EQ(StoredValue(raw, "Frame"), std::to_string(frame)) << "the last frame wins";
+}
+
+TEST_F(SettingsStoreTest, SaveCommitsAtOnceWhereAFrameWaitsForTheInterval) {
+    using Clock = std::chrono::steady_clock;
+    SettingsStore store(file_);
+    RawConnection raw(file_);
+    store.SetInt("Coins", 1);
+    store.EndFrame();
+    store.Flush();  // a commit just now: the next frame's changes wait for the interval
+    store.SetInt("Coins", 2);
+    store.EndFrame();
+    std::this_thread::sleep_for(SettingsWriter::kCommitInterval / 3);
+    EXPECT_EQ(StoredValue(raw, "Coins"), "1") << "a frame's changes are coalesced";
+    store.Flush();
+    store.SetInt("Coins", 3);
+    const auto saved = Clock::now();
+    store.Save();
+    while (StoredValue(raw, "Coins") != "3" &&
+           Clock::now() - saved < SettingsWriter::kCommitInterval * 4 / 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(StoredValue(raw, "Coins"), "3") << "Save does not wait for the interval";
 }
 
 TEST_F(SettingsStoreTest, WriterCheckpointsSoTheWalStaysSmall) {
@@ -325,7 +386,7 @@ TEST_F(SettingsStoreTest, WriterCheckpointsSoTheWalStaysSmall) {
     const fs::path wal = file_.string() + "-wal";
     ASSERT_TRUE(fs::exists(wal)) << "the store should run in WAL mode";
     // Every commit adds at least one page frame; without checkpoints the log would hold them all.
-    const auto walFrame = 4096u + 24u;
+    const auto walFrame = SettingsDatabase::kPageSize + 24u;
     EXPECT_LT(fs::file_size(wal), 2u * SettingsDatabase::kCheckpointPages * walFrame);
     EXPECT_GT(fs::file_size(wal), 0u);
 }

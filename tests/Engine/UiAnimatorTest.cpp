@@ -116,6 +116,12 @@ TEST(UiParticleEffectTest, PlayOnAwakeStartsWithItsObject) {
     EXPECT_TRUE(copy->IsPlaying());
     engine.RunSeconds(0.15);
     EXPECT_FALSE(copy->IsPlaying());
+
+    // Shown again, it bursts again, as a flourish that is switched on for every reward.
+    copy->gameObject()->SetActive(false);
+    copy->gameObject()->SetActive(true);
+    EXPECT_TRUE(copy->IsPlaying());
+    EXPECT_LT(copy->Progress(), 0.01f);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Platform/Platform.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
@@ -211,10 +215,119 @@ TEST_F(WindowTest, KeyboardTextAndBackspaceReachTheFocusedField) {
     EXPECT_EQ(field->text(), typed.substr(0, typed.size() - 1));
 }
 
+// What the game hears of the application leaving and regaining the foreground.
+class FocusLog : public Component {
+    ENGINE_COMPONENT(FocusLog)
+  public:
+    void OnApplicationFocus(bool focused) override { heard += focused ? "focus " : "blur "; }
+    void OnApplicationPause(bool paused) override { heard += paused ? "pause " : "resume "; }
+    std::string heard;
+};
+
+TEST_F(WindowTest, DrawsOnlyWhenThePictureChangesAndNothingWhileMinimised) {
+    AddGameCamera(engine);
+    MeshRenderer* coin = AddCoinDisc(engine);
+    auto* root = AddCanvas(engine)->gameObject();
+    auto* label = engine.CreateObject("Label", &root->transform())->AddComponent<Text>();
+    label->text = "100";
+    Window window(engine);
+    ASSERT_TRUE(window.IsOpen());
+    auto framesShown = [&](int frames) {
+        const uint64_t before = window.PicturesShown();
+        for (int i = 0; i < frames; ++i) {
+            EXPECT_TRUE(window.PumpEvents());
+            engine.Frame();
+        }
+        return window.PicturesShown() - before;
+    };
+    EXPECT_EQ(framesShown(5), 1u) << "the first picture, then nothing moves";
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        uint64_t shown;
+    };
+    const Step steps[] = {
+        {"a coin changes colour", [&] { coin->material.color.r = 0.2f; }, 1},
+        {"a coin moves",
+         [&] {
+             coin->transform()->SetPosition({0.5f, 0, 0});
+         },
+         1},
+        {"a label changes", [&] { label->text = "110"; }, 1},
+        {"the system lost the picture", [&] { window.SimulateWindowEvent(WindowEvent::Exposed); },
+         1},
+        {"minimised", [&] { window.SimulateWindowEvent(WindowEvent::Minimised); }, 0},
+        {"a change while minimised", [&] { label->text = "120"; }, 0},
+        {"restored", [&] { window.SimulateWindowEvent(WindowEvent::Restored); }, 1},
+        {"hidden", [&] { window.SimulateWindowEvent(WindowEvent::Hidden); }, 0},
+        {"a change while hidden", [&] { coin->material.color.g = 0.1f; }, 0},
+        {"shown again", [&] { window.SimulateWindowEvent(WindowEvent::Shown); }, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(framesShown(4), step.shown);
+    }
+}
+
+TEST_F(WindowTest, FocusMinimiseAndRestoreReachTheGameAsFocusAndPause) {
+    auto* log = engine.CreateObject("Listener")->AddComponent<FocusLog>();
+    Window window(engine);
+    ASSERT_TRUE(window.IsOpen());
+    const std::pair<WindowEvent, const char*> events[] = {
+        {WindowEvent::FocusLost, "blur pause "},
+        {WindowEvent::FocusGained, "focus resume "},
+        {WindowEvent::Minimised, "blur pause "},
+        // Losing the focus too once minimised is one departure, not two.
+        {WindowEvent::FocusLost, ""},
+        {WindowEvent::Restored, "focus resume "},
+        {WindowEvent::FocusGained, ""},
+    };
+    for (const auto& [event, heard] : events) {
+        SCOPED_TRACE(static_cast<int>(event));
+        log->heard.clear();
+        window.SimulateWindowEvent(event);
+        ASSERT_TRUE(window.PumpEvents());
+        EXPECT_EQ(log->heard, heard);
+    }
+    EXPECT_TRUE(Platform::Current().hasFocus());
+
+    // A finger down when the window goes away is lifted, not left pressed.
+    window.SimulateMouse(true, 100, 100);
+    window.SimulateWindowEvent(WindowEvent::Minimised);
+    const std::vector<PointerEvent> pointer = Pumped(window);
+    ASSERT_EQ(pointer.size(), 2u);
+    EXPECT_EQ(pointer[1].phase, PointerPhase::Canceled);
+    EXPECT_FALSE(Platform::Current().hasFocus());
+}
+
+TEST_F(WindowTest, RunSleepsBetweenFramesInsteadOfSpinning) {
+    AddGameCamera(engine);
+    AddCoinDisc(engine);
+    Window window(engine);
+    ASSERT_TRUE(window.IsOpen());
+    // A slow rate, so that even a build that makes every frame ten times dearer spends most of
+    // each period waiting.
+    engine.time().targetFrameRate = 20;
+    int frames = 0;
+    const std::clock_t cpuStart = std::clock();
+    const auto wallStart = std::chrono::steady_clock::now();
+    window.Run([&] {
+        if (++frames == 10)
+            window.Close();
+    });
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    // Nine frame periods of 1/20 s were waited for, and waiting costs nothing.
+    EXPECT_GT(wall, 8.5 / 20);
+    EXPECT_LT(cpu, wall / 2);
+}
+
 TEST_F(WindowTest, ClosingEndsTheLoopAfterTheFramesBeforeIt) {
     Window window(engine);
     ASSERT_TRUE(window.IsOpen());
-    engine.time().targetFrameRate = 0;  // no pacing in a test
     int calls = 0;
     window.Run([&] {
         if (++calls == 3)

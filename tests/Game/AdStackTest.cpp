@@ -90,16 +90,47 @@ TEST_F(AdStackTest, RentedStackIsEmptiedOneCoinPerTenthAfterItsTime) {
     EXPECT_EQ(stack(5).stackStatus, StackStatus::Ads);
 }
 
+TEST_F(AdStackTest, ASecondAdStackTappedDuringARentChangesNothing) {
+    stack(6).SetAsAds();
+    ASSERT_TRUE(host_->TapObject(stack(5).gameObject()).ok());
+    host_->Seconds(10);
+    ASSERT_TRUE(ads().isRentStack);
+    ASSERT_TRUE(host_->TapObject(stack(6).gameObject()).ok());
+    host_->Frames(2);
+    EXPECT_EQ(ads().adsStack.get(), &stack(5));
+    EXPECT_EQ(stack(6).stackStatus, StackStatus::Ads);
+    EXPECT_EQ(stack(5).adsRentTxt->text, "49") << "the first countdown runs on";
+
+    // Past its time, with nowhere to empty to: a tap on the other ad stack still does nothing.
+    FillOpenStacks();
+    stack(5).AddCoin(CoinNo::Coin4, true, 0, stack(5).GetLastCoinPosRot());
+    host_->Seconds(50.2);
+    ASSERT_TRUE(ads().IsEmptying());
+    ASSERT_TRUE(host_->TapObject(stack(6).gameObject()).ok());
+    host_->Frames(2);
+    EXPECT_EQ(stack(6).stackStatus, StackStatus::Ads);
+    EXPECT_EQ(ads().adsStack.get(), &stack(5));
+
+    stack(1).RemoveAllCoins();
+    host_->Seconds(0.5);
+    EXPECT_EQ(stack(1).stackedCoinsTotal(), 1);
+    EXPECT_EQ(stack(5).stackStatus, StackStatus::Ads) << "the first stack is offered again";
+    ASSERT_TRUE(host_->TapObject(stack(6).gameObject()).ok());
+    host_->Frames(2);
+    EXPECT_EQ(stack(6).stackStatus, StackStatus::Open) << "once it is over, renting works again";
+    EXPECT_TRUE(ads().isRentStack);
+}
+
 TEST_F(AdStackTest, DoubleRewardCostsTwoHundredAndRunsSixtySeconds) {
-    UiManager::SetTotalCoins(150);
+    UiManager::SetTotalCoins(199);
     Click("Canvas/Play/DoubleRewardBtn");
     EXPECT_FALSE(ads().isDoubleReward);
-    EXPECT_EQ(UiManager::TotalCoins(), 150);
+    EXPECT_EQ(UiManager::TotalCoins(), 199);
 
-    UiManager::SetTotalCoins(250);
+    UiManager::SetTotalCoins(200);
     Click("Canvas/Play/DoubleRewardBtn");
-    ASSERT_TRUE(ads().isDoubleReward);
-    EXPECT_EQ(UiManager::TotalCoins(), 50);
+    ASSERT_TRUE(ads().isDoubleReward) << "exactly the price is enough";
+    EXPECT_EQ(UiManager::TotalCoins(), 0);
     EXPECT_EQ(board().rewardMul, 2);
     EXPECT_EQ(ads().rewSecText->text, "00:59");
     EXPECT_TRUE(host_->engine().Find("Canvas/Play/DoubleRewardBanner")->activeSelf());
@@ -121,6 +152,10 @@ TEST_F(AdStackTest, CoinGiftsAndThePaidShuffle) {
     EXPECT_EQ(UiManager::TotalCoins(), 70) << "100 paid, 50 granted by the shuffle";
     Click("Canvas/Play/ShuffleAdBtn");
     EXPECT_EQ(UiManager::TotalCoins(), 70) << "too few coins: nothing happens";
+    UiManager::SetTotalCoins(100);
+    Click("Canvas/Play/ShuffleAdBtn");
+    EXPECT_EQ(UiManager::TotalCoins(), 50) << "exactly the price is enough";
+    UiManager::SetTotalCoins(70);
 
     Click("Canvas/Play/CoinGiftBtn");
     EXPECT_EQ(UiManager::TotalCoins(), 170);

@@ -129,6 +129,24 @@ TEST(DealTest, ADealCostsTheBasePriceWhenAffordableAndIsFreeOtherwise) {
     EXPECT_EQ(gm.dealPriceTxt->text, "10");
 }
 
+TEST(DealTest, ADealIsRefusedWhenTheCoinsFellBelowItsPriceSinceItWasFixed) {
+    BoardTestHost host;
+    PrepareOpenStacks(host, 3);
+    host.Store("Coins", 25);
+    host.Launch();
+    GameManager& gm = host.manager();
+    ASSERT_EQ(gm.newDealPrice, 10);
+    // The price was fixed by the last frame; the press arrives before this frame fixes it again.
+    UiManager::SetTotalCoins(5);
+    host.ClickDeal();
+    EXPECT_EQ(host.coins(), 5);
+    EXPECT_EQ(StacksWithCoins(host, 3), 0) << "nothing dealt";
+    EXPECT_EQ(gm.dealPriceTxt->text, "FREE");
+    host.ClickDeal();
+    EXPECT_EQ(host.coins(), 5) << "the next deal is the free one";
+    EXPECT_GT(StacksWithCoins(host, 3), 0);
+}
+
 TEST(DealTest, TheShuffleIsOfferedWhenTheVisitedStacksHadFewerThanSixFreeSlots) {
     struct Case {
         Names board;

@@ -57,6 +57,15 @@ class GoalTest : public GameFixture {
                 found.push_back(root);
         return found;
     }
+    std::vector<std::string> BoardNames() {
+        std::vector<std::string> names;
+        for (auto& stack : gm().allStack) {
+            for (auto& coin : stack->stackedCoins)
+                names.push_back(CoinNoName(coin->coinNo));
+            names.push_back("|");
+        }
+        return names;
+    }
     int BoardCoins() {
         int count = 0;
         for (auto& stack : gm().allStack)
@@ -204,6 +213,54 @@ TEST_F(GoalTest, TheLevelChangeRunsOnItsSchedule) {
             }
 }
 
+TEST_F(GoalTest, ARestartAnywhereInTheLevelChangeGoesOnWithTheNewLevelsBoard) {
+    // Seconds after the last goal at which the game quits: before the new catalogue, during
+    // the slide, after the stacks were reset, just before and after the new deal.
+    for (double quitAfter : {0.0, 1.0, 2.1, 3.5, 5.1, 5.45, 6.0}) {
+        SCOPED_TRACE(quitAfter);
+        Launch([] {
+            Settings::SetInt("FirstGame", 1);
+            Settings::SetInt("tutoDone", 1);
+        });
+        host_->Seconds(0.5);
+        gm().BtnDealNew();
+        gm().BtnDealNew();
+        host_->Seconds(1);
+        ASSERT_GT(BoardCoins(), 0);
+        goals().nextGoal = 4;
+        Discover(15);
+        host_->Seconds(quitAfter);
+        const bool dealt = quitAfter > 5.6;
+        const std::vector<std::string> boardBefore = BoardNames();
+        const int coinsBefore = UiManager::TotalCoins();
+        Relaunch();
+        host_->Seconds(1.5);
+
+        EXPECT_EQ(Settings::GetInt("Level", 0), 1);
+        EXPECT_EQ(gm().allCoins[0]->coinNo, CoinNo::Coin9);
+        EXPECT_EQ(goals().AllCoinUis[0].coinName, "Coin16");
+        EXPECT_EQ(goals().nextGoal, 0);
+        EXPECT_FALSE(Settings::HasKey(std::string(LevelSetup::newBoardKey)));
+        // The new level's layout: the first six open, the seventh open or offered for coins
+        // (the level's ad position), the rest not open.
+        for (int i = 0; i <= 5; ++i)
+            EXPECT_EQ(gm().allStack[i]->stackStatus, StackStatus::Open) << i;
+        EXPECT_NE(gm().allStack[6]->stackStatus, StackStatus::Lock);
+        EXPECT_NE(gm().allStack[7]->stackStatus, StackStatus::Open);
+        ASSERT_GT(BoardCoins(), 0) << "the new board is dealt";
+        for (auto& stack : gm().allStack)
+            for (auto& coin : stack->stackedCoins)
+                if (coin->coinNo != CoinNo::GrayCoin) {
+                    EXPECT_GE(CoinPrintedNumber(coin->coinNo), 9) << "an old level's coin";
+                }
+        // The new board's two deals are free, and a board already dealt is kept as it was.
+        EXPECT_EQ(UiManager::TotalCoins(), coinsBefore);
+        if (dealt) {
+            EXPECT_EQ(BoardNames(), boardBefore);
+        }
+    }
+}
+
 TEST_F(GoalTest, ALevelChangeOutsidePlayIsIgnored) {
     UiManager::Instance->SetStateOfGame(GameState::Closed);
     const int coins = BoardCoins();
@@ -249,6 +306,7 @@ TEST_F(GoalTest, ACorruptGoalIndexIsHarmless) {
         });
         host_->Seconds(0.5);
         EXPECT_TRUE(UiManager::IsPlaying()) << stored;
+        EXPECT_EQ(Settings::GetInt("NextGoal", -1), stored < 0 ? 0 : 4) << "clamped and kept";
         Discover(9);
         EXPECT_EQ(goals().nextGoal, 2) << stored;
     }

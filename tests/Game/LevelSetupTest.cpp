@@ -136,15 +136,37 @@ TEST_F(LevelSetupTest, CorruptStoredLevelsStillBuildACatalogue) {
     }
 }
 
-TEST_F(LevelSetupTest, NegativeLevelKeepsItsPositiveNumbers) {
-    LaunchWith([] { engine::Settings::SetInt("Level", -1); });
-    // -9 .. 6: only 1 .. 6 have bodies, then the mystery coin, then repeats.
-    const std::vector<std::string> names = CatalogueNames();
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 7),
-              (std::vector<std::string>{"Coin1", "Coin2", "Coin3", "Coin4", "Coin5", "Coin6",
-                                        "GrayCoin"}));
-    EXPECT_EQ(names[7], "Coin6");
-    EXPECT_EQ(names[8], "GrayCoin");
+TEST_F(LevelSetupTest, StoredLevelsPastTheCatalogueDealFromTheNearestPlayableLevel) {
+    struct Case {
+        int stored;
+        int level;
+    };
+    const Case cases[] = {{-1, 0}, {INT_MIN, 0}, {111, 110}, {500, 110}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        LaunchWith([&] {
+            engine::Settings::SetInt("Level", c.stored);
+            engine::Settings::SetInt("FirstGame", 1);
+            engine::Settings::SetInt("tutoDone", 1);
+        });
+        EXPECT_EQ(levels().curLevel, c.level);
+        EXPECT_EQ(CatalogueNames().front(),
+                  "Coin" + std::to_string(c.level * 9 + (c.level ? 0 : 1)));
+        host_->Seconds(0.5);
+        const int coins = UiManager::TotalCoins();
+        gm().BtnDealNew();
+        host_->Seconds(1);
+        int numbered = 0;
+        for (auto& stack : gm().allStack)
+            for (auto& coin : stack->stackedCoins)
+                if (coin->coinNo != CoinNo::GrayCoin) {
+                    ++numbered;
+                    EXPECT_GE(CoinPrintedNumber(coin->coinNo), c.level * 9);
+                }
+        EXPECT_GT(numbered, 0) << "a board of numbers, not of mystery coins";
+        EXPECT_EQ(engine::Settings::GetInt("Level", -1), c.level) << "no level jump";
+        EXPECT_LE(UiManager::TotalCoins(), coins) << "no discoveries paid out";
+    }
 }
 
 TEST_F(LevelSetupTest, RestoredCoinsComeFromTheStoredLevelsCatalogue) {

@@ -191,12 +191,12 @@ TEST_F(StackMoveTest, BuyingAStackNeedsItsPriceAndStaysBoughtAfterARestart) {
     EXPECT_EQ(host.coins(), 120);
     EXPECT_TRUE(five.readytoOpenBroplan->activeSelf());
     EXPECT_FALSE(five.readytoOpenplan->activeSelf());
-    UiManager::SetTotalCoins(250);
+    UiManager::SetTotalCoins(200);
     host.Frames(1);
-    EXPECT_TRUE(five.readytoOpenplan->activeSelf());
+    EXPECT_TRUE(five.readytoOpenplan->activeSelf()) << "exactly the price is affordable";
     host.Tap(five);
     EXPECT_EQ(five.stackStatus, StackStatus::Open);
-    EXPECT_EQ(host.coins(), 50);
+    EXPECT_EQ(host.coins(), 0);
     EXPECT_EQ(engine::Settings::GetInt("Stack5Unlocked"), 1);
     host.Relaunch();
     EXPECT_EQ(host.stack(5).stackStatus, StackStatus::Open);

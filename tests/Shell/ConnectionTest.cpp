@@ -1,15 +1,76 @@
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
+#include "Deposit/Config/FunctionDefine.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Platform/Platform.h"
 #include "Shell/Util/CheckConnection.h"
 #include "ShellFixture.h"
 
 namespace {
 
-void BuildDialog(engine::Engine& e, const std::string& probeUrl) {
+// A probe target on loopback whose answer the test chooses while it runs.
+class ProbeServer {
+  public:
+    ProbeServer() {
+        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            ++hits;
+            lastPath = req.path;
+            res.status = status;
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~ProbeServer() {
+        server_.stop();
+        thread_.join();
+    }
+    ProbeServer(const ProbeServer&) = delete;
+    ProbeServer& operator=(const ProbeServer&) = delete;
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+    std::atomic<int> status{204};
+    std::atomic<int> hits{0};
+    std::string lastPath;
+
+  private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// A loopback port that was free a moment ago and has nothing listening on it.
+int ClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+struct Probe {
+    std::string probeUrl;
+    std::string serviceBase;
+};
+
+void BuildDialog(engine::Engine& e, const Probe& setup) {
+    if (!setup.serviceBase.empty())
+        e.CreateObject("FunctionDefine")->AddComponent<FunctionDefine>()->payCenterUrl =
+            setup.serviceBase;
     auto* dialog = e.CreateObject("NoInternet");
     auto* checking = e.CreateObject("Checking", &dialog->transform());
     auto* bg = e.CreateObject("Bg", &dialog->transform());
@@ -21,25 +82,24 @@ void BuildDialog(engine::Engine& e, const std::string& probeUrl) {
     check->NoInternetDialog = dialog;
     check->CheckingConnection = checking;
     check->NoInternetBg = bg;
-    check->probeUrl = probeUrl;
-    check->probeTimeout = 2;
+    check->probeUrl = setup.probeUrl;
     root->SetActive(true);
 }
 
 class ConnectionTest : public ShellFixture {
   protected:
-    void Start(const std::string& probeUrl = {}, bool reachable = true) {
-        build = [probeUrl](engine::Engine& e) { BuildDialog(e, probeUrl); };
+    void Start(const Probe& setup) {
+        build = [setup](engine::Engine& e) { BuildDialog(e, setup); };
         Relaunch();
-        engine::Platform::Current().internetReachable = reachable;
     }
     CheckConnection& check() {
         return *engine().Find("CheckConnection")->GetComponent<CheckConnection>();
     }
     bool DialogShown() { return engine().Find("NoInternet")->activeSelf(); }
+    double Now() { return engine().time().time; }
     // Runs frames until the condition holds or the real time is up: the probe's answer comes
     // from another thread, while the retry delays are game time.
-    bool RunUntil(const std::function<bool()>& condition, double realSeconds) {
+    bool RunUntil(const std::function<bool()>& condition, double realSeconds = 5) {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -50,40 +110,52 @@ class ConnectionTest : public ShellFixture {
         }
         return condition();
     }
+    ProbeServer server;
 };
 
 TEST_F(ConnectionTest, OfflineRetriesAtOnceTwiceThenEveryFiveSeconds) {
-    Start({}, false);
-    Frames(1);
-    EXPECT_TRUE(DialogShown()) << "shown after the first failure";
-    EXPECT_EQ(check().calls, 1);
-    Frames(2);
-    EXPECT_EQ(check().checksMade(), 3) << "the second and third checks follow at once";
-    EXPECT_EQ(check().calls, 3);
-    Seconds(4.9);
+    server.status = 503;
+    Start({server.base() + "/generate_204", {}});
+    ASSERT_TRUE(RunUntil([&] { return DialogShown(); })) << "an error status is a failure";
+    EXPECT_EQ(server.lastPath, "/generate_204");
+    ASSERT_TRUE(RunUntil([&] { return check().calls == 3; }));
+    const double third = Now();
+    EXPECT_LT(third, 1.0) << "the second and third checks follow at once";
     EXPECT_EQ(check().checksMade(), 3);
-    Seconds(0.2);
-    EXPECT_EQ(check().checksMade(), 4) << "the fourth comes 5 seconds after the third";
+    Seconds(4.8);
+    EXPECT_EQ(check().checksMade(), 3);
+    ASSERT_TRUE(RunUntil([&] { return check().checksMade() == 4; }));
+    EXPECT_NEAR(Now() - third, 5.0, 0.1) << "the fourth comes 5 seconds after the third";
 
-    engine::Platform::Current().internetReachable = true;
-    Seconds(5.1);
-    EXPECT_FALSE(DialogShown());
-    const int checks = check().checksMade();
+    server.status = 204;
+    ASSERT_TRUE(RunUntil([&] { return !DialogShown(); }, 8));
+    const int hits = server.hits;
     Seconds(12);
-    EXPECT_EQ(check().checksMade(), checks) << "no checks once online";
+    EXPECT_EQ(server.hits, hits) << "no checks once online";
 }
 
 TEST_F(ConnectionTest, OnlineStartChecksOnceAndShowsNothing) {
-    Start();
+    Start({server.base() + "/", {}});
+    ASSERT_TRUE(RunUntil([&] { return server.hits == 1; }));
     Seconds(6);
     EXPECT_FALSE(DialogShown());
-    EXPECT_EQ(check().checksMade(), 1);
+    EXPECT_EQ(server.hits, 1);
     EXPECT_EQ(check().calls, 0);
 }
 
+TEST_F(ConnectionTest, ByDefaultTheServicesBaseAddressIsProbed) {
+    server.status = 503;
+    Start({{}, server.base()});
+    ASSERT_TRUE(RunUntil([&] { return DialogShown(); }));
+    EXPECT_EQ(server.lastPath, "/");
+    server.status = 200;
+    EXPECT_TRUE(RunUntil([&] { return !DialogShown(); }, 8));
+}
+
 TEST_F(ConnectionTest, QuitShowsTheOfflineBackgroundWhileStillOffline) {
-    Start({}, false);
-    Frames(3);
+    server.status = 500;
+    Start({server.base() + "/", {}});
+    ASSERT_TRUE(RunUntil([&] { return DialogShown(); }));
     check().QuitGame();
     Seconds(3.9);
     EXPECT_FALSE(engine().Find("NoInternet/Bg")->activeSelf());
@@ -92,37 +164,27 @@ TEST_F(ConnectionTest, QuitShowsTheOfflineBackgroundWhileStillOffline) {
     EXPECT_FALSE(engine().Find("NoInternet/Checking")->activeSelf());
 }
 
-TEST_F(ConnectionTest, ProbesTheConfiguredPage) {
-    httplib::Server server;
-    std::atomic<int> status{503};
-    std::atomic<int> hits{0};
-    server.Get("/generate_204", [&](const httplib::Request&, httplib::Response& res) {
-        ++hits;
-        res.status = status;
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { server.listen_after_bind(); });
-    while (!server.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
-    Start("http://127.0.0.1:" + std::to_string(port) + "/generate_204");
-    EXPECT_TRUE(RunUntil([&] { return DialogShown(); }, 5)) << "an error status is a failure";
-    EXPECT_TRUE(RunUntil([&] { return check().calls >= 3; }, 5));
-    status = 204;
-    EXPECT_TRUE(RunUntil([&] { return !DialogShown(); }, 8));
-    EXPECT_GE(hits.load(), 4);
-    server.stop();
-    serving.join();
-}
-
 TEST_F(ConnectionTest, UnreachableProbeCountsAsOffline) {
     // Nothing listens on this port: the exchange fails and the device counts as offline.
-    httplib::Server placeholder;
-    const int port = placeholder.bind_to_any_port("127.0.0.1");
-    placeholder.stop();
-    Start("http://127.0.0.1:" + std::to_string(port) + "/");
+    const int port = ClosedPort();
+    Start({"http://127.0.0.1:" + std::to_string(port) + "/", {}});
+    EXPECT_TRUE(RunUntil([&] { return DialogShown(); }));
+}
+
+TEST_F(ConnectionTest, WithNoAddressAnywhereThePlatformFlagDecidesAndOneWarningIsLogged) {
     engine::Log::Capture capture;
-    EXPECT_TRUE(RunUntil([&] { return DialogShown(); }, 5));
+    Start({});
+    engine::Platform::Current().internetReachable = false;
+    ASSERT_TRUE(RunUntil([&] { return check().calls == 3; }));
+    EXPECT_TRUE(DialogShown());
+    int warnings = 0;
+    for (const auto& line : capture.Lines())
+        warnings += line.text.find("no probe address") != std::string::npos;
+    EXPECT_EQ(warnings, 1) << "once, not at every retry";
+    engine::Platform::Current().internetReachable = true;
+    Seconds(5.2);
+    EXPECT_FALSE(DialogShown());
+    EXPECT_EQ(server.hits, 0);
 }
 
 }  // namespace

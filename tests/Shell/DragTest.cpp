@@ -104,17 +104,80 @@ TEST_F(DragTest, ReleaseInPlayResetsTheDirectionOnly) {
     EXPECT_EQ(directions.size(), events);
 }
 
-TEST_F(DragTest, PointerHooksDriveTheDrag) {
-    auto* o = engine().CreateObject("Hooked");
-    auto* hooks = o->AddComponent<engine::PointerHooks>();
-    auto* hooked = o->AddComponent<DragController>();
-    hooked->typeControls = TypeOfControls::UniDirectional;
-    std::vector<Vector3> seen;
-    hooked->mainDrag.AddListener([&](Vector3 d) { seen.push_back(d); });
-    hooks->onPointerDown.Invoke(PointerEvent{PointerPhase::Began, {10, 10}, 0, true});
-    hooks->onDrag.Invoke(At(10, 50));
-    ASSERT_EQ(seen.size(), 1u);
+class HookedDragTest : public DragTest {
+  protected:
+    void SetUp() override {
+        DragTest::SetUp();
+        auto* o = engine().CreateObject("Hooked");
+        hooks = o->AddComponent<engine::PointerHooks>();
+        hooked = o->AddComponent<DragController>();
+        hooked->eventSys = &engine().GetService<engine::EventSystem>();
+        hooked->typeControls = TypeOfControls::UniDirectional;
+        hooked->mainDrag.AddListener([this](Vector3 d) { seen.push_back(d); });
+        hooked->dragStart.AddListener([this](Vector3 p) { begun.push_back(p); });
+        hooked->dragEnd.AddListener([this](Vector3 p) { ended.push_back(p); });
+    }
+    void Press(float x, float y) {
+        hooks->onPointerDown.Invoke(PointerEvent{PointerPhase::Began, {x, y}, 0, true});
+    }
+    void Move(float x, float y) { hooks->onDrag.Invoke(At(x, y)); }
+    void Release(float x, float y) {
+        hooks->onPointerUp.Invoke(PointerEvent{PointerPhase::Ended, {x, y}, 0, true});
+    }
+    engine::PointerHooks* hooks = nullptr;
+    DragController* hooked = nullptr;
+    std::vector<Vector3> seen, begun, ended;
+};
+
+TEST_F(HookedDragTest, APlainTapOrAJitterIsNoDrag) {
+    Press(10, 10);
+    Release(10, 10);
+    // Wobbling inside the threshold while pressed is still a tap.
+    Press(10, 10);
+    Move(14, 16);
+    Move(10, 10 + engine::EventSystem::kDragThreshold);
+    Release(12, 12);
+    EXPECT_TRUE(begun.empty());
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(ended.empty());
+}
+
+TEST_F(HookedDragTest, MovingPastTheThresholdDragsFromThePressPoint) {
+    Press(10, 10);
+    Move(10, 15);
+    Move(10, 50);
+    Move(10, 90);
+    Release(10, 90);
+    ASSERT_EQ(begun.size(), 1u);
+    ExpectNear(begun[0], {10, 10, 0});
+    ASSERT_EQ(seen.size(), 2u);
     ExpectNear(seen[0], {0, 0, 1});
+    ASSERT_EQ(ended.size(), 1u);
+    ExpectNear(ended[0], {10, 90, 0});
+    // The next press starts over: a tap after a drag reports nothing more.
+    Press(40, 40);
+    Release(40, 40);
+    EXPECT_EQ(begun.size(), 1u);
+    EXPECT_EQ(ended.size(), 1u);
+}
+
+TEST_F(HookedDragTest, MovesWithoutAPressAreIgnored) {
+    Move(10, 90);
+    Release(10, 90);
+    EXPECT_TRUE(begun.empty());
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(ended.empty());
+}
+
+TEST_F(DragTest, WithoutAnEventSystemTheElementTakesNoDrags) {
+    auto* o = engine().CreateObject("Unset");
+    auto* hooks = o->AddComponent<engine::PointerHooks>();
+    auto* unset = o->AddComponent<DragController>();
+    std::vector<Vector3> seen;
+    unset->dragStart.AddListener([&](Vector3 p) { seen.push_back(p); });
+    hooks->onPointerDown.Invoke(PointerEvent{PointerPhase::Began, {10, 10}, 0, true});
+    hooks->onDrag.Invoke(At(10, 90));
+    EXPECT_TRUE(seen.empty());
 }
 
 }  // namespace

@@ -24,6 +24,35 @@ TEST(HelperFuncsMoney, AutoDoubleCashCutsAfterFourDecimalsAndRaisesToTheCent) {
         EXPECT_EQ(HelperFuncs::AutoDoubleCash(cash), text) << cash;
 }
 
+TEST(HelperFuncsMoney, FixedDecimalTextsRoundMidpointsAwayFromZero) {
+    // Decided on the double's exact value: exact binary halves go up, values stored just
+    // below a half stay down, values just above go up.
+    struct Case {
+        std::string (*format)(double);
+        double cash;
+        const char* text;
+    };
+    const Case cases[] = {
+        {HelperFuncs::AutoDoubleCash45, 1.125, "1.13"},
+        {HelperFuncs::AutoDoubleCash45, -1.125, "-1.13"},
+        {HelperFuncs::AutoDoubleCash45, 0.375, "0.38"},
+        {HelperFuncs::AutoDoubleCash45, 9.995, "9.99"},  // 9.99499999...
+        {HelperFuncs::AutoDoubleCash45, 1.005, "1"},     // 1.00499999...
+        {HelperFuncs::AutoDoubleCash45, 99.995, "100"},  // 99.99500000000000454...
+        {HelperFuncs::AutoDoubleCashEx, 0.25, "0.3"},
+        {HelperFuncs::AutoDoubleCashEx, 5.25, "5.3"},
+        {HelperFuncs::AutoDoubleCashEx, 0.35, "0.3"},  // 0.34999999...
+        {HelperFuncs::AutoDoubleCashEx, 9.95, "9.9"},  // 9.94999999...
+        {HelperFuncs::AutoDoubleCashEx, 9.75, "9.8"},
+        {HelperFuncs::AutoDoubleCashEx, 99.96, "100.0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.format(c.cash), c.text) << c.cash;
+    EXPECT_EQ(HelperFuncs::AutoDoubleCash(5.25, 0.1), "5.3");
+    EXPECT_EQ(HelperFuncs::AutoDoubleCash(0.25, 0.1), "0.3");
+    EXPECT_EQ(HelperFuncs::AutoDoubleCash(7.05, 0.1), "7");  // 7.04999...: "7.0" then no decimal
+}
+
 TEST(HelperFuncsMoney, VariantsAndCurrencyTexts) {
     EXPECT_EQ(HelperFuncs::AutoDoubleCash45(1.2345), "1.23");
     EXPECT_EQ(HelperFuncs::AutoDoubleCash45(2.50), "2.5");
@@ -78,7 +107,8 @@ TEST(HelperFuncsChars, EmailAddresses) {
         {"player@mail.com", true},  {"Player.One@Mail.COM", true},
         {"a_b-c@shop.co.uk", true}, {"x@mail.sub.example.com", false},
         {"x@my-mail.com", false},   {"no-at-sign.com", false},
-        {"x@mail.c", false},        {"", false},
+        {"x@mail.c", false},        {"x@mail.info", false},
+        {"x@shop.co.ukk", false},   {"", false},
     };
     for (const auto& [email, ok] : cases)
         EXPECT_EQ(HelperFuncs::IsEmailString(std::string(email)), ok) << email;
@@ -96,7 +126,7 @@ TEST(HelperFuncsText, Base64RoundTripsAndRefusesGarbageWithoutThrowing) {
     EXPECT_EQ(*bytes, (std::vector<int>{255, 0}));
 
     Log::Capture capture;
-    for (const char* bad : {"abc", "a=bc", "ab!c", "=abc", "Y29p=g=="})
+    for (const char* bad : {"abc", "a=bc", "ab!c", "=abc", "Y29p=g==", "Y===", "Y29pY==="})
         EXPECT_FALSE(HelperFuncs::Base64StringToString(bad)) << bad;
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "not Base64"));
 }

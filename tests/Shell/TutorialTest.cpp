@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "App/GameHost.h"
@@ -28,6 +30,24 @@ class TutorialTest : public GameFixture {
     GameManager& board() { return *UiManager::Instance->gameManager; }
     void TapStack(int index) { GameFixture::TapStack(index, 2); }
     std::string PanelText() { return tuto().tutoTxt->text; }
+    // What the arrows ask for, step by step, as a player who now follows them would do it.
+    void FollowTheTaughtMoves(int actions) {
+        for (int i = 0; i < actions && !tuto().tutoDone; ++i) {
+            const std::string step =
+                tuto().allTutorials.at(static_cast<size_t>(tuto().tutoReach)).name;
+            CommandResult done = CommandResult::Failed("no taught move for step " + step);
+            if (step == "SELECT")
+                done = host_->TapObject(board().allStack[0]->gameObject());
+            else if (step == "MOVE")
+                done = host_->TapObject(board().allStack[2]->gameObject());
+            else if (step == "MERGE")
+                done = host_->Click("Canvas/Play/MergeButton");
+            else if (step == "DEAL")
+                done = host_->Click("Canvas/Play/DealButton");
+            EXPECT_TRUE(done.ok()) << done;
+            host_->Seconds(0.3);
+        }
+    }
 };
 
 TEST_F(TutorialTest, FreshGameShowsTheFirstStepAndBlocksLaterActions) {
@@ -35,7 +55,7 @@ TEST_F(TutorialTest, FreshGameShowsTheFirstStepAndBlocksLaterActions) {
     EXPECT_EQ(tuto().maxTuto, 4);
     EXPECT_EQ(tuto().tutoReach, 0);
     EXPECT_TRUE(Shown("ShellCanvas/TutoPanel"));
-    EXPECT_EQ(PanelText(), "Tap a stack to pick up the coins on its top");
+    EXPECT_EQ(PanelText(), "Tap this stack to pick up the coins on its top");
     EXPECT_TRUE(Shown("ShellCanvas/SelectPointer"));
     EXPECT_FALSE(Shown("ShellCanvas/MovePointer"));
     EXPECT_FALSE(tuto().CanDoThisTask("DEAL"));
@@ -48,7 +68,8 @@ TEST_F(TutorialTest, StackTapsWalkTheFirstStepsAndProgressIsStored) {
     TapStack(0);
     EXPECT_EQ(Settings::GetInt("tutoDone0"), 1);
     EXPECT_EQ(tuto().tutoReach, 1);
-    EXPECT_EQ(PanelText(), "Now tap this empty stack to drop them here") << "shown at once";
+    EXPECT_EQ(PanelText(), "Now tap this stack to drop them on its matching coins")
+        << "shown at once";
     EXPECT_FALSE(Shown("ShellCanvas/SelectPointer"));
     EXPECT_TRUE(Shown("ShellCanvas/MovePointer"));
 
@@ -101,7 +122,7 @@ TEST_F(TutorialTest, ALaterStepTappedEarlyIsMarkedInAdvance) {
     tuto().TutoTaskComplete("MOVE", 0, true);
     EXPECT_EQ(Settings::GetInt("tutoDone1"), 1);
     EXPECT_EQ(tuto().tutoReach, 0) << "the current step stays";
-    EXPECT_EQ(PanelText(), "Tap a stack to pick up the coins on its top");
+    EXPECT_EQ(PanelText(), "Tap this stack to pick up the coins on its top");
     tuto().TutoTaskComplete("SELECT", 0, true);
     EXPECT_EQ(tuto().tutoReach, 2) << "the step done in advance is skipped";
     tuto().TutoTaskComplete("DEAL", 0, false);
@@ -131,6 +152,120 @@ TEST_F(TutorialTest, NoCoinHintNeedsAReadyInterstitialAndLeavesWithCoins) {
     host_->Frames(1);
     EXPECT_FALSE(tuto().noCoinTutoOn);
     EXPECT_FALSE(Shown("Canvas/Play/NoCoinDealPointer"));
+}
+
+class TutorialInputTest : public TutorialTest {
+  protected:
+    // One random input of a new player: a tap on any stack (the BUY trays and the ad stack
+    // among them), any button of the play screen, a pause or a restart.
+    void RandomInput(std::mt19937& random) {
+        static const char* const kButtons[] = {
+            "Canvas/Play/DealButton",      "Canvas/Play/MergeButton",  "Canvas/Play/ShuffleButton",
+            "Canvas/Play/CoinGiftBtn",     "Canvas/Play/ShuffleAdBtn", "Canvas/Play/DealGiftBtn",
+            "Canvas/Play/DoubleRewardBtn",
+        };
+        const int kind = std::uniform_int_distribution<int>(0, 99)(random);
+        if (kind < 50) {
+            const int stack = std::uniform_int_distribution<int>(0, 11)(random);
+            EXPECT_TRUE(host_->TapObject(board().allStack[stack]->gameObject()).ok());
+            host_->Frames(2);
+        } else if (kind < 85) {
+            // A hidden button (the double reward while it runs) takes no click; that is fine.
+            static_cast<void>(
+                host_->Click(kButtons[std::uniform_int_distribution<int>(0, 6)(random)]));
+            host_->Frames(2);
+        } else if (kind < 96) {
+            host_->Seconds(std::uniform_real_distribution<double>(0.1, 2.0)(random));
+        } else {
+            host_->Relaunch();
+            host_->Frames(10);
+        }
+    }
+};
+
+TEST_F(TutorialInputTest, AnyInputsDuringTheTutorialStillLetTheTaughtMovesFinishIt) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("inputs seed " + std::to_string(seed));
+        Start(seed, 10);
+        std::mt19937 random(seed);
+        const int inputs = std::uniform_int_distribution<int>(1, 25)(random);
+        for (int i = 0; i < inputs && !tuto().tutoDone; ++i)
+            RandomInput(random);
+        FollowTheTaughtMoves(12);
+        EXPECT_TRUE(tuto().tutoDone);
+        EXPECT_EQ(Settings::GetInt("tutoDone"), 1);
+    }
+}
+
+TEST_F(TutorialInputTest, TheTwoReportedSequencesFinish) {
+    struct Case {
+        const char* what;
+        std::function<void()> inputs;
+    };
+    const Case cases[] = {
+        {"pick up, buy a tray, tap the arrowed stack",
+         [this] {
+             TapStack(0);
+             UiManager::SetTotalCoins(500);
+             TapStack(3);
+             TapStack(2);
+         }},
+        {"coin gift, paid shuffle",
+         [this] {
+             ClickPath("Canvas/Play/CoinGiftBtn", 2);
+             ClickPath("Canvas/Play/ShuffleAdBtn", 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(3, 10);
+        c.inputs();
+        FollowTheTaughtMoves(8);
+        EXPECT_TRUE(tuto().tutoDone);
+    }
+}
+
+TEST_F(TutorialTest, AStuckStoredProfileRecoversAtStart) {
+    // The move step was reported without a merge (an earlier version let that happen) and the
+    // game was closed: the merge step waits on a board without ten equal coins.
+    TapStack(0);
+    TapStack(0);
+    Settings::SetInt("tutoDone0", 1);
+    Settings::SetInt("tutoDone1", 1);
+    host_->Frames(2);
+    host_->Relaunch();
+    host_->Seconds(0.5);
+    EXPECT_EQ(tuto().tutoReach, 0) << "back at the first step";
+    EXPECT_EQ(PanelText(), "Tap this stack to pick up the coins on its top");
+    EXPECT_EQ(board().allStack[0]->stackedCoinsTotal(), 8);
+    EXPECT_EQ(board().allStack[2]->stackedCoinsTotal(), 7);
+    FollowTheTaughtMoves(4);
+    EXPECT_TRUE(tuto().tutoDone);
+}
+
+TEST_F(TutorialTest, PastTheFirstLevelAStuckTutorialEndsAndKeepsTheBoard) {
+    Settings::SetInt("Level", 2);
+    Settings::SetString("Stack0Coin0", "Coin20");
+    Settings::SetString("Stack1Coin0", "Coin21");
+    host_->Frames(2);
+    host_->Relaunch();
+    host_->Seconds(0.5);
+    EXPECT_TRUE(tuto().tutoDone);
+    EXPECT_EQ(board().allStack[0]->stackedCoinsTotal(), 1);
+    EXPECT_EQ(board().allStack[1]->stackedCoinsTotal(), 1);
+    EXPECT_TRUE(tuto().CanDoThisTask("DEAL"));
+}
+
+TEST_F(TutorialTest, ATaughtBoardThatCannotBeLaidEndsTheTutorialInsteadOfRelayingForever) {
+    engine::Log::Capture log;
+    board().allStack[2]->stackStatus = StackStatus::Lock;
+    host_->Frames(3);
+    EXPECT_TRUE(tuto().tutoDone);
+    int warnings = 0;
+    for (const auto& line : log.Lines())
+        warnings += line.text.find("laid again") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(tuto().CanDoThisTask("DEAL"));
 }
 
 TEST(TutorialSteps, DuplicateNamesUseTheLaterStepAndEmptyStepsFinish) {
