@@ -30,8 +30,9 @@ bool Read(const nlohmann::json& j, const char* key, T& out) {
 }
 
 // The services carry keys and payments: https everywhere, plain http only to this machine.
+// "sandbox" asks for the services inside the game, which listen on this machine.
 bool IsAllowedServiceUrl(const std::string& url) {
-    if (url.empty() || url.starts_with("https://"))
+    if (url.empty() || url == kSandboxPayCenterUrl || url.starts_with("https://"))
         return true;
     for (const char* loopback : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
         const std::string prefix = loopback;
@@ -98,6 +99,7 @@ void ApplyDeployment(const Deployment& d, FunctionDefine& target) {
     target.buildCode = d.buildCode;
     target.isPayCenter = d.isPayCenter;
     target.serverEmail = d.serverEmail;
+    target.isSandbox = d.sandboxServing;
 }
 
 bool LoadDeployment(const std::filesystem::path& file, FunctionDefine& target) {

@@ -24,7 +24,14 @@ struct Deployment {
     // The store page the rate prompt opens.
     std::string storeUrl;
     std::string iosStoreUrl;
+    // Set by the runner, never read from the file: the local sandbox serves both services, so
+    // the shop shows that no money moves.
+    bool sandboxServing = false;
 };
+
+// The payCenterUrl that asks for the sandbox inside the game (also the meaning of no deployment
+// file at all).
+inline constexpr const char* kSandboxPayCenterUrl = "sandbox";
 
 // Reads a deployment file. A missing or unreadable file, text that is not JSON or a field of the
 // wrong type gives nothing and a logged warning; absent fields keep their defaults.

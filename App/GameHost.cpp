@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "App/Deployment.h"
+#include "App/EmbeddedSandbox.h"
 #include "App/Scene/SceneParts.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Random.h"
@@ -46,7 +47,6 @@ void GameHost::Launch() {
                                      options_.deployment->string());
         deployment = std::move(*read);
     }
-    SetActiveDeployment(std::move(deployment));
     store_ = std::make_unique<engine::SettingsStore>(options_.dataDir / kDatabaseName);
     engine::Settings::Bind(store_.get());
     std::unique_ptr<engine::Clock> clock;
@@ -66,6 +66,10 @@ void GameHost::Launch() {
             store->Save();
     });
     banner_.Attach(*engine_);
+    const bool fromFile = options_.deployment.has_value();
+    if (EmbeddedSandbox::IsWanted(fromFile ? &deployment : nullptr))
+        sandbox_ = EmbeddedSandbox::Start(options_.dataDir, *engine_, deployment, fromFile);
+    SetActiveDeployment(std::move(deployment));
     engine_->AddScene(kSceneName, options_.buildScene);
     engine_->LoadScene(kSceneName);
 }
@@ -76,6 +80,8 @@ void GameHost::Quit() {
     // A relaunched seeded run goes on from the instant the previous one stopped.
     nextWallStart_ = engine_->clock().WallNow();
     engine_.reset();
+    // After the engine, whose HTTP exchanges with it have then ended.
+    sandbox_.reset();
     engine::Settings::Bind(nullptr);
     store_.reset();
 }

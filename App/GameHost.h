@@ -15,6 +15,7 @@
 namespace engine {
 class SettingsStore;
 }
+class EmbeddedSandbox;
 
 struct GameOptions {
     std::filesystem::path dataDir;
@@ -43,6 +44,8 @@ class GameHost {
     engine::Engine& engine() { return *engine_; }
     engine::SettingsStore& settings() { return *store_; }
     const GameOptions& options() const { return options_; }
+    // The sandbox this run serves its shop from, or nothing when it uses real services.
+    EmbeddedSandbox* sandbox() { return sandbox_.get(); }
 
     void Frames(int count);
     void Seconds(double seconds);
@@ -80,6 +83,7 @@ class GameHost {
     GameOptions options_;
     std::unique_ptr<engine::SettingsStore> store_;
     std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<EmbeddedSandbox> sandbox_;
     double nextWallStart_ = kSeededWallStart;
     NoticeBanner banner_;
 };

@@ -16,6 +16,7 @@
 #include "Net/Api/ChargeRequests.h"
 #include "Net/Api/ChargeResponses.h"
 #include "Net/Api/ResponseParser.h"
+#include "Net/PayCenter/QueryOrderRequest.h"
 
 // The game-backend client's costs: building and signing a body, one loopback round trip through
 // the whole transport beside a bare libcurl request to the same server, and reading a large
@@ -32,6 +33,8 @@ struct Client {
         auto* config = object->AddComponent<FunctionDefine>();
         config->payCenterUrl = baseUrl;
         config->authKey = "bench-auth-key";
+        config->payCenterAppKey = "bench-app-key";
+        config->payCenterAppSecret = "bench-app-secret-0123456789abcdef";
         object->SetActive(true);
         engine.CreateObject("ApiHttpManager")->AddComponent<ApiHttpManager>();
         engine.Frame();
@@ -70,15 +73,15 @@ void BM_ChargeCreateFormBuildAndSign(benchmark::State& state) {
 }
 BENCHMARK(BM_ChargeCreateFormBuildAndSign);
 
-void BM_QueryOrderPayCQueryBuildAndSign(benchmark::State& state) {
+// The pay center's order query, built and signed as its GET query.
+void BM_QueryOrderQueryBuildAndSign(benchmark::State& state) {
     Client client("http://127.0.0.1:9");
     for (auto _ : state) {
-        QueryOrderPayCRequest request("2026-1-1-1767225600000-123456-10001", nullptr);
-        request.needLog = 0;
+        QueryOrderRequest request("PC-20260101-000123", nullptr);
         benchmark::DoNotOptimize(request.GenGetParams());
     }
 }
-BENCHMARK(BM_QueryOrderPayCQueryBuildAndSign);
+BENCHMARK(BM_QueryOrderQueryBuildAndSign);
 
 // Request object to callback, frames run back to back.
 void BM_RoundTripThroughTheTransport(benchmark::State& state) {
@@ -122,23 +125,23 @@ void BM_RoundTripBareLibcurl(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundTripBareLibcurl)->UseRealTime();
 
-// A 64 KiB envelope of the order query, read into its record through the parser table.
+// A 64 KiB envelope of the pay center's order query read into its record: the record's members,
+// a long "info" text and a list of order events the client does not map, as a server may add.
 void BM_Parse64KiBOrderQueryEnvelope(benchmark::State& state) {
-    ApiCatalogue::RegisterParsers();
-    std::string json =
-        R"({"code":0,"time":1767225600,"message":"ok","data":{"id":9,"order_no":"N-1",)"
-        R"("app_order_id":"2026-1-1-1767225600000-123456-10001","charge_id":7,"amount":4.99,)"
-        R"("status":3,"source_name":"paypal","balance":{"money":12.5,"chips":500,"bonus":1},)"
-        R"("net_amount":4.5,"recommend_charge":{"id":8,"amount":9.99,"extra_items":{"2":1200}},)"
-        R"("error_code":0,"error_msg":"","tips_msg":"paid"},"notification":[)";
+    std::string json = R"({"info":")" + std::string(4096, 'i') +
+                       R"(","status":1,"data":{"request_id":"r-1","order_no":"PC-1",)"
+                       R"("app_order_id":"2026-1-1-1767225600000-123456-10001","currency":"USD",)"
+                       R"("amount":"4.99","fee":"0.30","net_amount":"4.69","status":3,)"
+                       R"("created_at":"2026-01-01 00:00:00","pay_at":"2026-01-01 00:01:00",)"
+                       R"("events":[)";
     for (int i = 0; json.size() < 64 * 1024 - 64; ++i)
-        json += (i ? "," : "") + std::string(R"({"name":"order paid notice )") + std::to_string(i) +
-                R"( for the player's wallet"})";
-    json += "]}";
+        json += (i ? "," : "") + std::string(R"({"at":1767225600,"step":"notice )") +
+                std::to_string(i) + R"(","ok":true,"amount":4.99})";
+    json += "]}}";
     state.counters["bytes"] = static_cast<double>(json.size());
     for (auto _ : state) {
-        const ResponsePtr r = ResponseParser::ToObjectEx("payment/query", json);
-        benchmark::DoNotOptimize(r->As<QueryOrderPayCResponse>()->data.status);
+        const auto r = PayCenterResponse::ToObject<QueryOrderResponse>(json);
+        benchmark::DoNotOptimize(r.data.status);
     }
 }
 BENCHMARK(BM_Parse64KiBOrderQueryEnvelope)->Unit(benchmark::kMicrosecond);
@@ -160,6 +163,41 @@ void BM_RoundTripEngineClientAlone(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RoundTripEngineClientAlone)->UseRealTime();
+
+// The JSON library alone on text of the same size: its lexer with nothing built (0), and a whole
+// document (1), the floor and the old cost of reading a reply.
+struct NullSax : nlohmann::json_sax<Json> {
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+};
+void BM_JsonLibraryAlone64KiB(benchmark::State& state) {
+    std::string json = "[";
+    for (int i = 0; json.size() < 64 * 1024 - 64; ++i)
+        json += (i ? "," : "") + std::string(R"({"name":"order paid notice )") + std::to_string(i) +
+                R"( for the player's wallet"})";
+    json += "]";
+    for (auto _ : state) {
+        NullSax sax;
+        if (state.range(0))
+            benchmark::DoNotOptimize(Json::parse(json));
+        else
+            benchmark::DoNotOptimize(Json::sax_parse(json, &sax));
+    }
+}
+BENCHMARK(BM_JsonLibraryAlone64KiB)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -30,6 +30,8 @@ class FunctionDefine : public InstanceMonoBase<FunctionDefine> {
     std::string buildCode;
     bool isPayCenter = false;
     std::string serverEmail;
+    // True while the local sandbox serves both services: a test mode in which no money moves.
+    bool isSandbox = false;
 
     CallbackList<const Commodity&> chargeSuccessCallBackParams1;
     CallbackList<const Commodity&> chargeFailCallBackParams1;

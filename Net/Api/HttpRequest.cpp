@@ -186,6 +186,25 @@ std::vector<engine::HttpFormField> HttpRequest::SetFormFields() {
     return form;
 }
 
+std::vector<engine::HttpFormField> HttpRequest::GenWWWForm() {
+    std::vector<engine::HttpFormField> form = SetFormFields();
+    for (engine::HttpFormField& field : form) {
+        const Param* p = FindParam(field.name);
+        if (!p || field.binary || std::holds_alternative<std::string>(p->value))
+            continue;
+        const int32_t narrow = std::visit(
+            [](const auto& v) -> int32_t {
+                if constexpr (std::is_integral_v<std::decay_t<decltype(v)>>)
+                    return static_cast<int32_t>(v);
+                else
+                    return 0;
+            },
+            p->value);
+        field.value = std::to_string(narrow);
+    }
+    return form;
+}
+
 std::string HttpRequest::GenPostJsonData() {
     AutoTimestampParam();
     Json body = Json::object();

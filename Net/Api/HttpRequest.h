@@ -96,6 +96,9 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
     int32_t GetParamTimeStamp() const;
     std::string GenGetParams();
     std::vector<engine::HttpFormField> SetFormFields();
+    // The same form for a caller that wants integers as 32-bit fields; the transport does not
+    // use it.
+    std::vector<engine::HttpFormField> GenWWWForm();
     std::string GenPostJsonData();
     std::string GenPostByteData() { return GenPostJsonData(); }
     // Upper-case hex SHA-1 of the text's bytes.

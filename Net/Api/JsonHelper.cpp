@@ -75,6 +75,82 @@ void Read(const Json& j, std::string& v) {
     v = j.get_ref<const std::string&>();
 }
 
+void PullWrongType(JsonReader& r, const char* expected) {
+    if (r.token() == JsonReader::Token::parse_error || r.token() == JsonReader::Token::end_of_input)
+        r.SyntaxError();
+    throw JsonMapError(std::string(": expected ") + expected + ", got " + r.TokenTypeName());
+}
+
+namespace {
+
+bool IsIntegerToken(const JsonReader& r) {
+    return r.token() == JsonReader::Token::value_integer ||
+           r.token() == JsonReader::Token::value_unsigned;
+}
+
+template <class Int>
+Int PullInteger(JsonReader& r, const char* expected) {
+    if (!IsIntegerToken(r))
+        PullWrongType(r, expected);
+    Int value;
+    if (r.token() == JsonReader::Token::value_unsigned) {
+        const uint64_t u = r.Unsigned();
+        if (u > static_cast<uint64_t>(std::numeric_limits<Int>::max()))
+            throw JsonMapError(std::string(": ") + std::to_string(u) + " does not fit " + expected);
+        value = static_cast<Int>(u);
+    } else {
+        const int64_t s = r.Integer();
+        if (s < std::numeric_limits<Int>::min() || s > std::numeric_limits<Int>::max())
+            throw JsonMapError(std::string(": ") + std::to_string(s) + " does not fit " + expected);
+        value = static_cast<Int>(s);
+    }
+    r.Advance();
+    return value;
+}
+
+}  // namespace
+
+void Pull(JsonReader& r, int32_t& v) {
+    v = PullInteger<int32_t>(r, "a 32-bit integer");
+}
+
+void Pull(JsonReader& r, int64_t& v) {
+    v = PullInteger<int64_t>(r, "a 64-bit integer");
+}
+
+void Pull(JsonReader& r, double& v) {
+    using Token = JsonReader::Token;
+    switch (r.token()) {
+        case Token::value_integer:
+            v = static_cast<double>(r.Integer());
+            break;
+        case Token::value_unsigned:
+            v = static_cast<double>(r.Unsigned());
+            break;
+        case Token::value_float:
+            v = r.Float();
+            break;
+        default:
+            PullWrongType(r, "a number");
+    }
+    r.Advance();
+}
+
+void Pull(JsonReader& r, bool& v) {
+    using Token = JsonReader::Token;
+    if (r.token() != Token::literal_true && r.token() != Token::literal_false)
+        PullWrongType(r, "a bool");
+    v = r.token() == Token::literal_true;
+    r.Advance();
+}
+
+void Pull(JsonReader& r, std::string& v) {
+    if (r.token() != JsonReader::Token::value_string)
+        PullWrongType(r, "a text");
+    v.assign(r.Text());
+    r.Advance();
+}
+
 }  // namespace jsonmap
 
 namespace {

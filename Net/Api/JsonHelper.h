@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Net/Api/JsonReader.h"
+
 // JSON records mapped by exact member name. A record lists its members once with JSON_MEMBERS
 // (or JSON_MEMBERS_DERIVED, which maps the base's members first); reading a text then fills the
 // members it finds, keeps the defaults of the others, tells an absent optional from a present 0
@@ -182,6 +184,127 @@ void Read(const Json& j, T& v) {
     v.VisitMembers([&j](const char* name, auto& field) { ReadMember(j, name, field); });
 }
 
+// Reading straight from the text: the same rules as Read above, one token at a time.
+[[noreturn]] void PullWrongType(JsonReader& r, const char* expected);
+void Pull(JsonReader& r, int32_t& v);
+void Pull(JsonReader& r, int64_t& v);
+void Pull(JsonReader& r, double& v);
+void Pull(JsonReader& r, bool& v);
+void Pull(JsonReader& r, std::string& v);
+inline void Pull(JsonReader& r, Json& v) {
+    v = r.Build();
+}
+template <class T>
+void Pull(JsonReader& r, std::optional<T>& v);
+template <class T>
+void Pull(JsonReader& r, std::vector<T>& v);
+template <class T>
+void Pull(JsonReader& r, JsonMap<T>& v);
+template <JsonRecord T>
+void Pull(JsonReader& r, T& v);
+
+// One value named `name` (for errors); null keeps the default, or empties an optional.
+template <class T>
+void PullNamed(JsonReader& r, const std::string& name, T& field) {
+    if (r.token() == JsonReader::Token::literal_null) {
+        if constexpr (requires { field.reset(); })
+            field.reset();
+        r.Advance();
+        return;
+    }
+    try {
+        Pull(r, field);
+    } catch (const JsonMapError& e) {
+        throw JsonMapError(name + JoinPath(e.what()));
+    }
+}
+
+template <class T>
+void Pull(JsonReader& r, std::optional<T>& v) {
+    T value{};
+    Pull(r, value);
+    v = std::move(value);
+}
+
+template <class T>
+void Pull(JsonReader& r, std::vector<T>& v) {
+    using Token = JsonReader::Token;
+    if (r.token() != Token::begin_array)
+        PullWrongType(r, "a list");
+    r.Enter();
+    r.Advance();
+    v.clear();
+    if (r.token() == Token::end_array) {
+        r.Advance();
+    } else {
+        do {
+            T item{};
+            if (r.token() == Token::literal_null) {
+                r.Advance();
+            } else {
+                try {
+                    Pull(r, item);
+                } catch (const JsonMapError& e) {
+                    throw JsonMapError("[" + std::to_string(v.size()) + "]" + JoinPath(e.what()));
+                }
+            }
+            v.push_back(std::move(item));
+        } while (r.NextInList(Token::end_array));
+    }
+    r.Leave();
+}
+
+// Calls onMember(key) for each member of the object at the current token; onMember reads the
+// member's value.
+template <class OnMember>
+void PullObject(JsonReader& r, OnMember onMember) {
+    using Token = JsonReader::Token;
+    if (r.token() != Token::begin_object)
+        PullWrongType(r, "an object");
+    r.Enter();
+    r.Advance();
+    if (r.token() == Token::end_object) {
+        r.Advance();
+    } else {
+        // Copied, not moved: the lexer keeps its buffer's capacity from token to token.
+        std::string key;
+        do {
+            if (r.token() != Token::value_string)
+                r.SyntaxError();
+            key.assign(r.Text());
+            r.Advance();
+            r.Expect(Token::name_separator);
+            onMember(key);
+        } while (r.NextInList(Token::end_object));
+    }
+    r.Leave();
+}
+
+template <class T>
+void Pull(JsonReader& r, JsonMap<T>& v) {
+    v.clear();
+    PullObject(r, [&](const std::string& key) {
+        T item{};
+        PullNamed(r, key, item);
+        v[key] = std::move(item);
+    });
+}
+
+template <JsonRecord T>
+void Pull(JsonReader& r, T& v) {
+    PullObject(r, [&](const std::string& key) {
+        bool found = false;
+        v.VisitMembers([&](const char* name, auto& field) {
+            if (!found && key == name) {
+                found = true;
+                PullNamed(r, key, field);
+            }
+        });
+        if (!found)
+            r.Skip();
+    });
+}
+
 inline Json Write(int32_t v) {
     return v;
 }
@@ -250,13 +373,15 @@ class JsonHelper {
     // No error handling: JsonMapError for text that is not JSON or a member of the wrong type.
     template <JsonRecord T>
     static T ToObject(std::string_view text) {
-        const Json j = Parse(text);
+        JsonReader reader(text, kMaxDepth);
         T record{};
         try {
-            jsonmap::Read(j, record);
+            jsonmap::Pull(reader, record);
         } catch (const JsonMapError& e) {
             throw MappingError(e);
         }
+        if (reader.token() != JsonReader::Token::end_of_input)
+            reader.SyntaxError();
         return record;
     }
 

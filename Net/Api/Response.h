@@ -60,6 +60,8 @@ struct Response {
     virtual ~Response() = default;
     Response(const Response&) = default;
     Response& operator=(const Response&) = default;
+    Response(Response&&) = default;
+    Response& operator=(Response&&) = default;
 
     int32_t TimeSpan() const { return time.value_or(0); }
     const std::string& Error() const { return error; }

@@ -277,3 +277,21 @@ TEST(CatalogueRecordTest, ChargeCreationPathsAllReadTheirRecord) {
     EXPECT_TRUE(ResponseParser::ToObjectEx("charge/webview/commit", "{}")
                     ->As<ChargeWebviewCommitResponse>());
 }
+
+TEST_F(RequestModelTest, TheEngineFormSendsIntegersAs32BitFields) {
+    HttpRequest request(nullptr);
+    request.needLog = 0;
+    request.AddParam("big", uint64_t{4294967297});
+    request.AddParam("text", "4294967297");
+    const auto form = request.GenWWWForm();
+    auto value = [&form](const std::string& name) {
+        for (const auto& f : form)
+            if (f.name == name)
+                return f.value;
+        return std::string("absent");
+    };
+    EXPECT_EQ(value("big"), "1");
+    EXPECT_EQ(value("text"), "4294967297");
+    EXPECT_EQ(value("signature"), request.signatured);
+    EXPECT_EQ(request.SetFormFields()[0].value, "4294967297") << "the transport's form keeps it";
+}

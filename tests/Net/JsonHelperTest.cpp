@@ -106,6 +106,11 @@ TEST(JsonHelperTest, TextThatIsNotJsonOrNestsTooDeepIsAnError) {
     const std::string fine =
         std::string(JsonHelper::kMaxDepth, '[') + std::string(JsonHelper::kMaxDepth, ']');
     EXPECT_THROW(JsonHelper::Parse(deep), JsonMapError);
+    // Reading a record straight from the text holds the same cap, in known and unknown members.
+    EXPECT_THROW((void)JsonHelper::ToObject<Record>("{\"any\":" + deep + "}"), JsonMapError);
+    EXPECT_THROW((void)JsonHelper::ToObject<Record>("{\"other\":" + deep + "}"), JsonMapError);
+    EXPECT_NO_THROW(
+        (void)JsonHelper::ToObject<Record>("{\"other\":" + fine.substr(1, fine.size() - 2) + "}"));
     EXPECT_NO_THROW(JsonHelper::Parse(fine));
     // Brackets inside texts are not nesting.
     EXPECT_NO_THROW(JsonHelper::Parse("{\"t\":\"" + deep + "\\\"" + deep + "\"}"));

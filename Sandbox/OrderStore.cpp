@@ -1,0 +1,258 @@
+#include "Sandbox/OrderStore.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <system_error>
+
+#include "Engine/Core/Log.h"
+
+namespace sandbox {
+
+// A prepared statement with its bound values. Statements come from the store's cache, so each
+// SQL text is compiled once; going out of scope resets the statement for its next use.
+class OrderStore::Statement {
+  public:
+    Statement(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
+    ~Statement() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, const std::string& text) {
+        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(int index, int64_t value) {
+        sqlite3_bind_int64(statement_, index, value);
+        return *this;
+    }
+    Statement& Bind(int index, double value) {
+        sqlite3_bind_double(statement_, index, value);
+        return *this;
+    }
+    // True while a row is there to read.
+    bool Step() {
+        const int code = sqlite3_step(statement_);
+        if (code == SQLITE_ROW)
+            return true;
+        if (code != SQLITE_DONE)
+            throw std::runtime_error(std::string("orders: ") + sqlite3_errmsg(db_));
+        return false;
+    }
+    std::string Text(int column) const {
+        const auto* text = sqlite3_column_text(statement_, column);
+        return text ? std::string(reinterpret_cast<const char*>(text),
+                                  static_cast<size_t>(sqlite3_column_bytes(statement_, column)))
+                    : std::string();
+    }
+    int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+    double Real(int column) const { return sqlite3_column_double(statement_, column); }
+
+  private:
+    sqlite3* db_;
+    sqlite3_stmt* statement_;
+};
+
+OrderStore::Statement OrderStore::Prepare(const std::string& sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("orders: ") + sqlite3_errmsg(db_));
+        it = statements_.emplace(sql, statement).first;
+    }
+    return Statement(db_, it->second);
+}
+
+void OrderStore::FinalizeStatements() {
+    for (auto& [sql, statement] : statements_)
+        sqlite3_finalize(statement);
+    statements_.clear();
+}
+
+namespace {
+
+constexpr const char* kColumns =
+    "order_no, app_order_id, service, channel, charge_id, amount, currency, status, card_last4, "
+    "app_user_id, created_at, pay_at, launch_data";
+
+constexpr int64_t kFirstNumber = 100000000;
+
+std::string Select(const char* where) {
+    return std::string("SELECT ") + kColumns + " FROM orders " + where;
+}
+
+bool IsDamaged(int code) {
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+void SetAside(const std::filesystem::path& file) {
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    const auto aside = file.string() + ".corrupt-" + std::to_string(stamp);
+    std::error_code ignored;
+    std::filesystem::rename(file, aside, ignored);
+    std::filesystem::remove(file.string() + "-wal", ignored);
+    std::filesystem::remove(file.string() + "-shm", ignored);
+    engine::Log::Error("Sandbox: the orders file " + file.string() +
+                       " is not a usable database; it was set aside as " + aside);
+}
+
+}  // namespace
+
+OrderStore::OrderStore(const std::filesystem::path& file) {
+    std::error_code made;
+    std::filesystem::create_directories(file.parent_path(), made);
+    try {
+        Open(file);
+        CreateSchema();
+    } catch (const std::runtime_error&) {
+        if (!IsDamaged(db_ ? sqlite3_extended_errcode(db_) & 0xff : SQLITE_OK))
+            throw;
+        FinalizeStatements();
+        sqlite3_close(db_);
+        db_ = nullptr;
+        SetAside(file);
+        Open(file);
+        CreateSchema();
+    }
+}
+
+OrderStore::~OrderStore() {
+    FinalizeStatements();
+    sqlite3_close(db_);
+}
+
+void OrderStore::Open(const std::filesystem::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw std::runtime_error("Sandbox: cannot open the orders file " + file.string() + ": " +
+                                 why);
+    }
+    sqlite3_busy_timeout(db_, 2000);
+}
+
+void OrderStore::CreateSchema() {
+    // A second process on the same folder (the standalone sandbox beside the game) waits on the
+    // busy handler rather than failing.
+    Prepare("PRAGMA journal_mode=WAL").Step();
+    Prepare("PRAGMA synchronous=NORMAL").Step();
+    Prepare(
+        "CREATE TABLE IF NOT EXISTS orders (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "order_no TEXT NOT NULL UNIQUE, app_order_id TEXT UNIQUE, service TEXT NOT NULL, "
+        "channel TEXT NOT NULL, charge_id INTEGER NOT NULL, amount REAL NOT NULL, "
+        "currency TEXT NOT NULL, status INTEGER NOT NULL, card_last4 TEXT NOT NULL, "
+        "app_user_id INTEGER NOT NULL, created_at INTEGER NOT NULL, pay_at INTEGER NOT "
+        "NULL, launch_data TEXT NOT NULL)")
+        .Step();
+}
+
+OrderStore::Created OrderStore::Create(Order order, const std::string& numberPrefix) {
+    std::lock_guard lock(mutex_);
+    if (!order.appOrderId.empty()) {
+        if (auto existing = FindOne(Select("WHERE app_order_id = ?1"), order.appOrderId))
+            return {std::move(*existing), false};
+    }
+    Prepare("BEGIN IMMEDIATE").Step();
+    try {
+        {
+            Statement next = Prepare("SELECT COALESCE(MAX(seq), 0) + 1 FROM orders");
+            next.Step();
+            order.orderNo = numberPrefix + std::to_string(kFirstNumber + next.Int(0));
+        }
+        {
+            Statement insert = Prepare(
+                "INSERT INTO orders (order_no, app_order_id, service, channel, charge_id, "
+                "amount, currency, status, card_last4, app_user_id, created_at, pay_at, "
+                "launch_data) VALUES (?1, NULLIF(?2, ''), ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+                "?11, ?12, ?13)");
+            insert.Bind(1, order.orderNo).Bind(2, order.appOrderId).Bind(3, order.service);
+            insert.Bind(4, order.channel).Bind(5, int64_t{order.chargeId}).Bind(6, order.amount);
+            insert.Bind(7, order.currency).Bind(8, static_cast<int64_t>(order.state));
+            insert.Bind(9, order.cardLast4).Bind(10, order.appUserId).Bind(11, order.createdAt);
+            insert.Bind(12, order.payAt).Bind(13, order.launchData);
+            insert.Step();
+        }
+        Prepare("COMMIT").Step();
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return {std::move(order), true};
+}
+
+std::optional<Order> OrderStore::FindOne(const std::string& sql, const std::string& key) {
+    Statement select = Prepare(sql);
+    select.Bind(1, key);
+    if (!select.Step())
+        return std::nullopt;
+    Order o;
+    o.orderNo = select.Text(0);
+    o.appOrderId = select.Text(1);
+    o.service = select.Text(2);
+    o.channel = select.Text(3);
+    o.chargeId = static_cast<int>(select.Int(4));
+    o.amount = select.Real(5);
+    o.currency = select.Text(6);
+    o.state = static_cast<OrderState>(select.Int(7));
+    o.cardLast4 = select.Text(8);
+    o.appUserId = select.Int(9);
+    o.createdAt = select.Int(10);
+    o.payAt = select.Int(11);
+    o.launchData = select.Text(12);
+    return o;
+}
+
+std::optional<Order> OrderStore::FindByOrderNo(const std::string& orderNo) {
+    std::lock_guard lock(mutex_);
+    return FindOne(Select("WHERE order_no = ?1"), orderNo);
+}
+
+std::optional<Order> OrderStore::FindByAppOrderId(const std::string& appOrderId) {
+    std::lock_guard lock(mutex_);
+    return FindOne(Select("WHERE app_order_id = ?1"), appOrderId);
+}
+
+bool OrderStore::Finish(const std::string& orderNo, OrderState state, int64_t at) {
+    std::lock_guard lock(mutex_);
+    Statement update = Prepare(
+        "UPDATE orders SET status = ?1, pay_at = ?2 WHERE order_no = ?3 AND status "
+        "IN (0, 1)");
+    const int64_t payAt = state == OrderState::PaySuccess ? at : 0;
+    update.Bind(1, static_cast<int64_t>(state)).Bind(2, payAt).Bind(3, orderNo);
+    update.Step();
+    return sqlite3_changes(db_) > 0;
+}
+
+void OrderStore::SetLaunchData(const std::string& orderNo, const std::string& launchData) {
+    std::lock_guard lock(mutex_);
+    Statement update = Prepare("UPDATE orders SET launch_data = ?1 WHERE order_no = ?2");
+    update.Bind(1, launchData).Bind(2, orderNo);
+    update.Step();
+}
+
+std::vector<Order> OrderStore::All() {
+    std::lock_guard lock(mutex_);
+    std::vector<Order> orders;
+    std::vector<std::string> numbers;
+    {
+        Statement list = Prepare("SELECT order_no FROM orders ORDER BY seq");
+        while (list.Step())
+            numbers.push_back(list.Text(0));
+    }
+    for (const auto& number : numbers)
+        if (auto order = FindOne(Select("WHERE order_no = ?1"), number))
+            orders.push_back(std::move(*order));
+    return orders;
+}
+
+}  // namespace sandbox

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Sandbox/OrderState.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sandbox {
+
+// One order of either service. Card orders keep the last four digits only.
+struct Order {
+    std::string orderNo;
+    std::string appOrderId;
+    std::string service;  // "backend" or "paycenter"
+    std::string channel;
+    int chargeId = 0;
+    double amount = 0;
+    std::string currency;
+    OrderState state = OrderState::Creat;
+    std::string cardLast4;
+    int64_t appUserId = 0;
+    int64_t createdAt = 0;
+    int64_t payAt = 0;
+    // The data record of the launch answer, so a repeated launch gets the same answer.
+    std::string launchData;
+};
+
+// The orders in one SQLite file. Every statement is prepared with bound values; all calls are
+// serialised, as the server's threads share the one connection.
+class OrderStore {
+  public:
+    // A file that is no usable orders database is set aside with a logged error and a fresh one
+    // is started; a folder that cannot be written throws std::runtime_error naming it.
+    explicit OrderStore(const std::filesystem::path& file);
+    ~OrderStore();
+    OrderStore(const OrderStore&) = delete;
+    OrderStore& operator=(const OrderStore&) = delete;
+
+    struct Created {
+        Order order;
+        bool isNew = false;
+    };
+    // Stores the order under a fresh number made of the prefix and digits. When an order with
+    // the same non-empty app order id exists already, that one is returned instead.
+    Created Create(Order order, const std::string& numberPrefix);
+
+    std::optional<Order> FindByOrderNo(const std::string& orderNo);
+    std::optional<Order> FindByAppOrderId(const std::string& appOrderId);
+    // Moves an open order to the new state; false when the order is unknown or already ended.
+    bool Finish(const std::string& orderNo, OrderState state, int64_t at);
+    void SetLaunchData(const std::string& orderNo, const std::string& launchData);
+    std::vector<Order> All();
+
+  private:
+    class Statement;
+    void Open(const std::filesystem::path& file);
+    void CreateSchema();
+    std::optional<Order> FindOne(const std::string& sql, const std::string& key);
+    Statement Prepare(const std::string& sql);
+    void FinalizeStatements();
+
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace sandbox

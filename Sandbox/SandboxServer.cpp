@@ -1,0 +1,308 @@
+#include "Sandbox/SandboxServer.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <stdexcept>
+#include <thread>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Crypto/SecureRandom.h"
+#include "Sandbox/CheckoutPages.h"
+#include "Sandbox/Connections.h"
+#include "Sandbox/FaultList.h"
+#include "Sandbox/GameBackend.h"
+#include "Sandbox/Html.h"
+#include "Sandbox/OrderStore.h"
+#include "Sandbox/PayCenter.h"
+#include "Sandbox/SandboxContext.h"
+#include "Sandbox/TestHooks.h"
+
+namespace sandbox {
+namespace {
+
+constexpr size_t kServerThreads = 24;
+constexpr size_t kBlockBytes = 64u << 10;
+
+// The body as it arrived. Read through the content reader, so a form is held to the body cap
+// alone and not to the HTTP library's much smaller limit on URL-encoded forms.
+// False when the body could not be read whole within the cap.
+bool ReadBody(const httplib::Request& req, const httplib::ContentReader* reader,
+              WireRequest& wire) {
+    if (!reader)
+        return true;
+    if (req.is_multipart_form_data()) {
+        return (*reader)(
+            [&](const httplib::MultipartFormData& field) {
+                wire.params.emplace_back(field.name, "");
+                return true;
+            },
+            [&](const char* data, size_t size) {
+                if (!wire.params.empty())
+                    wire.params.back().second.append(data, size);
+                return true;
+            });
+    }
+    const bool whole = (*reader)([&](const char* data, size_t size) {
+        wire.body.append(data, size);
+        return wire.body.size() <= SandboxServer::kMaxBodyBytes;
+    });
+    if (!wire.contentType.starts_with("application/json"))
+        wire.params = ParsePairs(wire.body, true);
+    return whole;
+}
+
+std::optional<WireRequest> ReadWire(const httplib::Request& req,
+                                    const httplib::ContentReader* reader, const std::string& api) {
+    WireRequest wire;
+    wire.isGet = req.method == "GET";
+    wire.api = api;
+    wire.contentType = req.get_header_value("Content-Type");
+    if (wire.isGet) {
+        const size_t question = req.target.find('?');
+        // The clients escape nothing but "&" in a query, so a "+" stays a "+".
+        if (question != std::string::npos)
+            wire.params = ParsePairs(std::string_view(req.target).substr(question + 1), false);
+    }
+    if (!ReadBody(req, reader, wire))
+        return std::nullopt;
+    return wire;
+}
+
+void Send(const WireReply& reply, httplib::Response& res) {
+    res.status = reply.status;
+    if (!reply.location.empty())
+        res.set_header("Location", reply.location);
+    res.set_content(reply.Serialise(), reply.contentType.c_str());
+}
+
+}  // namespace
+
+struct SandboxServer::Impl {
+    explicit Impl(Options& options)
+        : orders(options.dataDir / "orders.db"),
+          context(options.keys, orders, options.clock),
+          backend(context),
+          payCenter(context),
+          pages(context) {}
+
+    void Routes();
+    void ServeApi(const httplib::Request& req, httplib::Response& res,
+                  const httplib::ContentReader* reader, bool isPayCenter);
+    void Deliver(const std::optional<Fault>& fault, const WireReply& reply,
+                 const httplib::Request& req, httplib::Response& res);
+    void Huge(const Fault& fault, httplib::Response& res);
+    // Waits that long, or until the server stops; false when it stopped.
+    bool Wait(std::chrono::milliseconds span);
+    void Start(int port);
+    void Stop();
+
+    OrderStore orders;
+    SandboxContext context;
+    GameBackend backend;
+    PayCenter payCenter;
+    CheckoutPages pages;
+    FaultList faults;
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::string baseUrl;
+    std::mutex stopMutex;
+    std::condition_variable stopped;
+    bool stopping = false;
+};
+
+bool SandboxServer::Impl::Wait(std::chrono::milliseconds span) {
+    std::unique_lock lock(stopMutex);
+    return !stopped.wait_for(lock, span, [&] { return stopping; });
+}
+
+void SandboxServer::Impl::ServeApi(const httplib::Request& req, httplib::Response& res,
+                                   const httplib::ContentReader* reader, bool isPayCenter) {
+    const std::string api = req.matches[1];
+    const auto wire = ReadWire(req, reader, api);
+    if (!wire) {
+        res.status = 413;
+        res.set_content(R"({"error":"the body is larger than 1 MiB"})", "application/json");
+        return;
+    }
+    const auto fault = faults.Take(api);
+    WireReply reply = isPayCenter ? payCenter.Handle(*wire) : backend.Handle(*wire);
+    if (fault && fault->ChangesContent() && reply.document)
+        ApplyContentFault(*fault, *reply.document, isPayCenter, context.Now());
+    Deliver(fault, reply, req, res);
+}
+
+void SandboxServer::Impl::Deliver(const std::optional<Fault>& fault, const WireReply& reply,
+                                  const httplib::Request& req, httplib::Response& res) {
+    Send(reply, res);
+    if (!fault)
+        return;
+    switch (fault->kind) {
+        case FaultKind::Delay:
+            Wait(std::chrono::milliseconds(fault->number));
+            break;
+        case FaultKind::Status:
+            res.status = static_cast<int>(fault->number);
+            res.set_content("sandbox fault: HTTP " + fault->value, "text/plain");
+            break;
+        case FaultKind::Reset:
+            ResetConnection(req.local_port, req.remote_port);
+            break;
+        case FaultKind::Hang:
+            // Never answered: held until the server stops.
+            Wait(std::chrono::hours(1));
+            ResetConnection(req.local_port, req.remote_port);
+            break;
+        case FaultKind::Garbage:
+            res.set_content("\x89<not json>" + engine::SecureRandom::Bytes(48), "application/json");
+            break;
+        case FaultKind::Truncate: {
+            const std::string full = reply.Serialise();
+            // A body set on the answer would be sent in place of the provider's.
+            res.body.clear();
+            res.set_content_provider(full.size(), "application/json",
+                                     [full](size_t, size_t, httplib::DataSink& sink) {
+                                         sink.write(full.data(), full.size() / 2);
+                                         return false;
+                                     });
+            break;
+        }
+        case FaultKind::Huge:
+        case FaultKind::ChunkedHuge:
+            Huge(*fault, res);
+            break;
+        default:
+            break;
+    }
+}
+
+void SandboxServer::Impl::Huge(const Fault& fault, httplib::Response& res) {
+    const size_t total = static_cast<size_t>(fault.number);
+    res.body.clear();
+    auto block = std::make_shared<std::string>(kBlockBytes, ' ');
+    block->replace(0, 9, "{\"data\":\"");
+    if (fault.kind == FaultKind::Huge) {
+        res.set_content_provider(total, "application/json",
+                                 [block, total](size_t offset, size_t, httplib::DataSink& sink) {
+                                     const size_t n = std::min(block->size(), total - offset);
+                                     return sink.write(block->data(), n);
+                                 });
+        return;
+    }
+    res.set_chunked_content_provider(
+        "application/json", [block, total](size_t offset, httplib::DataSink& sink) {
+            if (offset >= total) {
+                sink.done();
+                return true;
+            }
+            return sink.write(block->data(), std::min(block->size(), total - offset));
+        });
+}
+
+void SandboxServer::Impl::Routes() {
+    auto get = [this](bool isPayCenter) {
+        return [this, isPayCenter](const httplib::Request& req, httplib::Response& res) {
+            ServeApi(req, res, nullptr, isPayCenter);
+        };
+    };
+    auto post = [this](bool isPayCenter) {
+        return [this, isPayCenter](const httplib::Request& req, httplib::Response& res,
+                                   const httplib::ContentReader& reader) {
+            ServeApi(req, res, &reader, isPayCenter);
+        };
+    };
+    // The pay center's prefix is the longer one, so it is matched first.
+    server.Get(R"(/api/v1/(.*))", get(true));
+    server.Post(R"(/api/v1/(.*))", post(true));
+    server.Get(R"(/api/(.*))", get(false));
+    server.Post(R"(/api/(.*))", post(false));
+    server.Get(SandboxContext::kEndMarker, [this](const httplib::Request& req, auto& res) {
+        Send(pages.Done(req.get_param_value("order"), req.get_param_value("result")), res);
+    });
+    server.Get(R"(/checkout/([^/]+))", [this](const httplib::Request& req, auto& res) {
+        Send(pages.Checkout(req.matches[1]), res);
+    });
+    server.Post(R"(/checkout/([^/]+)/(pay|cancel))",
+                [this](const httplib::Request& req, auto& res) {
+                    Send(pages.Press(req.matches[1], req.matches[2]), res);
+                });
+    server.Get(R"(/checkout/([^/]+)/3ds)", [this](const httplib::Request& req, auto& res) {
+        Send(pages.SecureCheck(req.matches[1]), res);
+    });
+    server.Post(R"(/checkout/([^/]+)/3ds)", [this](const httplib::Request& req, auto& res) {
+        Send(pages.SecureCheckSubmit(req.matches[1], req.get_param_value("code")), res);
+    });
+    // The game probes its service's base address to tell whether it is online.
+    server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(HtmlPage("SANDBOX", "<p>SANDBOX: test services, no money moves.</p>"),
+                        "text/html; charset=utf-8");
+    });
+    AddTestHooks(server, faults, orders);
+}
+
+void SandboxServer::Impl::Start(int wanted) {
+    server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+    server.set_payload_max_length(kMaxBodyBytes);
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(100000);
+    server.set_read_timeout(30);
+    Routes();
+    port = wanted == 0 ? server.bind_to_any_port("127.0.0.1")
+                       : (server.bind_to_port("127.0.0.1", wanted) ? wanted : -1);
+    if (port <= 0)
+        throw std::runtime_error("Sandbox: cannot listen on 127.0.0.1" +
+                                 (wanted ? ":" + std::to_string(wanted) : std::string()));
+    baseUrl = "http://127.0.0.1:" + std::to_string(port);
+    context.SetBaseUrl(baseUrl);
+    thread = std::thread([this] { server.listen_after_bind(); });
+    // stop() is ignored until the loop runs.
+    while (!server.is_running())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+void SandboxServer::Impl::Stop() {
+    {
+        std::lock_guard lock(stopMutex);
+        stopping = true;
+    }
+    stopped.notify_all();
+    server.stop();
+    ShutdownConnections(port);
+    if (thread.joinable())
+        thread.join();
+}
+
+SandboxServer::SandboxServer(Options options) {
+    if (!options.keys.IsUsable())
+        throw std::runtime_error(
+            "Sandbox: the keys are unusable (the app secret and the message "
+            "key must be 16, 24 or 32 bytes)");
+    impl_ = std::make_unique<Impl>(options);
+    if (std::string problem = impl_->faults.AddSpecs(options.faults); !problem.empty())
+        throw std::runtime_error("Sandbox: bad fault " + problem);
+    impl_->Start(options.port);
+}
+
+SandboxServer::~SandboxServer() {
+    impl_->Stop();
+}
+
+const std::string& SandboxServer::BaseUrl() const {
+    return impl_->baseUrl;
+}
+int SandboxServer::Port() const {
+    return impl_->port;
+}
+void SandboxServer::SetClock(Clock clock) {
+    impl_->context.SetClock(std::move(clock));
+}
+FaultList& SandboxServer::Faults() {
+    return impl_->faults;
+}
+OrderStore& SandboxServer::Orders() {
+    return impl_->orders;
+}
+
+}  // namespace sandbox

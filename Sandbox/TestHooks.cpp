@@ -1,0 +1,96 @@
+#include "Sandbox/TestHooks.h"
+
+#include <httplib.h>
+
+#include <sstream>
+
+#include "Sandbox/FaultList.h"
+#include "Sandbox/OrderStore.h"
+
+namespace sandbox {
+namespace {
+
+bool FromLoopback(const httplib::Request& req, httplib::Response& res) {
+    if (req.remote_addr.starts_with("127.") || req.remote_addr == "::1")
+        return true;
+    res.status = 403;
+    res.set_content(R"({"error":"loopback only"})", "application/json");
+    return false;
+}
+
+std::vector<std::string> SpecsOf(const std::string& body, std::string& problem) {
+    std::vector<std::string> specs;
+    if (body.find_first_not_of(" \t\r\n") != std::string::npos &&
+        body[body.find_first_not_of(" \t\r\n")] == '[') {
+        const auto list = nlohmann::json::parse(body, nullptr, false);
+        if (!list.is_array()) {
+            problem = "the body is no JSON array of fault specs";
+            return {};
+        }
+        for (const auto& spec : list) {
+            if (!spec.is_string()) {
+                problem = "every fault spec must be a text";
+                return {};
+            }
+            specs.push_back(spec.get<std::string>());
+        }
+        return specs;
+    }
+    std::istringstream lines(body);
+    for (std::string line; std::getline(lines, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (!line.empty())
+            specs.push_back(line);
+    }
+    return specs;
+}
+
+nlohmann::json Describe(const Order& order) {
+    return {{"order_no", order.orderNo},     {"app_order_id", order.appOrderId},
+            {"service", order.service},      {"channel", order.channel},
+            {"charge_id", order.chargeId},   {"amount", order.amount},
+            {"currency", order.currency},    {"status", static_cast<int>(order.state)},
+            {"card_last4", order.cardLast4}, {"app_user_id", order.appUserId},
+            {"created_at", order.createdAt}, {"pay_at", order.payAt}};
+}
+
+}  // namespace
+
+void AddTestHooks(httplib::Server& server, FaultList& faults, OrderStore& orders) {
+    server.Post("/_sandbox/faults", [&faults](const httplib::Request& req, auto& res) {
+        if (!FromLoopback(req, res))
+            return;
+        std::string problem;
+        const auto specs = SpecsOf(req.body, problem);
+        if (problem.empty())
+            problem = faults.AddSpecs(specs);
+        if (!problem.empty()) {
+            res.status = 400;
+            res.set_content(nlohmann::json{{"error", problem}}.dump(), "application/json");
+            return;
+        }
+        res.set_content(nlohmann::json{{"faults", faults.Describe()}}.dump(), "application/json");
+    });
+    server.Get("/_sandbox/faults", [&faults](const httplib::Request& req, auto& res) {
+        if (FromLoopback(req, res))
+            res.set_content(nlohmann::json{{"faults", faults.Describe()}}.dump(),
+                            "application/json");
+    });
+    server.Delete("/_sandbox/faults", [&faults](const httplib::Request& req, auto& res) {
+        if (!FromLoopback(req, res))
+            return;
+        faults.Clear();
+        res.set_content(R"({"faults":[]})", "application/json");
+    });
+    server.Get("/_sandbox/orders", [&orders](const httplib::Request& req, auto& res) {
+        if (!FromLoopback(req, res))
+            return;
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& order : orders.All())
+            list.push_back(Describe(order));
+        res.set_content(nlohmann::json{{"orders", list}}.dump(), "application/json");
+    });
+}
+
+}  // namespace sandbox

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace sandbox {
+
+using Params = std::vector<std::pair<std::string, std::string>>;
+
+// A request as the services read it, free of the HTTP server's types.
+struct WireRequest {
+    bool isGet = false;
+    // The API path below the service's base, as the catalogues write it ("charge/mall").
+    std::string api;
+    // The parameters as received, in the order received.
+    Params params;
+    std::string contentType;
+    std::string body;
+
+    const std::string* Find(std::string_view key) const;
+};
+
+// An answer. A JSON document is serialised at the very end, after a fault may have changed it;
+// `zip` then sends it compressed as the game backend's compressed replies travel.
+struct WireReply {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+    std::optional<nlohmann::ordered_json> document;
+    bool zip = false;
+    std::string location;
+
+    std::string Serialise() const;
+};
+
+// Decodes %XX escapes (an escape that is not one is kept as it is); with plusIsSpace also "+".
+std::string PercentDecode(std::string_view text, bool plusIsSpace);
+// "a=1&b=2" into pairs, in order; empty pieces are skipped, a piece without "=" has an empty value.
+Params ParsePairs(std::string_view text, bool plusIsSpace);
+// The parameters sorted by key in byte order, keeping the received order of equal keys.
+Params SortedByKey(Params params);
+
+}  // namespace sandbox

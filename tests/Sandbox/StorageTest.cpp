@@ -1,0 +1,87 @@
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "Sandbox/SandboxKeys.h"
+#include "SandboxFixture.h"
+
+namespace sandbox_test {
+namespace {
+
+class StorageTest : public SandboxTest {};
+
+TEST_F(StorageTest, OrdersSurviveARestart) {
+    const auto launch =
+        Json(PayCenterPost("payments/paypal", PayCenterParams(PaypalOrder("keep"))));
+    const std::string orderNo = launch["data"]["order_no"];
+    client_->Post("/checkout/" + orderNo + "/pay", "", "application/x-www-form-urlencoded");
+    Start();
+    EXPECT_EQ(Query(orderNo)["data"]["status"], 3);
+    // A new order after the restart gets a new number.
+    const auto next = Json(PayCenterPost("payments/paypal", PayCenterParams(PaypalOrder("next"))));
+    EXPECT_NE(next["data"]["order_no"], orderNo);
+}
+
+TEST_F(StorageTest, ADamagedOrdersFileIsSetAsideAndServingGoesOn) {
+    server_.reset();
+    std::ofstream(folder_ / "orders.db") << std::string(8192, 'x');
+    Start();
+    const auto launch =
+        Json(PayCenterPost("payments/paypal", PayCenterParams(PaypalOrder("fresh"))));
+    EXPECT_EQ(launch["status"], 1);
+    bool setAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+        setAside |= entry.path().filename().string().starts_with("orders.db.corrupt-");
+    EXPECT_TRUE(setAside);
+}
+
+TEST_F(StorageTest, BodiesOverOneMebibyteAreRefused) {
+    const std::string big(sandbox::SandboxServer::kMaxBodyBytes + 1, 'a');
+    auto result =
+        client_->Post("/api/v1/payments/paypal", "x=" + big, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 413);
+    const std::string fits(sandbox::SandboxServer::kMaxBodyBytes - 1024, 'a');
+    Pairs params = PayCenterParams(PaypalOrder("fits"));
+    params.emplace_back("padding", fits);
+    auto fitting = PayCenterPost("payments/paypal", params);
+    ASSERT_TRUE(fitting);
+    ASSERT_EQ(fitting->status, 200) << fitting->body.substr(0, 200);
+    EXPECT_EQ(Json(fitting)["status"], 1) << fitting->body.substr(0, 200);
+}
+
+TEST_F(StorageTest, KeysAreDrawnOnceKeptPrivateAndReused) {
+    const auto file = folder_ / "keys" / "keys.json";
+    const sandbox::Keys drawn = sandbox::LoadOrDrawKeys(file);
+    EXPECT_TRUE(drawn.IsUsable());
+    sandbox::WriteKeysFile(file, drawn, "http://127.0.0.1:1");
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const sandbox::Keys again = sandbox::LoadOrDrawKeys(file);
+    EXPECT_EQ(again.appSecret, drawn.appSecret);
+    EXPECT_EQ(again.authKey, drawn.authKey);
+    const auto other = sandbox::Keys::Draw();
+    EXPECT_NE(other.appSecret, drawn.appSecret);
+    const auto json = nlohmann::json::parse(std::ifstream(file));
+    EXPECT_EQ(json["payCenterUrl"], "http://127.0.0.1:1");
+    EXPECT_EQ(json["payCenterAppSecret"], drawn.appSecret);
+}
+
+TEST_F(StorageTest, UnusableKeysAreSetAsideForFreshOnes) {
+    const auto keysFolder = folder_ / "keys";
+    const auto file = keysFolder / "keys.json";
+    for (const char* text : {"not json", R"({"payCenterAppKey":"k"})",
+                             R"({"payCenterAppKey":"k","payCenterAppSecret":"short",)"
+                             R"("authKey":"a","messageEncryptKey":"0123456789abcdef"})"}) {
+        std::filesystem::create_directories(keysFolder);
+        std::ofstream(file) << text;
+        const auto keys = sandbox::LoadOrDrawKeys(file);
+        EXPECT_TRUE(keys.IsUsable()) << text;
+        EXPECT_FALSE(std::filesystem::exists(file)) << text;
+        std::filesystem::remove_all(keysFolder);
+    }
+}
+
+}  // namespace
+}  // namespace sandbox_test
