@@ -78,13 +78,14 @@ void BuildEditor(Engine& engine, GameObject* panel) {
     AddText(engine, editor, "Title", {0, 620}, {900, 80}, "Checkout in the browser", 48, true)
         ->color = kInk;
     const std::array<std::array<std::string, 2>, 3> fields = {
-        {{"order_id", "order id"}, {"end_url", "end address"}, {"url_params", "address parameters"}}};
+        {{"order_id", "order id"},
+         {"end_url", "end address"},
+         {"url_params", "address parameters"}}};
     for (size_t i = 0; i < fields.size(); ++i)
         MakeField(engine, editor, fields[i][0], {0, 480.0f - 130.0f * float(i)}, {880, 96},
                   fields[i][1]);
     engine::InputField* js = MakeField(engine, editor, "js", {0, -80}, {880, 600}, "scripts");
-    MakeButton(engine, js->gameObject(), "Copy", {360, 260}, {140, 64}, Look(kQuiet, kInk),
-               "Copy");
+    MakeButton(engine, js->gameObject(), "Copy", {360, 260}, {140, 64}, Look(kQuiet, kInk), "Copy");
     MakeButton(engine, editor, "Commit", {-200, -580}, {360, 120}, Look(kAccent), "Commit");
     MakeButton(engine, editor, "Close", {200, -580}, {360, 120}, Look(kQuiet, kInk), "Close");
 }

@@ -72,8 +72,8 @@ void WebCheckoutCanvas::ToggleToolbar() {
     if (!mobile)
         return;
     const bool show = !(inputField && inputField->gameObject()->activeSelf());
-    for (const char* path : {"Toolbar/InputField", "Toolbar/Go", "Toolbar/Back",
-                             "Toolbar/DescScrollView"})
+    for (const char* path :
+         {"Toolbar/InputField", "Toolbar/Go", "Toolbar/Back", "Toolbar/DescScrollView"})
         if (engine::GameObject* part = mobile->Find(path))
             part->SetActive(show);
 }
@@ -85,8 +85,8 @@ void WebCheckoutCanvas::FindParts() {
     webViewTemp = mobile ? mobile->Find("WebView") : nullptr;
     spinner = mobile ? mobile->Find("Spinner") : nullptr;
     inputField = FieldAt(mobile, "Toolbar/InputField");
-    engine::GameObject* content = mobile ? mobile->Find("Toolbar/DescScrollView/Viewport/Content")
-                                         : nullptr;
+    engine::GameObject* content =
+        mobile ? mobile->Find("Toolbar/DescScrollView/Viewport/Content") : nullptr;
     desc = content ? content->GetComponent<engine::Text>() : nullptr;
     gob_Editor = root->Find("Editor");
     engine::GameObject* editor = gob_Editor.get();

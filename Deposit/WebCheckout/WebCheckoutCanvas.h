@@ -6,8 +6,8 @@
 
 #include "Deposit/WebCheckout/WebCheckoutParams.h"
 #include "Engine/Core/Object.h"
-#include "Engine/UI/InputField.h"
 #include "Engine/UI/Graphic.h"
+#include "Engine/UI/InputField.h"
 #include "Engine/WebView/WebView.h"
 #include "Net/Api/Commodity.h"
 #include "Net/Api/Response.h"

@@ -40,7 +40,7 @@ class WebCheckoutCanvasTest : public ::testing::Test {
         browser = std::make_shared<ScriptedWebBrowser>();
         engine.GetService<engine::WebViewService>().UseBrowser(browser);
         config = engine.CreateObject("FunctionDefine")->AddComponent<FunctionDefine>();
-        config->chargeFailCallBackParams1.AddListener([this](const Commodity&) { ++failures; });
+        config->chargeFailCallBackParams1.Add([this](const Commodity&) { ++failures; });
         scene::BuildDeposit(engine);
         engine.Frame();
         pack.id = 4;
@@ -149,7 +149,8 @@ TEST_F(WebCheckoutCanvasTest, APageWithAMatchingScriptGetsItAndItsDelayedCall) {
     };
     const std::vector<Case> cases = {
         {"the delayed call runs", WebViewResult::kOk, {"setTimeout(all,1000);"}},
-        {"the delayed call fails", WebViewResult::kScriptError,
+        {"the delayed call fails",
+         WebViewResult::kScriptError,
          {"setTimeout(all,1000);", "all();"}},
     };
     for (const Case& c : cases) {
@@ -188,7 +189,8 @@ TEST_F(WebCheckoutCanvasTest, AFailedScriptAddIsOnlyLogged) {
 }
 
 TEST_F(WebCheckoutCanvasTest, AnAddressThatIsNotSafeIsNeverLoaded) {
-    for (const char* url : {"http://pay.example/checkout", "javascript:alert(1)", "file:///etc/passwd", ""}) {
+    for (const char* url :
+         {"http://pay.example/checkout", "javascript:alert(1)", "file:///etc/passwd", ""}) {
         SCOPED_TRACE(url);
         const int before = failures;
         engine::Log::Capture log;
