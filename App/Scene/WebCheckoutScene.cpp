@@ -22,6 +22,8 @@ constexpr Color kHint{0.55f, 0.57f, 0.62f, 1};
 constexpr Color kAccent{0.15f, 0.42f, 0.90f, 1};
 constexpr Color kQuiet{0.80f, 0.82f, 0.86f, 1};
 constexpr float kToolbarHeight = 150;
+// The page is drawn above the whole UI, so the close button lives in a strip of its own.
+constexpr float kFooterHeight = 130;
 
 ButtonLook Look(Color colour, Color caption = Color::White()) {
     return {colour, "", 36, caption};
@@ -59,15 +61,19 @@ void BuildMobilePlatform(Engine& engine, GameObject* panel) {
     GameObject* mobile = MakeUi(engine, panel, "MobilePlatform", {}, kScreen);
     AddImage(mobile, Color::White());
     BuildToolbar(engine, mobile);
-    const float pageHeight = kScreen.y - kToolbarHeight;
-    GameObject* page =
-        MakeUi(engine, mobile, "WebView", {0, -kToolbarHeight / 2}, {kScreen.x, pageHeight});
+    const float pageHeight = kScreen.y - kToolbarHeight - kFooterHeight;
+    GameObject* page = MakeUi(engine, mobile, "WebView", {0, (kFooterHeight - kToolbarHeight) / 2},
+                              {kScreen.x, pageHeight});
     AddImage(page, Color::White());
     page->SetActive(false);
     GameObject* spinner = MakeUi(engine, mobile, "Spinner", {0, 0}, {140, 140});
     AddRoundedImage(spinner, kAccent, "circle", false);
     spinner->SetActive(false);
-    MakeButton(engine, mobile, "Close", {470, -880}, {110, 110}, Look(kQuiet, kInk), "X");
+    GameObject* footer = MakeUi(engine, mobile, "Footer", {0, -(kScreen.y - kFooterHeight) / 2},
+                                {kScreen.x, kFooterHeight});
+    AddImage(footer, kBar);
+    MakeButton(engine, mobile, "Close", {0, -(kScreen.y - kFooterHeight) / 2}, {360, 100},
+               Look(kQuiet, kInk), "Close");
 }
 
 // Where no page can be shown in the game: the page opens in the system browser and the order
