@@ -64,6 +64,8 @@ void DepositInfoUI::BindChannel(engine::Ref<engine::Button>& slot, std::string_v
 
 void DepositInfoUI::Show(const Commodity& bought) {
     commodity = bought;
+    // The browser takes most of a second to start: it does so while the player picks a channel.
+    WebCheckoutCanvas::WarmUp();
     if (gameObject()->activeSelf())
         OnRefreshUI();
     gameObject()->SetActive(true);

@@ -129,6 +129,10 @@ std::string WebCheckoutCanvas::OrderRef() const {
     return payCenter ? checkoutParams->order_no : checkoutParams->order_id;
 }
 
+void WebCheckoutCanvas::WarmUp() {
+    engine::WebViewService::Current().BrowserAvailable();
+}
+
 void WebCheckoutCanvas::Show(const Commodity& bought, const WebCheckoutParams& params) {
     buyStatus = 0;
     commodity = bought;

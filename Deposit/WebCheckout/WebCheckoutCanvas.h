@@ -39,6 +39,8 @@ class WebCheckoutCanvas : public InstanceMonoBase<WebCheckoutCanvas> {
     bool browserMode = false;
 
     void Show(const Commodity& bought, const WebCheckoutParams& params);
+    // Starts the browser ahead of the first checkout, so the page shows without its start-up.
+    static void WarmUp();
     void OnClose(bool destroy);
     void ConfirmCommit(const std::string& orderRef, int pay_status, const std::string& endUrl,
                        const std::string& urlParams);
