@@ -40,7 +40,8 @@ class WebCheckoutCanvasTest : public ::testing::Test {
         browser = std::make_shared<ScriptedWebBrowser>();
         engine.GetService<engine::WebViewService>().UseBrowser(browser);
         config = engine.CreateObject("FunctionDefine")->AddComponent<FunctionDefine>();
-        config->chargeFailCallBackParams1.Add([this](const Commodity&) { ++failures; });
+        config->chargeFailCallBackParams1.Add(
+            {this, "count", [this](const Commodity&) { ++failures; }});
         scene::BuildDeposit(engine);
         engine.Frame();
         pack.id = 4;
