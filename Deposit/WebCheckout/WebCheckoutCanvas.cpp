@@ -135,13 +135,14 @@ void WebCheckoutCanvas::WarmUp() {
 
 void WebCheckoutCanvas::Show(const Commodity& bought, const WebCheckoutParams& params) {
     buyStatus = 0;
+    ++checkoutSerial;
     commodity = bought;
     checkoutParams = std::make_shared<WebCheckoutParams>(params);
     checkoutParams->DeBase64JS();
     if (!IsLoadableAddress(checkoutParams->url)) {
         DebugLog::LogWarning("WebCheckoutCanvas: a checkout page that is not https is not shown");
         checkoutParams.reset();
-        FailCheckout(-1, "checkout address refused");
+        FailCheckout(true, commodity, -1, "checkout address refused");
         return;
     }
     gameObject()->SetActive(true);
@@ -339,37 +340,50 @@ void WebCheckoutCanvas::ConfirmCommit_BS(const std::string& orderId, const std::
     buyStatus = 1;
     engine::Ref<WebCheckoutCanvas> self = this;
     auto request = std::make_shared<ChargeWebviewCommitRequest>(
-        orderId, endUrl, urlParams, [self](const Response& response) {
+        orderId, endUrl, urlParams,
+        [self, serial = checkoutSerial, bought = commodity](const Response& response) {
             if (self)
-                self->OnConfirmCommit_BS(response);
+                self->OnConfirmCommit_BS(serial, bought, response);
         });
     request->waitName = std::string(WaitName);
     request->Post();
     HideForConfirmation();
 }
 
-void WebCheckoutCanvas::FailCheckout(int code, const std::string& message) {
+// The answer of an earlier checkout still reports its own order, but leaves the page that is
+// open now alone.
+void WebCheckoutCanvas::FailCheckout(bool current, const Commodity& bought, int code,
+                                     const std::string& message) {
     HelperFuncs::ShowNotification(FailedNotice);
-    OnClose(true);
+    if (current)
+        OnClose(true);
     if (FunctionDefine::Instance)
-        FunctionDefine::Instance->OnChargeFailed(commodity, code, message, true);
+        FunctionDefine::Instance->OnChargeFailed(bought, code, message, true);
 }
 
-void WebCheckoutCanvas::OnConfirmCommit_BS(const Response& response) {
-    buyStatus = 2;
+void WebCheckoutCanvas::SucceedCheckout(bool current, const Commodity& bought) {
+    if (FunctionDefine::Instance)
+        FunctionDefine::Instance->OnChargeSucc(bought);
+    if (current)
+        OnClose(true);
+}
+
+void WebCheckoutCanvas::OnConfirmCommit_BS(int serial, const Commodity& bought,
+                                           const Response& response) {
+    const bool current = serial == checkoutSerial;
+    if (current)
+        buyStatus = 2;
     const auto* commit = dynamic_cast<const ChargeWebviewCommitResponse*>(&response);
     if (response.code != 0 || !commit) {
-        FailCheckout(response.code != 0 ? response.code : -1, response.error);
+        FailCheckout(current, bought, response.code != 0 ? response.code : -1, response.error);
         return;
     }
-    buyStatus = 3;
-    if (commit->data.status == 3) {
-        if (FunctionDefine::Instance)
-            FunctionDefine::Instance->OnChargeSucc(commodity);
-        OnClose(true);
-        return;
-    }
-    FailCheckout(-1, commit->data.error);
+    if (current)
+        buyStatus = 3;
+    if (commit->data.status == 3)
+        SucceedCheckout(current, bought);
+    else
+        FailCheckout(current, bought, -1, commit->data.error);
 }
 
 void WebCheckoutCanvas::ConfirmCommit_PayC(const std::string& orderNo, int pay_status) {
@@ -377,10 +391,11 @@ void WebCheckoutCanvas::ConfirmCommit_PayC(const std::string& orderNo, int pay_s
         return;
     buyStatus = 1;
     engine::Ref<WebCheckoutCanvas> self = this;
-    auto request = std::make_shared<QueryOrderRequest>(orderNo, [self](const std::string& text) {
-        if (self)
-            self->OnConfirmCommit_PayC(text);
-    });
+    auto request = std::make_shared<QueryOrderRequest>(
+        orderNo, [self, serial = checkoutSerial, bought = commodity](const std::string& text) {
+            if (self)
+                self->OnConfirmCommit_PayC(serial, bought, text);
+        });
     request->SetWaitName(std::string(WaitName));
     request->AddParam("pay_status", pay_status);
     request->Get();
@@ -410,24 +425,30 @@ void ClosePanelOf(const std::string& depositeType) {
 
 }  // namespace
 
-void WebCheckoutCanvas::OnConfirmCommit_PayC(const std::string& text) {
-    buyStatus = 2;
+void WebCheckoutCanvas::OnConfirmCommit_PayC(int serial, const Commodity& bought,
+                                             const std::string& text) {
+    const bool current = serial == checkoutSerial;
+    if (current)
+        buyStatus = 2;
     const std::optional<QueryOrderResponse> answer = ReadQuery(text);
     const int errorCode = answer && answer->error ? answer->error->error_code : -1;
     const std::string message = answer && answer->error ? answer->error->error_msg : "";
     if (!answer || answer->IsFailed()) {
-        FailCheckout(errorCode, message);
+        FailCheckout(current, bought, errorCode, message);
         return;
     }
-    if (checkoutParams)
+    if (current && checkoutParams)
         checkoutParams->channel.clear();
-    buyStatus = 3;
+    if (current)
+        buyStatus = 3;
     if (answer->data.State() != QueryOrderState::PaySuccess) {
-        FailCheckout(errorCode, message);
+        FailCheckout(current, bought, errorCode, message);
         return;
     }
     if (FunctionDefine::Instance)
-        FunctionDefine::Instance->OnChargeSucc(commodity);
+        FunctionDefine::Instance->OnChargeSucc(bought);
+    if (!current)
+        return;
     ClosePanelOf(checkoutParams ? checkoutParams->deposite_type : "");
     OnClose(true);
 }

@@ -37,6 +37,8 @@ class WebCheckoutCanvas : public InstanceMonoBase<WebCheckoutCanvas> {
     std::shared_ptr<WebCheckoutParams> checkoutParams;
     // The page went to the system browser, and the developer panel finishes the checkout.
     bool browserMode = false;
+    // Counts checkouts, so that an answer that comes after the next one opened leaves it alone.
+    int checkoutSerial = 0;
 
     void Show(const Commodity& bought, const WebCheckoutParams& params);
     // Starts the browser ahead of the first checkout, so the page shows without its start-up.
@@ -74,8 +76,9 @@ class WebCheckoutCanvas : public InstanceMonoBase<WebCheckoutCanvas> {
     void HideForConfirmation();
     void ConfirmCommit_BS(const std::string& orderId, const std::string& endUrl,
                           const std::string& urlParams);
-    void OnConfirmCommit_BS(const Response& response);
+    void OnConfirmCommit_BS(int serial, const Commodity& bought, const Response& response);
     void ConfirmCommit_PayC(const std::string& orderNo, int pay_status);
-    void OnConfirmCommit_PayC(const std::string& text);
-    void FailCheckout(int code, const std::string& message);
+    void OnConfirmCommit_PayC(int serial, const Commodity& bought, const std::string& text);
+    void FailCheckout(bool current, const Commodity& bought, int code, const std::string& message);
+    void SucceedCheckout(bool current, const Commodity& bought);
 };

@@ -13,6 +13,8 @@
 #include "Engine/UI/Button.h"
 #include "Engine/WebView/ScriptedWebBrowser.h"
 #include "Engine/WebView/WebViewService.h"
+#include "Net/Api/ApiHttpManager.h"
+#include "Net/PayCenter/PayCenterHttpManager.h"
 #include "Shell/Util/HelperFuncs.h"
 
 namespace {
@@ -40,6 +42,9 @@ class WebCheckoutCanvasTest : public ::testing::Test {
         browser = std::make_shared<ScriptedWebBrowser>();
         engine.GetService<engine::WebViewService>().UseBrowser(browser);
         config = engine.CreateObject("FunctionDefine")->AddComponent<FunctionDefine>();
+        // Both transports, with no service behind them: what is sent is seen, never answered well.
+        engine.CreateObject("ApiHttpManager")->AddComponent<ApiHttpManager>();
+        engine.CreateObject("PayCenterHttpManager")->AddComponent<PayCenterHttpManager>();
         config->chargeFailCallBackParams1.Add(
             {this, "count", [this](const Commodity&) { ++failures; }});
         scene::BuildDeposit(engine);
@@ -92,18 +97,23 @@ TEST_F(WebCheckoutCanvasTest, TheEndMarkerSendsOneConfirmationAndHidesThePanel) 
     for (bool payCenter : {false, true}) {
         SCOPED_TRACE(payCenter ? "pay center" : "game backend");
         config->isPayCenter = payCenter;
+        const int before = failures;
         canvas().Show(pack, params);
         RunSeconds(1.2);
         EXPECT_EQ(canvas().buyStatus, 0) << "the page has not ended yet";
         EXPECT_EQ(canvas().OrderRef(), payCenter ? "PC-7" : "app-7");
         page()->Navigate(kEnd);
         RunSeconds(1.2);
-        EXPECT_EQ(canvas().buyStatus, 1);
+        EXPECT_GT(canvas().buyStatus, 0);
         EXPECT_FALSE(canvas().Shown());
         // Whatever comes next while the answer is on its way sends nothing more.
         canvas().OnClose(true);
         canvas().ConfirmCommit(canvas().OrderRef(), 1, kEnd, "");
-        EXPECT_EQ(canvas().buyStatus, 1);
+        RunSeconds(3);
+        // No game backend answers here, so each confirmation sent to it ends in one failure;
+        // the pay center's transport has no address and sends nothing.
+        EXPECT_EQ(failures, payCenter ? before : before + 1);
+        EXPECT_EQ(canvas().buyStatus, payCenter ? 1 : 2);
         EXPECT_EQ(canvas().webView, nullptr);
     }
 }
@@ -118,9 +128,11 @@ TEST_F(WebCheckoutCanvasTest, ACheckoutWithoutEndMarkersEndsOnlyByClosing) {
     EXPECT_TRUE(canvas().Shown());
     ScriptedWebPage* shown = page();
     Press(canvas().gob_MobilePlatform.get(), "Close");
-    EXPECT_EQ(canvas().buyStatus, 1) << "a close still asks for the order's state";
+    Press(canvas().gob_MobilePlatform.get(), "Toolbar/Close");
+    EXPECT_GT(canvas().buyStatus, 0) << "a close still asks for the order's state";
     EXPECT_FALSE(canvas().Shown());
-    RunSeconds(0.1);
+    RunSeconds(3);
+    EXPECT_EQ(failures, 1);
     EXPECT_TRUE(shown->closed || browser->pages().empty());
 }
 
@@ -130,7 +142,7 @@ TEST_F(WebCheckoutCanvasTest, ThePagesOwnCloseEndsTheCheckoutAndTheNextShowGetsA
     ScriptedWebPage* first = page();
     first->RequestClose();
     RunSeconds(0.1);
-    EXPECT_EQ(canvas().buyStatus, 1);
+    EXPECT_GT(canvas().buyStatus, 0);
     EXPECT_FALSE(canvas().Shown());
     EXPECT_EQ(canvas().webView, nullptr);
     canvas().Show(pack, params);
