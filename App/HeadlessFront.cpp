@@ -10,6 +10,7 @@
 #include "App/Headless/GameCommands.h"
 #include "App/Headless/NetCommands.h"
 #include "App/Headless/ScriptRunner.h"
+#include "App/Headless/ShopCommands.h"
 #include "App/Headless/WebCommands.h"
 #include "Engine/Settings/SettingsStore.h"
 #include "Engine/Window/Screenshot.h"
@@ -44,6 +45,7 @@ int RunScript(const CommandLine& args, std::istream& script) {
     ScriptRunner runner(host, std::cout);
     AddGameCommands(runner);
     AddNetCommands(runner);
+    AddShopCommands(runner);
     AddWebCommands(runner);
     AddCheckoutCommands(runner);
     int status = runner.Run(script, std::cerr);

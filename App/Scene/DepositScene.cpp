@@ -146,6 +146,10 @@ void BuildDepositPanel(Engine& engine, GameObject* canvas) {
     MakeButton(engine, sheet, "OnClose", {380, 550}, {90, 90}, PanelLook(kQuiet, kInk), "X");
     GameObject* contact = MakeUi(engine, sheet, "Contact", {0, -520}, {700, 110});
     MakeButton(engine, contact, "Button", {}, {520, 100}, PanelLook(kQuiet, kInk), "Contact us");
+    // Money never moves against the sandbox; the player must be able to tell.
+    Label(engine, sheet, "SandboxMark", {0, 440}, {760, 60}, "SANDBOX", 40, kWrong, true)
+        ->gameObject()
+        ->SetActive(false);
     panel->AddComponent<DepositInfoUI>();
 }
 

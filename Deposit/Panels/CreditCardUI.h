@@ -1,15 +1,18 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "Deposit/Input/NoticeInputField.h"
+#include "Deposit/WebCheckout/WebCheckoutParams.h"
 #include "Engine/Core/Object.h"
 #include "Engine/Tween/Tween.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/ScrollRect.h"
 #include "Net/Api/Commodity.h"
+#include "Net/PayCenter/LaunchCreditCardRequest.h"
 #include "Shell/Util/InstanceMonoBase.h"
 
 // The native card form: six validated fields, a confirm button usable only while all six pass,
@@ -29,6 +32,16 @@ class CreditCardUI : public InstanceMonoBase<CreditCardUI> {
     std::string backShowUI;
     static inline Commodity commodity;
     static inline bool IsBrowserMode = false;
+    LaunchCreditCardResponse launchCreditCardPayResponse;
+    bool hasLaunchResponse = false;
+    // Where the pay center is told to report card payments; the client never serves it, so any
+    // well-formed address does. Deployments may point it elsewhere.
+    static inline std::string callbackUrl = "https://www.example.com/callback";
+    // Opens the embedded checkout page; the scene installs the web view's own opener.
+    static inline std::function<void(const WebCheckoutParams&)> openWebCheckout;
+
+    static constexpr std::string_view FailedNotice = "<color=#00FFDFFF>Failed</color>";
+    static constexpr std::string_view WaitName = "CreditCardUI";
 
     static constexpr float kFloatGrowSeconds = 0.3f;
     static constexpr float kFloatShownSeconds = 2.0f;
@@ -39,6 +52,8 @@ class CreditCardUI : public InstanceMonoBase<CreditCardUI> {
     void OnCloseBtn() { ClosePanel(); }
     void CloseUI();
     void OnConfirm();
+    void ConfirmCommit_PayC(const std::string& orderNo);
+    void OnApplicationFocus(bool focused) override;
     void ShowFloatCVC();
     void HideFloatCVC();
 
@@ -57,4 +72,11 @@ class CreditCardUI : public InstanceMonoBase<CreditCardUI> {
     bool CheckField(NoticeInputField& field, size_t index);
     void ShrinkFloatCVC(engine::Sequence& sequence);
     void HideCVCHelp();
+    DepositChargeData OrderRecord() const;
+    void OnConfirm_PayC(const DepositChargeData& record, const std::string& text);
+    void GoOnByStep(const DepositChargeData& record);
+    void OpenWebCheckout(const DepositChargeData& record);
+    void OnConfirmCommit_PayC(const std::string& text);
+    void Failed();
+    void ChargeFailed(const std::string& message);
 };

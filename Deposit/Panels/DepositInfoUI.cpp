@@ -40,6 +40,7 @@ void DepositInfoUI::_Awake() {
     BindTo(closeBtn.get(), *this, &DepositInfoUI::OnCloseBtn);
     contactUsBtn = FindButton("No_Main/Contact/Button");
     BindTo(contactUsBtn.get(), *this, &DepositInfoUI::OnContactUsBtn);
+    sandboxMark = gameObject()->Find("No_Main/SandboxMark");
     gameObject()->SetActive(false);
 }
 
@@ -78,6 +79,8 @@ void DepositInfoUI::OnEnable() {
 void DepositInfoUI::OnRefreshUI() {
     if (text_amount)
         text_amount->text = "$" + HelperFuncs::AutoDoubleCash(commodity.amount);
+    if (sandboxMark)
+        sandboxMark->SetActive(FunctionDefine::Instance && FunctionDefine::Instance->isSandbox);
 }
 
 void DepositInfoUI::OnCharge(const std::string& channelKey) {

@@ -27,6 +27,8 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     engine::Ref<engine::Button> OnPaypal, OnCredit, OnCashApp;
     engine::Ref<engine::Button> closeBtn;
     engine::Ref<engine::Button> contactUsBtn;
+    // "No_Main/SandboxMark": shown whenever the local sandbox serves the payments.
+    engine::Ref<engine::GameObject> sandboxMark;
     Commodity commodity;
 
     void Show(const Commodity& bought);
