@@ -55,6 +55,7 @@ class WebCheckoutCanvas : public InstanceMonoBase<WebCheckoutCanvas> {
     bool Shown() const;
 
     void Update() override;
+    void OnDestroy() override;
 
   protected:
     void _Awake() override;
