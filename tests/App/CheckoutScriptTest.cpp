@@ -49,6 +49,25 @@ TEST(CheckoutScript, PayingOnThePageCreditsThePackOnce) {
     EXPECT_EQ(dumps[2]["coins"].get<int>(), dumps[0]["coins"].get<int>() + 500);
 }
 
+// The card's 3-D Secure page gets the pay center's helper script, whose all() types the code
+// and presses the page's button: the checkout ends and the pack is credited with no click.
+TEST(CheckoutScript, TheCardsSecurePageIsFinishedByItsHelperScript) {
+    TempDir data;
+    const auto run = RunShop(data, {},
+                             "dump\npress credit-card\nwait 0.5\ncard number 4000002760003184\n"
+                             "card date 1299\ncard cvc 123\ncard first Ann\ncard last Lee\n"
+                             "card email ann@example.com\nwait 0.5\npress card-confirm\n"
+                             "web wait-url /checkout/done 15\nwait 2\nsettle 10\nwait 1\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto dumps = Dumps(run);
+    ASSERT_EQ(dumps.size(), 2u) << run.out;
+    if (dumps[1]["checkout"]["browserMode"] == true)
+        GTEST_SKIP() << "no headless browser on this machine";
+    EXPECT_NE(run.out.find("\"matched\": true"), std::string::npos) << run.out;
+    EXPECT_EQ(dumps[1]["checkout"]["buyStatus"], 3);
+    EXPECT_EQ(dumps[1]["coins"].get<int>(), dumps[0]["coins"].get<int>() + 500);
+}
+
 // Without the embedded view the page goes to the system browser; the developer panel's close
 // still asks for the order, which was never paid there.
 TEST(CheckoutScript, WithoutTheWebViewTheEditorTakesOverAndCloseCreditsNothing) {
