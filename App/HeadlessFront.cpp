@@ -6,6 +6,7 @@
 #include "App/CommandLine.h"
 #include "App/GameHost.h"
 #include "App/Headless/BoardPicture.h"
+#include "App/Headless/CheckoutCommands.h"
 #include "App/Headless/GameCommands.h"
 #include "App/Headless/NetCommands.h"
 #include "App/Headless/ScriptRunner.h"
@@ -46,6 +47,7 @@ int RunScript(const CommandLine& args, std::istream& script) {
     AddNetCommands(runner);
     AddShopCommands(runner);
     AddWebCommands(runner);
+    AddCheckoutCommands(runner);
     int status = runner.Run(script, std::cerr);
     if (status == 0 && args.botSeconds > 0)
         status = RunBot(runner, args.botSeconds);

@@ -161,6 +161,7 @@ void BuildDeposit(Engine& engine) {
     canvas->transform().SetSize(kCanvasSize);
     BuildDepositPanel(engine, canvas);
     BuildCardForm(engine, canvas);
+    BuildWebCheckout(engine, canvas);
 }
 
 }  // namespace scene

@@ -3,6 +3,7 @@
 #include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/Panels/ContactUsUI.h"
 #include "Deposit/Panels/CreditCardUI.h"
+#include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Core/Log.h"
 #include "Net/Api/ChargeRequests.h"
 #include "Net/PayCenter/LaunchCashAppRequest.h"
@@ -64,6 +65,8 @@ void DepositInfoUI::BindChannel(engine::Ref<engine::Button>& slot, std::string_v
 
 void DepositInfoUI::Show(const Commodity& bought) {
     commodity = bought;
+    // The browser takes most of a second to start: it does so while the player picks a channel.
+    WebCheckoutCanvas::WarmUp();
     if (gameObject()->activeSelf())
         OnRefreshUI();
     gameObject()->SetActive(true);
@@ -273,10 +276,12 @@ void DepositInfoUI::OnConfirmCommit_PayC(const std::string& text) {
         config->OnChargeFailed(commodity, -1, message, true);
 }
 
-// Stand-in until the web-view checkout lands: the page cannot be shown, so the order fails.
-void DepositInfoUI::OpenWebCheckout(const WebCheckoutParams&) {
-    DebugLog::LogWarning("DepositInfoUI: the web-view checkout is not built yet");
-    Failed();
+void DepositInfoUI::OpenWebCheckout(const WebCheckoutParams& params) {
+    if (!WebCheckoutCanvas::Instance) {
+        Failed();
+        return;
+    }
+    WebCheckoutCanvas::Instance->Show(commodity, params);
 }
 
 void DepositInfoUI::OnContactUsBtn() {
