@@ -6,9 +6,11 @@
 #include "App/CommandLine.h"
 #include "App/GameHost.h"
 #include "App/Headless/BoardPicture.h"
+#include "App/Headless/CheckoutCommands.h"
 #include "App/Headless/GameCommands.h"
 #include "App/Headless/NetCommands.h"
 #include "App/Headless/ScriptRunner.h"
+#include "App/Headless/ShopCommands.h"
 #include "App/Headless/WebCommands.h"
 #include "Engine/Render/Screenshot.h"
 #include "Engine/Settings/SettingsStore.h"
@@ -43,7 +45,9 @@ int RunScript(const CommandLine& args, std::istream& script) {
     ScriptRunner runner(host, std::cout);
     AddGameCommands(runner);
     AddNetCommands(runner);
+    AddShopCommands(runner);
     AddWebCommands(runner);
+    AddCheckoutCommands(runner);
     int status = runner.Run(script, std::cerr);
     if (status == 0 && args.botSeconds > 0)
         status = RunBot(runner, args.botSeconds);

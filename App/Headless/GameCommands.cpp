@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "App/GameHost.h"
+#include "App/Headless/CheckoutCommands.h"
 #include "App/Headless/JsonLine.h"
 #include "App/Headless/ScriptRunner.h"
 #include "Deposit/Config/FunctionDefine.h"
@@ -272,6 +273,7 @@ ordered_json GameDump() {
     if (gm)
         dump.update(BoardDump(*gm));
     dump.update(ShellDump(gm));
+    dump["checkout"] = CheckoutDump();
     return dump;
 }
 

@@ -24,6 +24,7 @@
 #include "Shell/Screens/PlayCanvas.h"
 #include "Shell/Screens/SuccessCanvas.h"
 #include "Shell/Screens/UiManager.h"
+#include "Shell/Util/HelperFuncs.h"
 
 namespace scene {
 namespace {
@@ -195,14 +196,27 @@ void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
     canvas.dragControls->eventSys = &engine.GetService<engine::EventSystem>();
 }
 
-GameObject* MakeShop(Engine& engine, GameObject* canvas) {
+// The shop covers the board completely: a pack's price must not be read against moving coins.
+constexpr Color kShopBackdrop{0.08f, 0.10f, 0.17f, 1};
+
+std::string PackCaption(const ProductData& pack) {
+    return std::to_string(pack.coinCount) + " COINS   $" + HelperFuncs::AutoDoubleCash(pack.amount);
+}
+
+GameObject* MakeShop(Engine& engine, GameObject* canvas, GameManager* manager) {
     GameObject* shop = MakeScreen(engine, "Shop", canvas, false);
-    AddBackdrop(shop, kPanel);
+    AddBackdrop(shop, kShopBackdrop);
     AddText(engine, shop, "Title", {0, 760}, {900, 120}, "COIN SHOP", 80, true);
-    // Purchases come with the payment module; the pack buttons are laid out for it.
-    for (int i = 0; i < 7; ++i)
-        MakeButton(engine, shop, "Pack" + std::to_string(i), {0, 560.0f - 190.0f * i}, {760, 160},
-                   Look({0.25f, 0.45f, 0.85f, 1}), "PACK " + std::to_string(i + 1));
+    engine::Ref<GameManager> board = manager;
+    for (const auto& [index, pack] : GameManager::ProductDataDicts()) {
+        Button* button = MakeButton(engine, shop, "Pack" + std::to_string(index - 1),
+                                    {0, 560.0f - 190.0f * float(index - 1)}, {760, 160},
+                                    Look({0.25f, 0.45f, 0.85f, 1}), PackCaption(pack));
+        button->onClick.AddListener([board, index = index] {
+            if (board)
+                board->BuyProduct(index);
+        });
+    }
     Button* close = MakeButton(engine, shop, "CloseButton", {0, -820}, {360, 140},
                                Look({0.8f, 0.3f, 0.3f, 1}), "CLOSE");
     engine::Ref<GameObject> shown = shop;
@@ -281,6 +295,8 @@ void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
     persistent->coinTxt =
         AddText(engine, bar->gameObject(), "CoinTxt", {30, 0}, {260, 100}, "", 60, true);
     persistent->btn = bar;
+    // The bar is the way into the shop; the "+" says so.
+    AddText(engine, bar->gameObject(), "Plus", {140, 0}, {60, 100}, "+", 72, true)->color = kGold;
     engine::Ref<GameObject> shopRef = shop;
     bar->onClick.AddListener([shopRef] {
         if (UiManager::Instance)
@@ -379,7 +395,7 @@ void BuildScreens(engine::Engine& engine) {
     // After the play screen, so the home screen is drawn over it rather than under its buttons.
     MakeHome(engine, canvas, *ui);
     MakeEndScreens(engine, canvas, *ui);
-    GameObject* shop = MakeShop(engine, canvas);
+    GameObject* shop = MakeShop(engine, canvas, manager);
     MakePersistent(engine, *ui, shop);
 
     GameObject* progressionObject = engine.CreateObject("PrograssionMain");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Deposit/Config/FunctionDefine.h"
+#include "Deposit/Panels/DepositInfoUI.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Settings/Settings.h"
@@ -43,6 +44,24 @@ const std::map<int, ProductData>& GameManager::ProductDataDicts() {
         {7, {7, 50000, 500.0, 7, "7"}},
     };
     return table;
+}
+
+Commodity GameManager::CommodityOf(int index) {
+    const auto& table = ProductDataDicts();
+    auto entry = table.find(index);
+    const ProductData& product = entry == table.end() ? table.at(1) : entry->second;
+    Commodity commodity;
+    commodity.id = product.index;
+    commodity.amount = product.amount;
+    commodity.extra_items["2"] = double(product.coinCount);
+    commodity.productId = product.productStr;
+    commodity.posision = product.coinCount;
+    return commodity;
+}
+
+void GameManager::BuyProduct(int index) {
+    if (DepositInfoUI::Instance)
+        DepositInfoUI::Instance->Show(CommodityOf(index));
 }
 
 // ---- Per frame ----

@@ -90,6 +90,9 @@ class GameManager : public engine::Component {
     // Charge callbacks: a paid pack is credited, a failed charge only logged.
     void OnChargeSuccess(const Commodity& commodity);
     void OnChargeFailed(const Commodity& commodity);
+    // Opens the deposit panel for a coin pack; an index the table lacks buys pack 1.
+    void BuyProduct(int index);
+    static Commodity CommodityOf(int index);
     void Update() override;
 
     void BtnDealNew();
