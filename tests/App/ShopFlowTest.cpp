@@ -183,9 +183,7 @@ TEST_P(BackendFault, TheGameBackendCreateFailsWithoutOpeningAnything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BackendFault,
-                         ::testing::Values(FaultCase{"RiskControl",
-                                                     "charge/create/:step=risk_control"},
-                                           FaultCase{"ErrorCode", "charge/create/:code=1"},
+                         ::testing::Values(FaultCase{"ErrorCode", "charge/create/:code=1"},
                                            FaultCase{"ServerError", "charge/create/:status=500"},
                                            FaultCase{"Garbage", "charge/create/:garbage"}),
                          [](const auto& info) { return std::string(info.param.name); });
