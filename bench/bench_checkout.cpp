@@ -14,10 +14,10 @@
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Render/OffscreenRenderer.h"
 #include "Engine/WebView/ChromiumBrowser.h"
 #include "Engine/WebView/ChromiumProcess.h"
 #include "Engine/WebView/WebViewService.h"
-#include "Engine/Window/OffscreenRenderer.h"
 #include "Shell/Screens/UiManager.h"
 
 namespace {
