@@ -2,6 +2,7 @@
 
 #include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/Panels/DepositInfoUI.h"
+#include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/Tween/Tween.h"
 #include "Engine/UI/EventSystem.h"
@@ -326,11 +327,11 @@ void CreditCardUI::OpenWebCheckout(const DepositChargeData& record) {
         return;
     }
     if (params.url.empty() || !params.sub_string || params.sub_string->empty() ||
-        !openWebCheckout) {
+        !WebCheckoutCanvas::Instance) {
         Failed();
         return;
     }
-    openWebCheckout(params);
+    WebCheckoutCanvas::Instance->Show(commodity, params);
 }
 
 void CreditCardUI::OnApplicationFocus(bool focused) {

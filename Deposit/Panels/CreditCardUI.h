@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,8 +36,6 @@ class CreditCardUI : public InstanceMonoBase<CreditCardUI> {
     // Where the pay center is told to report card payments; the client never serves it, so any
     // well-formed address does. Deployments may point it elsewhere.
     static inline std::string callbackUrl = "https://www.example.com/callback";
-    // Opens the embedded checkout page; the scene installs the web view's own opener.
-    static inline std::function<void(const WebCheckoutParams&)> openWebCheckout;
 
     static constexpr std::string_view FailedNotice = "<color=#00FFDFFF>Failed</color>";
     static constexpr std::string_view WaitName = "CreditCardUI";

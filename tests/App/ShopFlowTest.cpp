@@ -14,6 +14,7 @@
 #include "App/Headless/ScriptRunner.h"
 #include "App/Headless/ShopCommands.h"
 #include "Deposit/Panels/CreditCardUI.h"
+#include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Core/Log.h"
 #include "Net/Api/ApiHttpManager.h"
 #include "Net/PayCenter/PayCenterHttpManager.h"
@@ -38,7 +39,6 @@ class ShopFlow : public ::testing::Test {
         ApiHttpManager::timeoutScale = 0.05;
     }
     void TearDown() override {
-        CreditCardUI::openWebCheckout = nullptr;
         runner_.reset();
         host_.reset();
         PayCenterHttpManager::timeoutScale = 1.0;
@@ -49,6 +49,8 @@ class ShopFlow : public ::testing::Test {
         GameOptions options;
         options.dataDir = data_.path() / "game";
         options.seed = 7;
+        // The desktop checkout: the page goes to the system browser, which records it.
+        options.webView = false;
         if (!payCenter) {
             const auto path = data_.path() / "deployment.json";
             std::ofstream(path) << json{{"payCenterUrl", "sandbox"}, {"isPayCenter", false}}.dump();
@@ -171,7 +173,6 @@ class BackendFault : public ShopFlow, public ::testing::WithParamInterface<Fault
 TEST_P(BackendFault, TheGameBackendCreateFailsWithoutOpeningAnything) {
     Start(false);
     Fault(GetParam().spec);
-    std::vector<WebCheckoutParams> opened;
     Run("press pack 2\npress cash-app\nsettle 10\nwait 2\n");
     const json dump = Dump();
     EXPECT_EQ(dump["notices"], json::array({kFailed})) << GetParam().spec;
@@ -182,12 +183,47 @@ TEST_P(BackendFault, TheGameBackendCreateFailsWithoutOpeningAnything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BackendFault,
-                         ::testing::Values(FaultCase{"RiskControl",
-                                                     "charge/create/:step=risk_control"},
-                                           FaultCase{"ErrorCode", "charge/create/:code=1"},
+                         ::testing::Values(FaultCase{"ErrorCode", "charge/create/:code=1"},
                                            FaultCase{"ServerError", "charge/create/:status=500"},
                                            FaultCase{"Garbage", "charge/create/:garbage"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct OpenCase {
+    const char* name;
+    bool payCenter;
+    const char* press;
+};
+
+class ChannelCheckout : public ShopFlow, public ::testing::WithParamInterface<OpenCase> {};
+
+// Without a fault both services answer with a checkout page, which opens over the panel.
+TEST_P(ChannelCheckout, OpensTheCheckoutPageOverThePanel) {
+    Start(GetParam().payCenter);
+    Run(std::string("press pack 2\npress ") + GetParam().press + "\nsettle 10\n");
+    const json dump = Dump();
+    EXPECT_EQ(dump["notices"], json::array());
+    EXPECT_TRUE(dump["checkout"]["shown"]);
+    EXPECT_NE(dump["checkout"]["url"].get<std::string>().find("/checkout/"), std::string::npos);
+    EXPECT_TRUE(dump["deposit"]["shown"]);
+    EXPECT_EQ(Credited(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, ChannelCheckout,
+                         ::testing::Values(OpenCase{"PayCenterPayPal", true, "paypal"},
+                                           OpenCase{"PayCenterCashApp", true, "cash-app"},
+                                           OpenCase{"BackendPayPal", false, "paypal"},
+                                           OpenCase{"BackendCashApp", false, "cash-app"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Risk control holds an order only until its end time; a risk step that names none holds nothing.
+TEST_F(ShopFlow, ARiskStepWithoutAnEndTimeStillOpensTheCheckout) {
+    Start(false);
+    Fault("charge/create/:step=risk_control");
+    Run("press pack 2\npress paypal\nsettle 10\n");
+    const json dump = Dump();
+    EXPECT_EQ(dump["notices"], json::array());
+    EXPECT_TRUE(dump["checkout"]["shown"]);
+}
 
 struct CardCase {
     const char* name;
@@ -241,17 +277,19 @@ TEST_F(ShopFlow, TheBrowserStepQueriesOnceOnTheReturnToTheForeground) {
     ExpectSettled(dump);
 }
 
-// The 3-D Secure card goes to the embedded checkout with the page, its end markers and the
-// deciphered helper script.
+// The 3-D Secure card goes to the checkout with the page, its end markers and the deciphered
+// helper script.
 TEST_F(ShopFlow, TheThreeDSecureCardOpensTheWebCheckoutWithItsScripts) {
     Start();
-    std::vector<WebCheckoutParams> opened;
-    CreditCardUI::openWebCheckout = [&opened](const WebCheckoutParams& p) { opened.push_back(p); };
     Run("press pack 4\npress credit-card\n");
     TypeCard("4000002760003184");
     Run("press card-confirm\nsettle 10\n");
-    ASSERT_EQ(opened.size(), 1u);
-    const WebCheckoutParams& params = opened[0];
+    const json dump = Dump();
+    EXPECT_TRUE(dump["checkout"]["shown"]);
+    EXPECT_TRUE(dump["card"]["shown"]);
+    ASSERT_NE(WebCheckoutCanvas::Instance, nullptr);
+    ASSERT_TRUE(WebCheckoutCanvas::Instance->checkoutParams);
+    const WebCheckoutParams& params = *WebCheckoutCanvas::Instance->checkoutParams;
     EXPECT_EQ(params.deposite_type, "credit_card");
     EXPECT_EQ(params.charge_id, 4);
     EXPECT_EQ(params.currency, "USD");
@@ -259,9 +297,7 @@ TEST_F(ShopFlow, TheThreeDSecureCardOpensTheWebCheckoutWithItsScripts) {
     EXPECT_FALSE(params.order_no.empty());
     ASSERT_TRUE(params.sub_string && !params.sub_string->empty());
     ASSERT_TRUE(params.javascripts && !params.javascripts->empty());
-    EXPECT_FALSE(params.javascripts->front().script.empty());
-    EXPECT_FALSE(params.javascripts->front().sub_string.empty());
-    EXPECT_TRUE(Dump()["card"]["shown"]);
+    EXPECT_NE(params.javascripts->front().script.find("all"), std::string::npos);
     EXPECT_EQ(Credited(), 0);
 }
 
