@@ -58,11 +58,6 @@ bool IsLoadableAddress(const std::string& url) {
 void WebCheckoutCanvas::_Awake() {
     FindParts();
     BindButtons();
-    // The card form opens its checkout pages here.
-    CreditCardUI::openWebCheckout = [](const WebCheckoutParams& params) {
-        if (Instance)
-            Instance->Show(CreditCardUI::commodity, params);
-    };
     gameObject()->SetActive(false);
     intervalTime = IntervalTime(1.0f);
     const std::string& platform = engine::Platform::Current().platformName;
@@ -81,12 +76,6 @@ void WebCheckoutCanvas::ToggleToolbar() {
          {"Toolbar/InputField", "Toolbar/Go", "Toolbar/Back", "Toolbar/DescScrollView"})
         if (engine::GameObject* part = mobile->Find(path))
             part->SetActive(show);
-}
-
-void WebCheckoutCanvas::OnDestroy() {
-    if (Instance == this)
-        CreditCardUI::openWebCheckout = nullptr;
-    InstanceMonoBase::OnDestroy();
 }
 
 void WebCheckoutCanvas::FindParts() {

@@ -55,7 +55,6 @@ class WebCheckoutCanvas : public InstanceMonoBase<WebCheckoutCanvas> {
     bool Shown() const;
 
     void Update() override;
-    void OnDestroy() override;
 
   protected:
     void _Awake() override;

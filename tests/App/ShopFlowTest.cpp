@@ -185,7 +185,9 @@ TEST_P(BackendFault, TheGameBackendCreateFailsWithoutOpeningAnything) {
 INSTANTIATE_TEST_SUITE_P(Faults, BackendFault,
                          ::testing::Values(FaultCase{"ErrorCode", "charge/create/:code=1"},
                                            FaultCase{"ServerError", "charge/create/:status=500"},
-                                           FaultCase{"Garbage", "charge/create/:garbage"}),
+                                           FaultCase{"Garbage", "charge/create/:garbage"},
+                                           FaultCase{"RiskControl",
+                                                     "charge/create/:step=risk_control"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct OpenCase {
@@ -214,16 +216,6 @@ INSTANTIATE_TEST_SUITE_P(Channels, ChannelCheckout,
                                            OpenCase{"BackendPayPal", false, "paypal"},
                                            OpenCase{"BackendCashApp", false, "cash-app"}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Risk control holds an order only until its end time; a risk step that names none holds nothing.
-TEST_F(ShopFlow, ARiskStepWithoutAnEndTimeStillOpensTheCheckout) {
-    Start(false);
-    Fault("charge/create/:step=risk_control");
-    Run("press pack 2\npress paypal\nsettle 10\n");
-    const json dump = Dump();
-    EXPECT_EQ(dump["notices"], json::array());
-    EXPECT_TRUE(dump["checkout"]["shown"]);
-}
 
 struct CardCase {
     const char* name;
