@@ -6,6 +6,8 @@
 #include "App/Deployment.h"
 #include "App/EmbeddedSandbox.h"
 #include "App/Scene/SceneParts.h"
+#include "Deposit/Config/FunctionDefine.h"
+#include "Deposit/Journal/PendingOrderJournal.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Settings/Settings.h"
@@ -64,6 +66,8 @@ void GameHost::Launch() {
     engine_->AddFocusHook([store](bool focused) {
         if (!focused)
             store->Save();
+        else
+            PendingOrderJournal::Instance().Reconfirm();
     });
     banner_.Attach(*engine_);
     const bool fromFile = options_.deployment.has_value();
@@ -72,6 +76,19 @@ void GameHost::Launch() {
     SetActiveDeployment(std::move(deployment));
     engine_->AddScene(kSceneName, options_.buildScene);
     engine_->LoadScene(kSceneName);
+    WatchOpenOrders();
+}
+
+// Orders a crash or a closed game left open are confirmed again from the first frame on.
+void GameHost::WatchOpenOrders() {
+    PendingOrderJournal& journal = PendingOrderJournal::Instance();
+    journal.SetCreditor([](const Commodity& pack) {
+        if (FunctionDefine::Instance)
+            FunctionDefine::Instance->OnChargeSucc(pack);
+    });
+    engine_->AddFrameHook(engine::FrameStep::Deliver,
+                          [] { PendingOrderJournal::Instance().Tick(); });
+    journal.Reconfirm();
 }
 
 void GameHost::Quit() {

@@ -78,6 +78,7 @@ class GameHost {
 
   private:
     void Launch();
+    void WatchOpenOrders();
     void Quit();
 
     GameOptions options_;
