@@ -13,6 +13,7 @@
 #include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsStore.h"
 #include "Engine/UI/Canvas.h"
+#include "Engine/WebView/WebViewService.h"
 
 namespace {
 constexpr const char* kSceneName = "Game";
@@ -70,6 +71,10 @@ void GameHost::Launch() {
             PendingOrderJournal::Instance().Reconfirm();
     });
     banner_.Attach(*engine_);
+    if (!options_.browser.empty())
+        engine::WebViewService::SetBrowserProgram(options_.browser);
+    if (!options_.webView)
+        engine_->GetService<engine::WebViewService>().Disable();
     const bool fromFile = options_.deployment.has_value();
     if (EmbeddedSandbox::IsWanted(fromFile ? &deployment : nullptr))
         sandbox_ = EmbeddedSandbox::Start(options_.dataDir, *engine_, deployment, fromFile);

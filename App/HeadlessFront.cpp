@@ -6,9 +6,11 @@
 #include "App/CommandLine.h"
 #include "App/GameHost.h"
 #include "App/Headless/BoardPicture.h"
+#include "App/Headless/CheckoutCommands.h"
 #include "App/Headless/GameCommands.h"
 #include "App/Headless/NetCommands.h"
 #include "App/Headless/ScriptRunner.h"
+#include "App/Headless/WebCommands.h"
 #include "Engine/Settings/SettingsStore.h"
 #include "Engine/Window/Screenshot.h"
 
@@ -42,6 +44,8 @@ int RunScript(const CommandLine& args, std::istream& script) {
     ScriptRunner runner(host, std::cout);
     AddGameCommands(runner);
     AddNetCommands(runner);
+    AddWebCommands(runner);
+    AddCheckoutCommands(runner);
     int status = runner.Run(script, std::cerr);
     if (status == 0 && args.botSeconds > 0)
         status = RunBot(runner, args.botSeconds);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "App/GameHost.h"
+#include "App/Headless/CheckoutCommands.h"
 #include "App/Headless/JsonLine.h"
 #include "App/Headless/ScriptRunner.h"
 #include "Deposit/Config/FunctionDefine.h"
@@ -284,6 +285,7 @@ ordered_json GameDump() {
     if (gm)
         dump.update(BoardDump(*gm));
     dump.update(ShellDump(gm));
+    dump["checkout"] = CheckoutDump();
     dump["orders"] = OrdersDump();
     return dump;
 }

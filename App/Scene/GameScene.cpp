@@ -22,6 +22,7 @@ void BuildGameScene(engine::Engine& engine) {
     BuildBoard(engine);
     BuildScreens(engine);
     BuildShell(engine);
+    BuildDeposit(engine);
     BuildWaitting(engine);
 }
 

@@ -21,6 +21,11 @@ void BuildShell(engine::Engine& engine);
 // The waiting overlay the network requests show while they are in flight.
 void BuildWaitting(engine::Engine& engine);
 
+// The payment panels: the deposit panel and the card form.
+void BuildDeposit(engine::Engine& engine);
+// The checkout page over the payment panels, under the deposit canvas given.
+void BuildWebCheckout(engine::Engine& engine, engine::GameObject* canvas);
+
 // The whole scene: the parts above in order.
 void BuildGameScene(engine::Engine& engine);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -22,8 +24,48 @@
 // nests at most kMaxDepth levels, and treats a null member as an absent one.
 
 using Json = nlohmann::ordered_json;
+// A map that keeps its members in the order they were added, as the replies write them. The
+// JSON library's own ordered map holds constant keys, which would make every record with a map
+// impossible to assign; the maps of replies are small, so a plain list is as fast.
 template <class T>
-using JsonMap = nlohmann::ordered_map<std::string, T>;
+class JsonMap {
+  public:
+    using value_type = std::pair<std::string, T>;
+    using iterator = typename std::vector<value_type>::iterator;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    iterator begin() { return items_.begin(); }
+    iterator end() { return items_.end(); }
+    const_iterator begin() const { return items_.begin(); }
+    const_iterator end() const { return items_.end(); }
+    size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    void clear() { items_.clear(); }
+
+    iterator find(std::string_view key) {
+        return std::find_if(begin(), end(), [key](const value_type& e) { return e.first == key; });
+    }
+    const_iterator find(std::string_view key) const {
+        return std::find_if(begin(), end(), [key](const value_type& e) { return e.first == key; });
+    }
+    size_t count(std::string_view key) const { return find(key) == end() ? 0 : 1; }
+    T& operator[](std::string_view key) {
+        auto it = find(key);
+        if (it != end())
+            return it->second;
+        return items_.emplace_back(std::string(key), T{}).second;
+    }
+    const T& at(std::string_view key) const {
+        auto it = find(key);
+        if (it == end())
+            throw std::out_of_range("no member " + std::string(key));
+        return it->second;
+    }
+    bool operator==(const JsonMap&) const = default;
+
+  private:
+    std::vector<value_type> items_;
+};
 
 class JsonMapError : public std::runtime_error {
   public:

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Deposit/WebCheckout/WebCheckoutParams.h"
+#include "Engine/Core/Object.h"
+#include "Engine/UI/Graphic.h"
+#include "Engine/UI/InputField.h"
+#include "Engine/WebView/WebView.h"
+#include "Net/Api/Commodity.h"
+#include "Net/Api/Response.h"
+#include "Shell/Util/InstanceMonoBase.h"
+#include "Shell/Util/IntervalTime.h"
+
+// The checkout page of one order inside the game: it watches the address for the end of the
+// checkout, runs the pay center's page scripts, and confirms the order exactly once.
+class WebCheckoutCanvas : public InstanceMonoBase<WebCheckoutCanvas> {
+    ENGINE_COMPONENT(WebCheckoutCanvas)
+  public:
+    static constexpr std::string_view WaitName = "WebCheckoutCanvas";
+    static constexpr std::string_view FailedNotice = "<color=#00FFDFFF>Failed</color>";
+
+    engine::Ref<engine::GameObject> gob_MobilePlatform;
+    engine::Ref<engine::GameObject> webViewTemp;
+    engine::Ref<engine::GameObject> webViewObject;
+    std::shared_ptr<engine::WebView> webView;
+    engine::Ref<engine::InputField> inputField;
+    engine::Ref<engine::Text> desc;
+    engine::Ref<engine::GameObject> spinner;
+    engine::Ref<engine::GameObject> gob_Editor;
+    engine::Ref<engine::InputField> if_order_id, if_end_url, if_url_params, if_js;
+    IntervalTime intervalTime{1.0f};
+    int buyStatus = 0;
+    Commodity commodity;
+    std::shared_ptr<WebCheckoutParams> checkoutParams;
+    // The page went to the system browser, and the developer panel finishes the checkout.
+    bool browserMode = false;
+
+    void Show(const Commodity& bought, const WebCheckoutParams& params);
+    // Starts the browser ahead of the first checkout, so the page shows without its start-up.
+    static void WarmUp();
+    void OnClose(bool destroy);
+    void ConfirmCommit(const std::string& orderRef, int pay_status, const std::string& endUrl,
+                       const std::string& urlParams);
+    void OnGo();
+    void OnBack();
+    void OnCommit();
+    void Copy();
+    // The order reference every confirmation of the current checkout carries.
+    std::string OrderRef() const;
+    bool Shown() const;
+
+    void Update() override;
+
+  protected:
+    void _Awake() override;
+
+  private:
+    void FindParts();
+    void BindButtons();
+    void ToggleToolbar();
+    void ShowInBrowser();
+    void ShowInWebView();
+    void CreateWebView();
+    void PlaceWebView();
+    void DestroyWebView(bool destroy);
+    void OnPageStarted(const std::string& url);
+    void OnPageFinished(int status, const std::string& url);
+    void OnAddJavaScript(const engine::WebViewResult& result);
+    bool OnShouldClose();
+    void CheckEnd();
+    void HideForConfirmation();
+    void ConfirmCommit_BS(const std::string& orderId, const std::string& endUrl,
+                          const std::string& urlParams);
+    void OnConfirmCommit_BS(const Response& response);
+    void ConfirmCommit_PayC(const std::string& orderNo, int pay_status);
+    void OnConfirmCommit_PayC(const std::string& text);
+    void FailCheckout(int code, const std::string& message);
+};
