@@ -6,7 +6,7 @@
 #include "App/Deployment.h"
 #include "App/EmbeddedSandbox.h"
 #include "App/Scene/SceneParts.h"
-#include "Deposit/Config/FunctionDefine.h"
+#include "Deposit/Journal/PayCenterOrderCheck.h"
 #include "Deposit/Journal/PendingOrderJournal.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Random.h"
@@ -87,10 +87,7 @@ void GameHost::Launch() {
 // Orders a crash or a closed game left open are confirmed again from the first frame on.
 void GameHost::WatchOpenOrders() {
     PendingOrderJournal& journal = PendingOrderJournal::Instance();
-    journal.SetCreditor([](const Commodity& pack) {
-        if (FunctionDefine::Instance)
-            FunctionDefine::Instance->OnChargeSucc(pack);
-    });
+    journal.SetConfirmer(order_path::kPayCenter, pay_center_order_check::Confirm);
     engine_->AddFrameHook(engine::FrameStep::Deliver,
                           [] { PendingOrderJournal::Instance().Tick(); });
     journal.Reconfirm();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
 
@@ -81,14 +82,41 @@ bool PendingOrderJournal::Credit(const std::string& ref) {
     std::optional<PendingOrder> order = Find(ref);
     if (!order || order->state == order_state::kCredited)
         return false;
+    const std::string key = order->ref;
     // The coins and the mark are changed in the same frame and saved at once: one transaction.
-    if (creditor_)
-        creditor_(order->pack);
+    Pay(order->pack);
     order->state = order_state::kCredited;
     Store(*order);
     engine::Settings::Save();
-    nextTry_.erase(ref);
+    nextTry_.erase(key);
     return true;
+}
+
+void PendingOrderJournal::Pay(const Commodity& pack) {
+    if (creditor_)
+        creditor_(pack);
+    else if (FunctionDefine::Instance)
+        FunctionDefine::Instance->OnChargeSucc(pack);
+}
+
+bool PendingOrderJournal::CreditPaid(const std::string& reference, const std::string& path,
+                                     const Commodity& pack) {
+    if (reference.empty()) {
+        // Nothing to hold it by: credited as reported, as it would be without a journal.
+        engine::Log::Warning("order journal: a payment without an order reference");
+        Pay(pack);
+        return true;
+    }
+    if (!Find(reference)) {
+        PendingOrder order;
+        order.ref = reference;
+        order.path = path;
+        order.pack = pack;
+        order.state = order_state::kConfirming;
+        order.created_at = Now();
+        Store(order);
+    }
+    return Credit(reference);
 }
 
 void PendingOrderJournal::Close(const std::string& ref, const std::string& state) {
@@ -98,13 +126,19 @@ void PendingOrderJournal::Close(const std::string& ref, const std::string& state
     order->state = state;
     Store(*order);
     engine::Settings::Save();
-    nextTry_.erase(ref);
+    nextTry_.erase(order->ref);
 }
 
-std::optional<PendingOrder> PendingOrderJournal::Find(const std::string& ref) const {
-    const std::string key = RecordKey(ref);
-    std::optional<std::string> text = engine::Settings::GetRecord(key);
-    return text ? Decode(key, *text) : std::nullopt;
+std::optional<PendingOrder> PendingOrderJournal::Find(const std::string& reference) const {
+    if (reference.empty())
+        return std::nullopt;
+    const std::string key = RecordKey(reference);
+    if (std::optional<std::string> text = engine::Settings::GetRecord(key))
+        return Decode(key, *text);
+    for (PendingOrder& order : Orders())
+        if (order.order_id == reference || order.order_no == reference)
+            return std::move(order);
+    return std::nullopt;
 }
 
 std::vector<PendingOrder> PendingOrderJournal::Orders() const {

@@ -36,7 +36,7 @@ class PendingOrderJournal {
     static PendingOrderJournal& Instance();
 
     void SetClock(Clock clock) { clock_ = std::move(clock); }
-    // Adds a paid pack to the player (the charge success callbacks).
+    // Adds a paid pack to the player; by default the charge success callbacks.
     void SetCreditor(Creditor creditor) { creditor_ = std::move(creditor); }
     void SetConfirmer(const std::string& path, Confirmer confirmer);
     // Tells the player about a pack credited by a later confirmation (logged when unset).
@@ -52,10 +52,15 @@ class PendingOrderJournal {
     // Credits the pack and marks the order credited in one commit. False, with nothing credited,
     // when the order is unknown or already credited.
     bool Credit(const std::string& ref);
+    // For a flow that learns of a payment: credits the order that any of its references names
+    // or, for an order the journal never saw, records it as credited with the pack given, so a
+    // later report of it is refused too.
+    bool CreditPaid(const std::string& reference, const std::string& path, const Commodity& pack);
     // Closes an order as failed or cancelled; a credited one stays credited.
     void Close(const std::string& ref, const std::string& state);
 
-    std::optional<PendingOrder> Find(const std::string& ref) const;
+    // By its ref, or else by its order_id or order_no.
+    std::optional<PendingOrder> Find(const std::string& reference) const;
     std::vector<PendingOrder> Orders() const;
 
     // At start and on each return to the foreground: every open order is due at once.
@@ -68,6 +73,7 @@ class PendingOrderJournal {
 
   private:
     void Store(const PendingOrder& order);
+    void Pay(const Commodity& pack);
     void Ask(const PendingOrder& order);
     void OnAnswer(const std::string& ref, ConfirmAnswer answer);
     int64_t Now() const;

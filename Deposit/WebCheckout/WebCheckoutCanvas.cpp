@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "Deposit/Config/FunctionDefine.h"
+#include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Panels/CreditCardUI.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Engine/Core/Engine.h"
@@ -337,6 +338,7 @@ void WebCheckoutCanvas::ConfirmCommit_BS(const std::string& orderId, const std::
     if (buyStatus > 0)
         return;
     buyStatus = 1;
+    PendingOrderJournal::Instance().Update(orderId, order_state::kConfirming);
     engine::Ref<WebCheckoutCanvas> self = this;
     auto request = std::make_shared<ChargeWebviewCommitRequest>(
         orderId, endUrl, urlParams, [self](const Response& response) {
@@ -364,8 +366,7 @@ void WebCheckoutCanvas::OnConfirmCommit_BS(const Response& response) {
     }
     buyStatus = 3;
     if (commit->data.status == 3) {
-        if (FunctionDefine::Instance)
-            FunctionDefine::Instance->OnChargeSucc(commodity);
+        PendingOrderJournal::Instance().CreditPaid(OrderRef(), order_path::kGameBackend, commodity);
         OnClose(true);
         return;
     }
@@ -376,6 +377,7 @@ void WebCheckoutCanvas::ConfirmCommit_PayC(const std::string& orderNo, int pay_s
     if (buyStatus > 0)
         return;
     buyStatus = 1;
+    PendingOrderJournal::Instance().Update(orderNo, order_state::kConfirming);
     engine::Ref<WebCheckoutCanvas> self = this;
     auto request = std::make_shared<QueryOrderRequest>(orderNo, [self](const std::string& text) {
         if (self)
@@ -426,8 +428,7 @@ void WebCheckoutCanvas::OnConfirmCommit_PayC(const std::string& text) {
         FailCheckout(errorCode, message);
         return;
     }
-    if (FunctionDefine::Instance)
-        FunctionDefine::Instance->OnChargeSucc(commodity);
+    PendingOrderJournal::Instance().CreditPaid(OrderRef(), order_path::kPayCenter, commodity);
     ClosePanelOf(checkoutParams ? checkoutParams->deposite_type : "");
     OnClose(true);
 }

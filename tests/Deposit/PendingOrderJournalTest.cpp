@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Deposit/Journal/PayCenterOrderCheck.h"
 #include "Deposit/Journal/PendingOrderJournal.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsStore.h"
@@ -237,6 +238,42 @@ TEST_F(PendingOrderJournalTest, AnUnreadableEntryIsSkippedAndOtherRecordsAreNoOr
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].ref, "A-1");
     EXPECT_FALSE(journal_->Credit("broken"));
+}
+
+}  // namespace
+
+namespace {
+
+// The checkout knows an order by the service's reference; a payment of an order the journal
+// never saw is recorded so its duplicate is refused as well.
+TEST_F(PendingOrderJournalTest, AFlowCreditsByAnyReferenceOfTheOrder) {
+    PendingOrder order = Order("app-1", order_path::kPayCenter, 300);
+    order.order_no = "NO-55";
+    journal_->Open(order);
+    EXPECT_TRUE(journal_->CreditPaid("NO-55", order_path::kPayCenter, Pack(3, 300)));
+    EXPECT_FALSE(journal_->CreditPaid("app-1", order_path::kPayCenter, Pack(3, 300)));
+    EXPECT_EQ(StateOf("app-1"), order_state::kCredited);
+
+    EXPECT_TRUE(journal_->CreditPaid("unseen-7", order_path::kGameBackend, Pack(4, 50)));
+    EXPECT_FALSE(journal_->CreditPaid("unseen-7", order_path::kGameBackend, Pack(4, 50)));
+    EXPECT_EQ(credits_, 2);
+    EXPECT_EQ(Settings::GetInt("Coins"), 520);
+}
+
+TEST(PayCenterOrderCheck, ReadsTheQueryIntoTheJournalsNextStep) {
+    const std::vector<std::pair<std::string, ConfirmAnswer>> cases = {
+        {R"({"status":1,"data":{"status":3}})", ConfirmAnswer::Paid},
+        {R"({"status":1,"data":{"status":2}})", ConfirmAnswer::Failed},
+        {R"({"status":1,"data":{"status":5}})", ConfirmAnswer::Failed},
+        {R"({"status":1,"data":{"status":9}})", ConfirmAnswer::Cancelled},
+        {R"({"status":1,"data":{"status":0}})", ConfirmAnswer::StillPaying},
+        {R"({"status":1,"data":{"status":1}})", ConfirmAnswer::StillPaying},
+        {R"({"status":0,"error":{"error_code":-1,"error_msg":"timeout"}})",
+         ConfirmAnswer::Unreachable},
+        {"<html>bad gateway</html>", ConfirmAnswer::Unreachable},
+    };
+    for (const auto& [text, answer] : cases)
+        EXPECT_EQ(pay_center_order_check::Read(text), answer) << text;
 }
 
 }  // namespace
