@@ -71,14 +71,14 @@ void GameHost::Launch() {
             PendingOrderJournal::Instance().Reconfirm();
     });
     banner_.Attach(*engine_);
-    if (!options_.browser.empty())
-        engine::WebViewService::SetBrowserProgram(options_.browser);
-    if (!options_.webView)
-        engine_->GetService<engine::WebViewService>().Disable();
     const bool fromFile = options_.deployment.has_value();
     if (EmbeddedSandbox::IsWanted(fromFile ? &deployment : nullptr))
         sandbox_ = EmbeddedSandbox::Start(options_.dataDir, *engine_, deployment, fromFile);
     SetActiveDeployment(std::move(deployment));
+    if (!options_.browser.empty())
+        engine::WebViewService::SetBrowserProgram(options_.browser);
+    if (!options_.webView)
+        engine_->GetService<engine::WebViewService>().Disable();
     engine_->AddScene(kSceneName, options_.buildScene);
     engine_->LoadScene(kSceneName);
     WatchOpenOrders();

@@ -1,19 +1,23 @@
 #include "Engine/Window/OverlayPainter.h"
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Window/Painter.h"
 #include "Engine/Window/ScreenOverlays.h"
 
 namespace engine {
 
-void OverlayPainter::Draw(Engine& engine, int screenHeight) {
+void OverlayPainter::Draw(Engine& engine, int screenHeight, Painter& painter) {
     const std::vector<ScreenOverlay> overlays = engine.GetService<ScreenOverlays>().Collect();
     slots_.resize(overlays.size());
     for (size_t i = 0; i < overlays.size(); ++i) {
         const ScreenOverlay& overlay = overlays[i];
+        const Rect& r = overlay.screenRect;
+        const auto picture = reinterpret_cast<uintptr_t>(overlay.picture.get());
+        if (painter.Folded(r.x, r.y, r.width, r.height, picture, overlay.version))
+            continue;
         SDL_Texture* texture = TextureFor(slots_[i], overlay);
         if (!texture)
             continue;
-        const Rect& r = overlay.screenRect;
         const SDL_FRect dst{r.x, screenHeight - r.y - r.height, r.width, r.height};
         SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
     }

@@ -10,13 +10,15 @@
 namespace engine {
 
 class Engine;
+class Painter;
 
 // Draws the engine's screen overlays on an SDL renderer whose logical size is the screen. Each
 // overlay keeps a texture of its own that is uploaded again only when its picture changes.
 class OverlayPainter {
   public:
     explicit OverlayPainter(SDL_Renderer* renderer) : renderer_(renderer) {}
-    void Draw(Engine& engine, int screenHeight);
+    // While the painter takes a fingerprint, the overlays are only folded into it.
+    void Draw(Engine& engine, int screenHeight, Painter& painter);
 
   private:
     struct Slot {

@@ -60,7 +60,7 @@ void SceneRenderer::Draw(Engine& engine) {
         DrawWorldBursts(projector);
     }
     DrawCanvases(height);
-    overlays_.Draw(engine, height);
+    overlays_.Draw(engine, height, painter_);
     texts_.EndFrame();
 }
 

@@ -17,7 +17,7 @@ class Projector;
 // near, with the labels in the world among them (a label over a coin goes under the coins above
 // it) and then the particle bursts in the world; the canvases by sortingOrder, each with the
 // bursts inside it on top of its own elements. The game is not known here:
-// whatever the scene holds is drawn. The screen overlays (web views) go on top of all.
+// whatever the scene holds is drawn. Last, the screen overlays (web views) above it all.
 class SceneRenderer {
   public:
     // surface: the software renderer's target, when the caller owns it (see Painter).

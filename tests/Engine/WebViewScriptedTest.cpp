@@ -260,7 +260,11 @@ TEST_F(WebViewScriptedTest, ThePicturesOfShownViewsAreDrawnOnTheirRectanglesLate
     upper->Hide();
     ASSERT_TRUE(renderer.Draw(engine_));
     EXPECT_EQ(renderer.Read()->At(150, h - 150), (Picture::Pixel{255, 0, 0, 255}));
+    // A window redraws only when the fingerprint changes: a new picture must change it.
+    const uint64_t before = renderer.Fingerprint(engine_);
+    EXPECT_EQ(renderer.Fingerprint(engine_), before);
     browser_->pages()[0]->ShowPicture(solid(10, 10, 0, 255, 0));
+    EXPECT_NE(renderer.Fingerprint(engine_), before);
     ASSERT_TRUE(renderer.Draw(engine_));
     EXPECT_EQ(renderer.Read()->At(150, h - 150), (Picture::Pixel{0, 255, 0, 255}));
 }
