@@ -90,6 +90,7 @@ void GameHost::WatchOpenOrders() {
     journal.SetConfirmer(order_path::kPayCenter, pay_center_order_check::Confirm);
     engine_->AddFrameHook(engine::FrameStep::Deliver,
                           [] { PendingOrderJournal::Instance().Tick(); });
+    journal.Reset();
     journal.Reconfirm();
 }
 

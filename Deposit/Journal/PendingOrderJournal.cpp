@@ -158,6 +158,12 @@ int64_t PendingOrderJournal::RetryPause(int attempts) {
     return std::min(pause, kLongestRetrySeconds);
 }
 
+void PendingOrderJournal::Reset() {
+    asking_.clear();
+    nextTry_.clear();
+    lastTick_.reset();
+}
+
 void PendingOrderJournal::Reconfirm() {
     nextTry_.clear();
     lastTick_.reset();

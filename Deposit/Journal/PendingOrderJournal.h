@@ -63,6 +63,8 @@ class PendingOrderJournal {
     std::optional<PendingOrder> Find(const std::string& reference) const;
     std::vector<PendingOrder> Orders() const;
 
+    // For a new launch: the questions still out went with the engine that carried them.
+    void Reset();
     // At start and on each return to the foreground: every open order is due at once.
     void Reconfirm();
     // Asks the services about the open orders whose pause has run out; call it every frame (it

@@ -178,6 +178,9 @@ TEST_F(PendingOrderJournalTest, AnOrderIsNotAskedAgainWhileItsAnswerIsOutstandin
     journal_->Tick();
     journal_->Reconfirm();
     EXPECT_EQ(asked_.size(), 1u);
+    journal_->Reset();  // a new launch: the question went with the old engine
+    journal_->Reconfirm();
+    EXPECT_EQ(asked_.size(), 2u);
     // The flow's own end detection got there first; the late reply must not credit again.
     EXPECT_TRUE(journal_->Credit("A-1"));
     replies_[0](ConfirmAnswer::Paid);
