@@ -8,6 +8,7 @@
 #include "App/Scene/SceneParts.h"
 #include "Deposit/Journal/PayCenterOrderCheck.h"
 #include "Deposit/Journal/PendingOrderJournal.h"
+#include "Engine/Core/BoxCollider.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Settings/Settings.h"
