@@ -17,7 +17,7 @@
 #include "Engine/WebView/ChromiumBrowser.h"
 #include "Engine/WebView/ChromiumProcess.h"
 #include "Engine/WebView/WebViewService.h"
-#include "Engine/Window/OffscreenRenderer.h"
+#include "Engine/Render/OffscreenRenderer.h"
 #include "Shell/Screens/UiManager.h"
 
 namespace {
