@@ -6,6 +6,8 @@
 #include "App/Deployment.h"
 #include "App/EmbeddedSandbox.h"
 #include "App/Scene/SceneParts.h"
+#include "Deposit/Journal/PayCenterOrderCheck.h"
+#include "Deposit/Journal/PendingOrderJournal.h"
 #include "Engine/Core/BoxCollider.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Random.h"
@@ -66,6 +68,8 @@ void GameHost::Launch() {
     engine_->AddFocusHook([store](bool focused) {
         if (!focused)
             store->Save();
+        else
+            PendingOrderJournal::Instance().Reconfirm();
     });
     banner_.Attach(*engine_);
     const bool fromFile = options_.deployment.has_value();
@@ -78,6 +82,17 @@ void GameHost::Launch() {
         engine_->GetService<engine::WebViewService>().Disable();
     engine_->AddScene(kSceneName, options_.buildScene);
     engine_->LoadScene(kSceneName);
+    WatchOpenOrders();
+}
+
+// Orders a crash or a closed game left open are confirmed again from the first frame on.
+void GameHost::WatchOpenOrders() {
+    PendingOrderJournal& journal = PendingOrderJournal::Instance();
+    journal.SetConfirmer(order_path::kPayCenter, pay_center_order_check::Confirm);
+    engine_->AddFrameHook(engine::FrameStep::Deliver,
+                          [] { PendingOrderJournal::Instance().Tick(); });
+    journal.Reset();
+    journal.Reconfirm();
 }
 
 void GameHost::Quit() {

@@ -82,6 +82,7 @@ class GameHost {
 
   private:
     void Launch();
+    void WatchOpenOrders();
     void Quit();
 
     GameOptions options_;

@@ -10,6 +10,7 @@
 #include "App/Headless/JsonLine.h"
 #include "App/Headless/ScriptRunner.h"
 #include "Deposit/Config/FunctionDefine.h"
+#include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Panels/WaittingUI.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Platform/Platform.h"
@@ -253,6 +254,16 @@ ordered_json ShellDump(const GameManager* gm) {
     return dump;
 }
 
+ordered_json OrdersDump() {
+    ordered_json orders = ordered_json::array();
+    for (const PendingOrder& order : PendingOrderJournal::Instance().Orders())
+        orders.push_back({{"ref", order.ref},
+                          {"path", order.path},
+                          {"pack", order.pack.id},
+                          {"state", order.state}});
+    return orders;
+}
+
 }  // namespace
 
 ordered_json GameDump() {
@@ -274,6 +285,7 @@ ordered_json GameDump() {
         dump.update(BoardDump(*gm));
     dump.update(ShellDump(gm));
     dump["checkout"] = CheckoutDump();
+    dump["orders"] = OrdersDump();
     return dump;
 }
 

@@ -1,6 +1,7 @@
 #include "Deposit/Panels/DepositInfoUI.h"
 
 #include "Deposit/Config/FunctionDefine.h"
+#include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Panels/ContactUsUI.h"
 #include "Deposit/Panels/CreditCardUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
@@ -148,6 +149,14 @@ void DepositInfoUI::OnCreateOrder_BS(const DepositChargeData& data, const Respon
         Failed();
         return;
     }
+    PendingOrder order;
+    order.ref = created->data.order_id;
+    order.path = order_path::kGameBackend;
+    order.order_id = created->data.order_id;
+    order.app_order_id = data.app_order_id;
+    order.pack = commodity;
+    PendingOrderJournal::Instance().Open(order);
+    PendingOrderJournal::Instance().Update(order.ref, order_state::kCheckout);
     WebCheckoutParams params;
     params.deposite_type = data.name;
     params.order_id = created->data.order_id;
@@ -212,6 +221,7 @@ void DepositInfoUI::OnLaunchOrder_PayC(const DepositChargeData& data, const std:
         Failed();
         return;
     }
+    JournalPayCenterOrder(data, launch->data.order_no);
     if (launch->data.step == "webview") {
         if (launch->data.url.empty() || launch->data.monitor.sub_string.empty()) {
             Failed();
@@ -235,7 +245,21 @@ void DepositInfoUI::OnLaunchOrder_PayC(const DepositChargeData& data, const std:
     }
 }
 
+void DepositInfoUI::JournalPayCenterOrder(const DepositChargeData& data,
+                                          const std::string& orderNo) {
+    PendingOrder order;
+    order.ref = data.app_order_id;
+    order.path = order_path::kPayCenter;
+    order.order_no = orderNo;
+    order.app_order_id = data.app_order_id;
+    order.pack = commodity;
+    PendingOrderJournal::Instance().Open(order);
+    PendingOrderJournal::Instance().Update(order.ref, order_state::kCheckout);
+}
+
 void DepositInfoUI::ConfirmCommit_PayC(const std::string& orderNo) {
+    PendingOrderJournal::Instance().Update(orderNo, order_state::kConfirming);
+    confirmingOrderNo_ = orderNo;
     engine::Ref<DepositInfoUI> self = this;
     auto request = std::make_shared<QueryOrderRequest>(orderNo, [self](const std::string& text) {
         if (self)
@@ -261,8 +285,8 @@ void DepositInfoUI::OnConfirmCommit_PayC(const std::string& text) {
         return;
     }
     if (answer->data.State() == QueryOrderState::PaySuccess) {
-        if (config)
-            config->chargeSuccessCallBackParams1.Invoke(commodity);
+        PendingOrderJournal::Instance().CreditPaid(confirmingOrderNo_, order_path::kPayCenter,
+                                                   commodity);
         CloseUI();
         return;
     }

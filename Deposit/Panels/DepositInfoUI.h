@@ -45,6 +45,7 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     void _Awake() override;
 
   private:
+    std::string confirmingOrderNo_;
     void BindChannel(engine::Ref<engine::Button>& slot, std::string_view path,
                      std::string_view key);
     engine::Button* FindButton(std::string_view path);
@@ -54,6 +55,7 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     void OnCreateOrder_BS(const DepositChargeData& data, const Response& response);
     void LaunchOrder_PayC(const DepositChargeData& data);
     void OnLaunchOrder_PayC(const DepositChargeData& data, const std::string& text);
+    void JournalPayCenterOrder(const DepositChargeData& data, const std::string& orderNo);
     void ConfirmCommit_PayC(const std::string& orderNo);
     void OnConfirmCommit_PayC(const std::string& text);
     void OpenWebCheckout(const WebCheckoutParams& params);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "Deposit/Config/FunctionDefine.h"
+#include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Panels/CreditCardUI.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Engine/Core/Engine.h"
@@ -338,12 +339,14 @@ void WebCheckoutCanvas::ConfirmCommit_BS(const std::string& orderId, const std::
     if (buyStatus > 0)
         return;
     buyStatus = 1;
+    PendingOrderJournal::Instance().Update(orderId, order_state::kConfirming);
     engine::Ref<WebCheckoutCanvas> self = this;
     auto request = std::make_shared<ChargeWebviewCommitRequest>(
         orderId, endUrl, urlParams,
-        [self, serial = checkoutSerial, bought = commodity](const Response& response) {
+        [self, serial = checkoutSerial, bought = commodity,
+         ref = orderId](const Response& response) {
             if (self)
-                self->OnConfirmCommit_BS(serial, bought, response);
+                self->OnConfirmCommit_BS(serial, bought, ref, response);
         });
     request->waitName = std::string(WaitName);
     request->Post();
@@ -361,15 +364,15 @@ void WebCheckoutCanvas::FailCheckout(bool current, const Commodity& bought, int 
         FunctionDefine::Instance->OnChargeFailed(bought, code, message, true);
 }
 
-void WebCheckoutCanvas::SucceedCheckout(bool current, const Commodity& bought) {
-    if (FunctionDefine::Instance)
-        FunctionDefine::Instance->OnChargeSucc(bought);
+void WebCheckoutCanvas::SucceedCheckout(bool current, const Commodity& bought,
+                                        const std::string& ref, const std::string& path) {
+    PendingOrderJournal::Instance().CreditPaid(ref, path, bought);
     if (current)
         OnClose(true);
 }
 
 void WebCheckoutCanvas::OnConfirmCommit_BS(int serial, const Commodity& bought,
-                                           const Response& response) {
+                                           const std::string& ref, const Response& response) {
     const bool current = serial == checkoutSerial;
     if (current)
         buyStatus = 2;
@@ -381,7 +384,7 @@ void WebCheckoutCanvas::OnConfirmCommit_BS(int serial, const Commodity& bought,
     if (current)
         buyStatus = 3;
     if (commit->data.status == 3)
-        SucceedCheckout(current, bought);
+        SucceedCheckout(current, bought, ref, order_path::kGameBackend);
     else
         FailCheckout(current, bought, -1, commit->data.error);
 }
@@ -390,11 +393,13 @@ void WebCheckoutCanvas::ConfirmCommit_PayC(const std::string& orderNo, int pay_s
     if (buyStatus > 0)
         return;
     buyStatus = 1;
+    PendingOrderJournal::Instance().Update(orderNo, order_state::kConfirming);
     engine::Ref<WebCheckoutCanvas> self = this;
     auto request = std::make_shared<QueryOrderRequest>(
-        orderNo, [self, serial = checkoutSerial, bought = commodity](const std::string& text) {
+        orderNo, [self, serial = checkoutSerial, bought = commodity,
+                  ref = orderNo](const std::string& text) {
             if (self)
-                self->OnConfirmCommit_PayC(serial, bought, text);
+                self->OnConfirmCommit_PayC(serial, bought, ref, text);
         });
     request->SetWaitName(std::string(WaitName));
     request->AddParam("pay_status", pay_status);
@@ -426,7 +431,7 @@ void ClosePanelOf(const std::string& depositeType) {
 }  // namespace
 
 void WebCheckoutCanvas::OnConfirmCommit_PayC(int serial, const Commodity& bought,
-                                             const std::string& text) {
+                                             const std::string& ref, const std::string& text) {
     const bool current = serial == checkoutSerial;
     if (current)
         buyStatus = 2;
@@ -445,8 +450,7 @@ void WebCheckoutCanvas::OnConfirmCommit_PayC(int serial, const Commodity& bought
         FailCheckout(current, bought, errorCode, message);
         return;
     }
-    if (FunctionDefine::Instance)
-        FunctionDefine::Instance->OnChargeSucc(bought);
+    PendingOrderJournal::Instance().CreditPaid(ref, order_path::kPayCenter, bought);
     if (!current)
         return;
     ClosePanelOf(checkoutParams ? checkoutParams->deposite_type : "");

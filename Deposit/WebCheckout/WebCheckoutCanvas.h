@@ -76,9 +76,12 @@ class WebCheckoutCanvas : public InstanceMonoBase<WebCheckoutCanvas> {
     void HideForConfirmation();
     void ConfirmCommit_BS(const std::string& orderId, const std::string& endUrl,
                           const std::string& urlParams);
-    void OnConfirmCommit_BS(int serial, const Commodity& bought, const Response& response);
+    void OnConfirmCommit_BS(int serial, const Commodity& bought, const std::string& ref,
+                            const Response& response);
     void ConfirmCommit_PayC(const std::string& orderNo, int pay_status);
-    void OnConfirmCommit_PayC(int serial, const Commodity& bought, const std::string& text);
+    void OnConfirmCommit_PayC(int serial, const Commodity& bought, const std::string& ref,
+                              const std::string& text);
     void FailCheckout(bool current, const Commodity& bought, int code, const std::string& message);
-    void SucceedCheckout(bool current, const Commodity& bought);
+    void SucceedCheckout(bool current, const Commodity& bought, const std::string& ref,
+                         const std::string& path);
 };

@@ -76,4 +76,22 @@ void Settings::Save() {
         store->Save();
 }
 
+std::optional<std::string> Settings::GetRecord(const std::string& key) {
+    return boundStore ? boundStore->GetRecord(key) : std::nullopt;
+}
+
+void Settings::SetRecord(const std::string& key, std::string text) {
+    if (auto* store = ForWriting("SetRecord", key))
+        store->SetRecord(key, std::move(text));
+}
+
+void Settings::DeleteRecord(const std::string& key) {
+    if (auto* store = ForWriting("DeleteRecord", key))
+        store->DeleteRecord(key);
+}
+
+std::vector<std::pair<std::string, std::string>> Settings::Records() {
+    return boundStore ? boundStore->Records() : std::vector<std::pair<std::string, std::string>>{};
+}
+
 }  // namespace engine

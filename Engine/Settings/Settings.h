@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Engine/Settings/SettingsStore.h"
 
@@ -28,6 +31,13 @@ class Settings {
     // SettingsStore::Save); call it after a change that must survive a crash, such as coins
     // credited for a purchase.
     static void Save();
+
+    // Records beside the settings (see SettingsStore::SetRecord): committed with the settings of
+    // the same frame, kept by DeleteAll.
+    static std::optional<std::string> GetRecord(const std::string& key);
+    static void SetRecord(const std::string& key, std::string text);
+    static void DeleteRecord(const std::string& key);
+    static std::vector<std::pair<std::string, std::string>> Records();
 
   private:
     static SettingsStore* ForWriting(const char* call, const std::string& key);

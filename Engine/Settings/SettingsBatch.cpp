@@ -17,9 +17,20 @@ void SettingsBatch::Clear() {
     changes.clear();
 }
 
+void SettingsBatch::SetRecord(const std::string& key, std::string text) {
+    records.insert_or_assign(key, std::move(text));
+}
+
+void SettingsBatch::DeleteRecord(const std::string& key) {
+    records.insert_or_assign(key, std::nullopt);
+}
+
 void SettingsBatch::Merge(SettingsBatch&& later) {
+    for (auto& [key, change] : later.records)
+        records.insert_or_assign(key, std::move(change));
     if (later.clearAll) {
-        *this = std::move(later);
+        clearAll = true;
+        changes = std::move(later.changes);
         return;
     }
     if (changes.empty()) {

@@ -27,6 +27,11 @@ constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings("
     "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
 
+// Text rows kept beside the settings and committed with them, but never wiped with them.
+constexpr const char* kCreateRecords =
+    "CREATE TABLE IF NOT EXISTS records("
+    "key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID";
+
 std::string Quoted(const std::filesystem::path& path) {
     return "\"" + path.string() + "\"";
 }
@@ -112,7 +117,9 @@ SettingsDatabase::SettingsDatabase(std::filesystem::path file) : file_(std::move
     Connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     Configure();
     Exec(kCreateTable, "creating the settings table");
+    Exec(kCreateRecords, "creating the records table");
     PrepareStatements();
+    PrepareRecordStatements();
     CheckWritable();
 }
 
@@ -121,8 +128,11 @@ SettingsDatabase::SettingsDatabase(std::filesystem::path file) : file_(std::move
 void SettingsDatabase::Examine() {
     Connect(SQLITE_OPEN_READONLY);
     CheckIntegrity();
-    if (HasSettingsTable())
+    if (HasTable("settings"))
         PrepareStatements();
+    // Files from before the records table simply get one; a foreign one is refused.
+    if (HasTable("records"))
+        PrepareRecordStatements();
     FinalizeStatements();
     db_.reset();
 }
@@ -141,6 +151,9 @@ void SettingsDatabase::FinalizeStatements() {
     upsert_.reset();
     delete_.reset();
     clear_.reset();
+    selectRecords_.reset();
+    upsertRecord_.reset();
+    deleteRecord_.reset();
 }
 
 // Statements are finalized by their members; the connection closes last and, being the only one,
@@ -174,8 +187,9 @@ void SettingsDatabase::CheckIntegrity() {
         throw Corrupt("damaged database: " + verdict);
 }
 
-bool SettingsDatabase::HasSettingsTable() {
-    Statement lookup = Prepare("SELECT 1 FROM sqlite_schema WHERE name = 'settings'");
+bool SettingsDatabase::HasTable(const char* name) {
+    Statement lookup = Prepare("SELECT 1 FROM sqlite_schema WHERE name = ?1");
+    sqlite3_bind_text(lookup.get(), 1, name, -1, SQLITE_STATIC);
     const int rc = sqlite3_step(lookup.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         Fail(rc, "reading the schema");
@@ -196,6 +210,20 @@ void SettingsDatabase::PrepareStatements() {
             throw;
         throw Corrupt(std::string("unexpected settings table layout: ") +
                       sqlite3_errmsg(db_.get()));
+    }
+}
+
+void SettingsDatabase::PrepareRecordStatements() {
+    try {
+        selectRecords_ = Prepare("SELECT key, value FROM records");
+        upsertRecord_ = Prepare(
+            "INSERT INTO records(key, value) VALUES(?1, ?2) "
+            "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+        deleteRecord_ = Prepare("DELETE FROM records WHERE key = ?1");
+    } catch (const SettingsError&) {
+        if ((sqlite3_errcode(db_.get()) & 0xff) != SQLITE_ERROR)
+            throw;
+        throw Corrupt(std::string("unexpected records table layout: ") + sqlite3_errmsg(db_.get()));
     }
 }
 
@@ -255,12 +283,29 @@ std::unordered_map<std::string, SettingValue> SettingsDatabase::LoadAll() {
     return values;
 }
 
+std::unordered_map<std::string, std::string> SettingsDatabase::LoadRecords() {
+    std::unordered_map<std::string, std::string> records;
+    sqlite3_stmt* select = selectRecords_.get();
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        if (sqlite3_column_type(select, 0) == SQLITE_TEXT &&
+            sqlite3_column_type(select, 1) == SQLITE_TEXT)
+            records.insert_or_assign(ColumnString(select, 0), ColumnString(select, 1));
+        else
+            Log::Warning("settings file " + Quoted(file_) + ": ignoring an unreadable record");
+    }
+    sqlite3_reset(select);
+    if (rc != SQLITE_DONE)
+        Fail(rc, "reading the records");
+    return records;
+}
+
 bool SettingsDatabase::Commit(const SettingsBatch& batch) {
     if (sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         RecordError("starting a transaction");
         return false;
     }
-    bool ok = ApplyChanges(batch);
+    bool ok = ApplyChanges(batch) && ApplyRecords(batch);
     if (ok && sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         RecordError("committing");
         ok = false;
@@ -279,6 +324,26 @@ bool SettingsDatabase::ApplyChanges(const SettingsBatch& batch) {
         sqlite3_stmt* statement = change ? upsert_.get() : delete_.get();
         if (!BindAndStep(statement, key, change ? &*change : nullptr)) {
             RecordError("writing a setting");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SettingsDatabase::ApplyRecords(const SettingsBatch& batch) {
+    for (const auto& [key, text] : batch.records) {
+        sqlite3_stmt* statement = text ? upsertRecord_.get() : deleteRecord_.get();
+        int rc =
+            sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (rc == SQLITE_OK && text)
+            rc = sqlite3_bind_text64(statement, 2, text->data(), text->size(), SQLITE_STATIC,
+                                     SQLITE_UTF8);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (rc != SQLITE_DONE) {
+            RecordError("writing a record");
             return false;
         }
     }

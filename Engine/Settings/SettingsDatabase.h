@@ -32,6 +32,8 @@ class SettingsDatabase {
 
     // Every readable row; rows whose value does not match their type are skipped with a warning.
     std::unordered_map<std::string, SettingValue> LoadAll();
+    // Every row of the records table.
+    std::unordered_map<std::string, std::string> LoadRecords();
 
     // Applies the batch in one transaction. On failure nothing is applied and LastError() says why.
     bool Commit(const SettingsBatch& batch);
@@ -60,8 +62,9 @@ class SettingsDatabase {
     void FinalizeStatements();
     void Configure();
     void CheckIntegrity();
-    bool HasSettingsTable();
+    bool HasTable(const char* name);
     void PrepareStatements();
+    void PrepareRecordStatements();
     void CheckWritable();
     Statement Prepare(const char* sql);
     void Exec(const std::string& sql, const char* what);
@@ -69,6 +72,7 @@ class SettingsDatabase {
     bool Step(sqlite3_stmt* statement);
     bool BindAndStep(sqlite3_stmt* statement, const std::string& key, const SettingValue* value);
     bool ApplyChanges(const SettingsBatch& batch);
+    bool ApplyRecords(const SettingsBatch& batch);
     void RecordError(const char* what);
     static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
 
@@ -78,6 +82,9 @@ class SettingsDatabase {
     Statement upsert_;
     Statement delete_;
     Statement clear_;
+    Statement selectRecords_;
+    Statement upsertRecord_;
+    Statement deleteRecord_;
     std::string lastError_;
     int walPages_ = 0;
 };

@@ -10,17 +10,22 @@
 namespace engine {
 namespace {
 
-using Values = std::unordered_map<std::string, SettingValue>;
+struct Loaded {
+    std::unordered_map<std::string, SettingValue>& values;
+    std::unordered_map<std::string, std::string>& records;
+};
 
-std::unique_ptr<SettingsDatabase> Load(const std::filesystem::path& file, Values& values) {
+std::unique_ptr<SettingsDatabase> Load(const std::filesystem::path& file, const Loaded& into) {
     if (std::string truncated = SettingsFile::Truncation(file); !truncated.empty())
         throw SettingsDatabase::Corrupt(truncated);
     auto database = std::make_unique<SettingsDatabase>(file);
-    values = database->LoadAll();
+    into.values = database->LoadAll();
+    into.records = database->LoadRecords();
     return database;
 }
 
-std::unique_ptr<SettingsDatabase> OpenOrReplace(const std::filesystem::path& file, Values& values) {
+std::unique_ptr<SettingsDatabase> OpenOrReplace(const std::filesystem::path& file,
+                                                const Loaded& values) {
     std::string reason;
     try {
         return Load(file, values);
@@ -44,7 +49,8 @@ std::unique_ptr<SettingsDatabase> OpenOrReplace(const std::filesystem::path& fil
 SettingsStore::SettingsStore(std::filesystem::path databaseFile) : file_(std::move(databaseFile)) {
     SettingsFile::EnsureFolder(file_);
     SettingsFile::RefuseOddFiles(file_);
-    writer_ = std::make_unique<SettingsWriter>(OpenOrReplace(file_, values_), file_);
+    writer_ =
+        std::make_unique<SettingsWriter>(OpenOrReplace(file_, Loaded{values_, records_}), file_);
 }
 
 SettingsStore::~SettingsStore() {
@@ -107,6 +113,30 @@ std::vector<std::pair<std::string, SettingValue>> SettingsStore::All() const {
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     return entries;
+}
+
+std::optional<std::string> SettingsStore::GetRecord(const std::string& key) const {
+    const auto found = records_.find(key);
+    if (found == records_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void SettingsStore::SetRecord(const std::string& key, std::string text) {
+    records_.insert_or_assign(key, text);
+    frame_.SetRecord(key, std::move(text));
+}
+
+void SettingsStore::DeleteRecord(const std::string& key) {
+    records_.erase(key);
+    frame_.DeleteRecord(key);
+}
+
+std::vector<std::pair<std::string, std::string>> SettingsStore::Records() const {
+    std::vector<std::pair<std::string, std::string>> rows(records_.begin(), records_.end());
+    std::sort(rows.begin(), rows.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return rows;
 }
 
 void SettingsStore::EndFrame() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -47,6 +48,15 @@ class SettingsStore {
     // Every stored entry, sorted by key.
     std::vector<std::pair<std::string, SettingValue>> All() const;
 
+    // Records: text rows beside the settings, committed in the same transaction as the settings
+    // changed in the same frame (so a value and a record written together land together or not
+    // at all), and kept by DeleteAll.
+    std::optional<std::string> GetRecord(const std::string& key) const;
+    void SetRecord(const std::string& key, std::string text);
+    void DeleteRecord(const std::string& key);
+    // Every record, sorted by key.
+    std::vector<std::pair<std::string, std::string>> Records() const;
+
     // Hands this frame's changes to the writer without waiting for the disk. The writer commits
     // at most once per SettingsWriter::kCommitInterval, so a value that changes every frame
     // costs four commits a second, and a killed process loses at most that interval.
@@ -70,6 +80,7 @@ class SettingsStore {
 
     std::filesystem::path file_;
     std::unordered_map<std::string, SettingValue> values_;
+    std::unordered_map<std::string, std::string> records_;
     SettingsBatch frame_;
     std::unique_ptr<SettingsWriter> writer_;
 };

@@ -1,0 +1,230 @@
+#include "Deposit/Journal/PendingOrderJournal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+#include "Deposit/Config/FunctionDefine.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Settings/Settings.h"
+
+namespace {
+
+std::string RecordKey(const std::string& ref) {
+    return std::string(PendingOrderJournal::kRecordPrefix) + ref;
+}
+
+std::optional<PendingOrder> Decode(const std::string& key, const std::string& text) {
+    try {
+        return JsonHelper::ToObject<PendingOrder>(text);
+    } catch (const std::exception& e) {
+        engine::Log::Warning("order journal: unreadable entry \"" + key + "\": " + e.what());
+        return std::nullopt;
+    }
+}
+
+std::string CoinsText(const Commodity& pack) {
+    return std::to_string(pack.posision);
+}
+
+}  // namespace
+
+PendingOrderJournal& PendingOrderJournal::Instance() {
+    static PendingOrderJournal journal;
+    return journal;
+}
+
+int64_t PendingOrderJournal::Now() const {
+    if (clock_)
+        return clock_();
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void PendingOrderJournal::SetConfirmer(const std::string& path, Confirmer confirmer) {
+    confirmers_.insert_or_assign(path, std::move(confirmer));
+}
+
+void PendingOrderJournal::Store(const PendingOrder& order) {
+    engine::Settings::SetRecord(RecordKey(order.ref), JsonHelper::ToJson(order));
+}
+
+void PendingOrderJournal::Open(PendingOrder order) {
+    if (order.ref.empty())
+        order.ref = order.app_order_id;
+    if (Find(order.ref)) {
+        engine::Log::Warning("order journal: order " + order.ref + " is already open");
+        return;
+    }
+    order.state = order_state::kCreated;
+    order.created_at = Now();
+    Store(order);
+    engine::Settings::Save();
+}
+
+void PendingOrderJournal::Update(const std::string& ref, const std::string& state,
+                                 const std::string& orderId, const std::string& orderNo) {
+    std::optional<PendingOrder> order = Find(ref);
+    if (!order || order->IsFinal())
+        return;
+    order->state = state;
+    if (!orderId.empty())
+        order->order_id = orderId;
+    if (!orderNo.empty())
+        order->order_no = orderNo;
+    Store(*order);
+    engine::Settings::Save();
+}
+
+bool PendingOrderJournal::Credit(const std::string& ref) {
+    std::optional<PendingOrder> order = Find(ref);
+    if (!order || order->state == order_state::kCredited)
+        return false;
+    const std::string key = order->ref;
+    // The coins and the mark are changed in the same frame and saved at once: one transaction.
+    Pay(order->pack);
+    order->state = order_state::kCredited;
+    Store(*order);
+    engine::Settings::Save();
+    nextTry_.erase(key);
+    return true;
+}
+
+void PendingOrderJournal::Pay(const Commodity& pack) {
+    if (creditor_)
+        creditor_(pack);
+    else if (FunctionDefine::Instance)
+        FunctionDefine::Instance->OnChargeSucc(pack);
+}
+
+bool PendingOrderJournal::CreditPaid(const std::string& reference, const std::string& path,
+                                     const Commodity& pack) {
+    if (reference.empty()) {
+        // Nothing to hold it by: credited as reported, as it would be without a journal.
+        engine::Log::Warning("order journal: a payment without an order reference");
+        Pay(pack);
+        return true;
+    }
+    if (!Find(reference)) {
+        PendingOrder order;
+        order.ref = reference;
+        order.path = path;
+        order.pack = pack;
+        order.state = order_state::kConfirming;
+        order.created_at = Now();
+        Store(order);
+    }
+    return Credit(reference);
+}
+
+void PendingOrderJournal::Close(const std::string& ref, const std::string& state) {
+    std::optional<PendingOrder> order = Find(ref);
+    if (!order || order->IsFinal())
+        return;
+    order->state = state;
+    Store(*order);
+    engine::Settings::Save();
+    nextTry_.erase(order->ref);
+}
+
+std::optional<PendingOrder> PendingOrderJournal::Find(const std::string& reference) const {
+    if (reference.empty())
+        return std::nullopt;
+    const std::string key = RecordKey(reference);
+    if (std::optional<std::string> text = engine::Settings::GetRecord(key))
+        return Decode(key, *text);
+    for (PendingOrder& order : Orders())
+        if (order.order_id == reference || order.order_no == reference)
+            return std::move(order);
+    return std::nullopt;
+}
+
+std::vector<PendingOrder> PendingOrderJournal::Orders() const {
+    std::vector<PendingOrder> orders;
+    const std::string prefix = kRecordPrefix;
+    for (const auto& [key, text] : engine::Settings::Records())
+        if (key.starts_with(prefix))
+            if (std::optional<PendingOrder> order = Decode(key, text))
+                orders.push_back(std::move(*order));
+    return orders;
+}
+
+int64_t PendingOrderJournal::RetryPause(int attempts) {
+    int64_t pause = kFirstRetrySeconds;
+    for (int i = 1; i < attempts && pause < kLongestRetrySeconds; ++i)
+        pause *= 2;
+    return std::min(pause, kLongestRetrySeconds);
+}
+
+void PendingOrderJournal::Reset() {
+    asking_.clear();
+    nextTry_.clear();
+    lastTick_.reset();
+}
+
+void PendingOrderJournal::Reconfirm() {
+    nextTry_.clear();
+    lastTick_.reset();
+    Tick();
+}
+
+void PendingOrderJournal::Tick() {
+    const int64_t now = Now();
+    if (lastTick_ == now)
+        return;
+    lastTick_ = now;
+    for (const PendingOrder& order : Orders()) {
+        if (order.IsFinal() || asking_.contains(order.ref))
+            continue;
+        if (now - order.created_at > kGiveUpSeconds) {
+            engine::Log::Warning("order journal: order " + order.ref +
+                                 " still unconfirmed after 7 days; closed as failed");
+            Close(order.ref, order_state::kFailed);
+            continue;
+        }
+        const auto due = nextTry_.find(order.ref);
+        if (due == nextTry_.end() || due->second <= now)
+            Ask(order);
+    }
+}
+
+void PendingOrderJournal::Ask(const PendingOrder& order) {
+    const auto confirmer = confirmers_.find(order.path);
+    if (confirmer == confirmers_.end() || !confirmer->second)
+        return;
+    asking_.insert(order.ref);
+    const std::string ref = order.ref;
+    confirmer->second(order, [this, ref](ConfirmAnswer answer) { OnAnswer(ref, answer); });
+}
+
+void PendingOrderJournal::OnAnswer(const std::string& ref, ConfirmAnswer answer) {
+    asking_.erase(ref);
+    std::optional<PendingOrder> order = Find(ref);
+    if (!order || order->IsFinal())
+        return;
+    switch (answer) {
+        case ConfirmAnswer::Paid:
+            if (Credit(ref)) {
+                const std::string text =
+                    "Purchase completed: " + CoinsText(order->pack) + " coins added";
+                notify_ ? notify_(text) : engine::Log::Info(text);
+            }
+            return;
+        case ConfirmAnswer::Failed:
+            Close(ref, order_state::kFailed);
+            return;
+        case ConfirmAnswer::Cancelled:
+            Close(ref, order_state::kCancelled);
+            return;
+        case ConfirmAnswer::StillPaying:
+            nextTry_[ref] = Now() + kStillPayingSeconds;
+            return;
+        case ConfirmAnswer::Unreachable:
+            order->attempts += 1;
+            Store(*order);
+            nextTry_[ref] = Now() + RetryPause(order->attempts);
+            return;
+    }
+}

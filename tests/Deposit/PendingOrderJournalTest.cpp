@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Deposit/Journal/PayCenterOrderCheck.h"
+#include "Deposit/Journal/PendingOrderJournal.h"
+#include "Engine/Settings/Settings.h"
+#include "Engine/Settings/SettingsStore.h"
+#include "Support/ScratchFolder.h"
+
+using engine::Settings;
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int64_t kStart = 1'800'000'000;
+
+Commodity Pack(int id, int coins) {
+    Commodity pack;
+    pack.id = id;
+    pack.posision = coins;
+    return pack;
+}
+
+PendingOrder Order(const std::string& appOrderId, const std::string& path, int coins = 1000) {
+    PendingOrder order;
+    order.app_order_id = appOrderId;
+    order.path = path;
+    order.pack = Pack(3, coins);
+    return order;
+}
+
+std::string OnDisk(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* statement = nullptr;
+    std::string value = "<none>";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+        value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+}
+
+// A journal on a real store; its creditor adds the pack's coins to "Coins" as the game does.
+class PendingOrderJournalTest : public ScratchFolderTest<> {
+  protected:
+    PendingOrderJournalTest() : ScratchFolderTest("order-journal") {}
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        file_ = folder_ / "settings.db";
+        OpenStore();
+    }
+    void TearDown() override {
+        Settings::Bind(nullptr);
+        store_.reset();
+        ScratchFolderTest::TearDown();
+    }
+    void OpenStore() {
+        Settings::Bind(nullptr);
+        store_.reset();
+        store_ = std::make_unique<engine::SettingsStore>(file_);
+        Settings::Bind(store_.get());
+        journal_ = std::make_unique<PendingOrderJournal>();
+        journal_->SetClock([this] { return now_; });
+        journal_->SetCreditor([this](const Commodity& pack) {
+            ++credits_;
+            Settings::SetInt("Coins", Settings::GetInt("Coins", 170) + pack.posision);
+        });
+        journal_->SetNotifier([this](const std::string& text) { notices_.push_back(text); });
+    }
+    // Confirmations answer through the reply kept here, so a test decides when and what.
+    void CollectAsks(const std::string& path) {
+        journal_->SetConfirmer(path,
+                               [this](const PendingOrder& order, PendingOrderJournal::Reply r) {
+                                   asked_.push_back(order.ref);
+                                   replies_.push_back(std::move(r));
+                               });
+    }
+    std::string StateOf(const std::string& ref) {
+        auto order = journal_->Find(ref);
+        return order ? order->state : "<missing>";
+    }
+
+    fs::path file_;
+    std::unique_ptr<engine::SettingsStore> store_;
+    std::unique_ptr<PendingOrderJournal> journal_;
+    int64_t now_ = kStart;
+    int credits_ = 0;
+    std::vector<std::string> notices_;
+    std::vector<std::string> asked_;
+    std::vector<PendingOrderJournal::Reply> replies_;
+};
+
+TEST_F(PendingOrderJournalTest, AnOrderIsOnDiskBeforeItsCheckoutOpens) {
+    journal_->Open(Order("A-1", order_path::kPayCenter));
+    store_->Flush();
+    const std::string row = OnDisk(file_, "SELECT value FROM records WHERE key = 'order/A-1'");
+    EXPECT_NE(row.find("\"state\":\"created\""), std::string::npos) << row;
+    EXPECT_NE(row.find("\"path\":\"paycenter\""), std::string::npos) << row;
+    journal_->Update("A-1", order_state::kCheckout, "ID-9", "NO-7");
+    auto order = journal_->Find("A-1");
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->order_id, "ID-9");
+    EXPECT_EQ(order->order_no, "NO-7");
+    EXPECT_EQ(order->created_at, kStart);
+}
+
+// Every path that hears "paid" calls Credit; only the first adds coins, across restarts too.
+TEST_F(PendingOrderJournalTest, APackIsCreditedOncePerOrderWhoeverReportsIt) {
+    journal_->Open(Order("A-1", order_path::kGameBackend, 1000));
+    EXPECT_TRUE(journal_->Credit("A-1"));
+    EXPECT_FALSE(journal_->Credit("A-1"));
+    EXPECT_FALSE(journal_->Credit("never-opened"));
+    OpenStore();
+    EXPECT_FALSE(journal_->Credit("A-1"));
+    journal_->Update("A-1", order_state::kConfirming);
+    journal_->Close("A-1", order_state::kFailed);
+    EXPECT_EQ(StateOf("A-1"), order_state::kCredited);
+    EXPECT_EQ(credits_, 1);
+    EXPECT_EQ(Settings::GetInt("Coins"), 1170);
+}
+
+TEST_F(PendingOrderJournalTest, TheCreditAndItsMarkAreCommittedAtOnceAndOutliveARestartedGame) {
+    journal_->Open(Order("A-1", order_path::kGameBackend, 500));
+    journal_->Credit("A-1");
+    store_->Flush();  // no EndFrame: the credit itself asked for the commit
+    EXPECT_EQ(OnDisk(file_, "SELECT value FROM settings WHERE key = 'Coins'"), "670");
+    EXPECT_NE(OnDisk(file_, "SELECT value FROM records").find("credited"), std::string::npos);
+    Settings::DeleteAll();
+    store_->EndFrame();
+    OpenStore();
+    EXPECT_FALSE(store_->HasKey("Coins"));
+    ASSERT_EQ(journal_->Orders().size(), 1u);
+    EXPECT_EQ(journal_->Orders()[0].state, order_state::kCredited);
+}
+
+struct AnswerCase {
+    ConfirmAnswer answer;
+    const char* state;
+    int credits;
+};
+
+TEST_F(PendingOrderJournalTest, AReconfirmedOrderFollowsItsServicesAnswer) {
+    const std::vector<AnswerCase> cases = {
+        {ConfirmAnswer::Paid, order_state::kCredited, 1},
+        {ConfirmAnswer::Failed, order_state::kFailed, 0},
+        {ConfirmAnswer::Cancelled, order_state::kCancelled, 0},
+        {ConfirmAnswer::StillPaying, order_state::kConfirming, 0},
+        {ConfirmAnswer::Unreachable, order_state::kConfirming, 0},
+    };
+    CollectAsks(order_path::kPayCenter);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string ref = "R-" + std::to_string(i);
+        journal_->Open(Order(ref, order_path::kPayCenter, 250));
+        journal_->Update(ref, order_state::kConfirming);
+    }
+    journal_->Reconfirm();
+    ASSERT_EQ(replies_.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        replies_[i](cases[i].answer);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(StateOf("R-" + std::to_string(i)), cases[i].state) << i;
+    EXPECT_EQ(credits_, 1);
+    EXPECT_EQ(notices_, std::vector<std::string>{"Purchase completed: 250 coins added"});
+}
+
+TEST_F(PendingOrderJournalTest, AnOrderIsNotAskedAgainWhileItsAnswerIsOutstanding) {
+    CollectAsks(order_path::kGameBackend);
+    journal_->Open(Order("A-1", order_path::kGameBackend));
+    journal_->Reconfirm();
+    now_ += 1;
+    journal_->Tick();
+    journal_->Reconfirm();
+    EXPECT_EQ(asked_.size(), 1u);
+    journal_->Reset();  // a new launch: the question went with the old engine
+    journal_->Reconfirm();
+    EXPECT_EQ(asked_.size(), 2u);
+    // The flow's own end detection got there first; the late reply must not credit again.
+    EXPECT_TRUE(journal_->Credit("A-1"));
+    replies_[0](ConfirmAnswer::Paid);
+    EXPECT_EQ(credits_, 1);
+    EXPECT_TRUE(notices_.empty());
+}
+
+// Unreachable services are asked again after 5 s, doubling up to 10 minutes; an order still
+// being paid is asked again after a short while.
+TEST_F(PendingOrderJournalTest, RetriesWaitLongerEachTimeTheServiceCannotBeReached) {
+    const std::vector<std::pair<int, int64_t>> pauses = {{1, 5},   {2, 10},  {3, 20},  {4, 40},
+                                                         {7, 320}, {8, 600}, {9, 600}, {40, 600}};
+    for (const auto& [attempts, pause] : pauses)
+        EXPECT_EQ(PendingOrderJournal::RetryPause(attempts), pause) << attempts;
+
+    CollectAsks(order_path::kPayCenter);
+    journal_->Open(Order("A-1", order_path::kPayCenter));
+    journal_->Reconfirm();
+    std::vector<int64_t> askedAfter;
+    int64_t lastAsk = now_;
+    for (int second = 1; second <= 100 && replies_.size() < 5; ++second) {
+        const size_t before = replies_.size();
+        replies_.back()(ConfirmAnswer::Unreachable);
+        while (replies_.size() == before && now_ - lastAsk < 10000) {
+            now_ += 1;
+            journal_->Tick();
+        }
+        askedAfter.push_back(now_ - lastAsk);
+        lastAsk = now_;
+    }
+    EXPECT_EQ(askedAfter, (std::vector<int64_t>{5, 10, 20, 40}));
+    EXPECT_EQ(journal_->Find("A-1")->attempts, 4);
+
+    replies_.back()(ConfirmAnswer::StillPaying);
+    now_ += PendingOrderJournal::kStillPayingSeconds - 1;
+    journal_->Tick();
+    EXPECT_EQ(replies_.size(), 5u);
+    now_ += 1;
+    journal_->Tick();
+    EXPECT_EQ(replies_.size(), 6u);
+}
+
+TEST_F(PendingOrderJournalTest, AnOrderOpenForMoreThanAWeekIsClosedAsFailedUnasked) {
+    CollectAsks(order_path::kGameBackend);
+    journal_->Open(Order("old", order_path::kGameBackend));
+    now_ += PendingOrderJournal::kGiveUpSeconds + 1;
+    journal_->Open(Order("new", order_path::kGameBackend));
+    journal_->Reconfirm();
+    EXPECT_EQ(asked_, std::vector<std::string>{"new"});
+    EXPECT_EQ(StateOf("old"), order_state::kFailed);
+}
+
+TEST_F(PendingOrderJournalTest, AnUnreadableEntryIsSkippedAndOtherRecordsAreNoOrders) {
+    journal_->Open(Order("A-1", order_path::kGameBackend));
+    Settings::SetRecord("order/broken", "{not json");
+    Settings::SetRecord("elsewhere/x", "{}");
+    const auto orders = journal_->Orders();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].ref, "A-1");
+    EXPECT_FALSE(journal_->Credit("broken"));
+}
+
+}  // namespace
+
+namespace {
+
+// The checkout knows an order by the service's reference; a payment of an order the journal
+// never saw is recorded so its duplicate is refused as well.
+TEST_F(PendingOrderJournalTest, AFlowCreditsByAnyReferenceOfTheOrder) {
+    PendingOrder order = Order("app-1", order_path::kPayCenter, 300);
+    order.order_no = "NO-55";
+    journal_->Open(order);
+    EXPECT_TRUE(journal_->CreditPaid("NO-55", order_path::kPayCenter, Pack(3, 300)));
+    EXPECT_FALSE(journal_->CreditPaid("app-1", order_path::kPayCenter, Pack(3, 300)));
+    EXPECT_EQ(StateOf("app-1"), order_state::kCredited);
+
+    EXPECT_TRUE(journal_->CreditPaid("unseen-7", order_path::kGameBackend, Pack(4, 50)));
+    EXPECT_FALSE(journal_->CreditPaid("unseen-7", order_path::kGameBackend, Pack(4, 50)));
+    EXPECT_EQ(credits_, 2);
+    EXPECT_EQ(Settings::GetInt("Coins"), 520);
+}
+
+TEST(PayCenterOrderCheck, ReadsTheQueryIntoTheJournalsNextStep) {
+    const std::vector<std::pair<std::string, ConfirmAnswer>> cases = {
+        {R"({"status":1,"data":{"status":3}})", ConfirmAnswer::Paid},
+        {R"({"status":1,"data":{"status":2}})", ConfirmAnswer::Failed},
+        {R"({"status":1,"data":{"status":5}})", ConfirmAnswer::Failed},
+        {R"({"status":1,"data":{"status":9}})", ConfirmAnswer::Cancelled},
+        {R"({"status":1,"data":{"status":0}})", ConfirmAnswer::StillPaying},
+        {R"({"status":1,"data":{"status":1}})", ConfirmAnswer::StillPaying},
+        {R"({"status":0,"error":{"error_code":-1,"error_msg":"timeout"}})",
+         ConfirmAnswer::Unreachable},
+        {"<html>bad gateway</html>", ConfirmAnswer::Unreachable},
+    };
+    for (const auto& [text, answer] : cases)
+        EXPECT_EQ(pay_center_order_check::Read(text), answer) << text;
+}
+
+}  // namespace
