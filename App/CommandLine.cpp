@@ -9,6 +9,8 @@ GameOptions OptionsOf(const CommandLine& args) {
     options.dataDir = args.dataDir;
     options.seed = args.seed;
     options.deployment = args.deployment;
+    options.webView = args.webView;
+    options.browser = args.browser;
     return options;
 }
 
@@ -74,6 +76,12 @@ CommandResult ReadOption(std::string_view arg, ArgumentReader& reader, CommandLi
         out.headless = true;
         return CommandResult::Done();
     }
+    if (arg == "--no-webview") {
+        out.webView = false;
+        return CommandResult::Done();
+    }
+    if (arg == "--browser")
+        return ReadPath(reader, out.browser, "--browser needs a program");
     if (arg == "--seed")
         return ReadSeed(reader, out);
     if (arg == "--bot")

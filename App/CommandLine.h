@@ -16,11 +16,14 @@ struct CommandLine {
     std::string script;
     std::optional<std::filesystem::path> deployment;
     double botSeconds = 0;
+    bool webView = true;
+    std::string browser;
 };
 
 inline constexpr const char* kUsage =
     "usage: coinstack [--headless] [--data-dir DIR] [--seed N] [--script FILE|-]\n"
-    "                 [--deployment FILE] [--bot SECONDS]\n";
+    "                 [--deployment FILE] [--bot SECONDS] [--no-webview]\n"
+    "                 [--browser PROGRAM]\n";
 
 // The game's options the command line asks for (on the manual clock).
 GameOptions OptionsOf(const CommandLine& args);

@@ -11,6 +11,7 @@
 #include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsStore.h"
 #include "Engine/UI/Canvas.h"
+#include "Engine/WebView/WebViewService.h"
 
 namespace {
 constexpr const char* kSceneName = "Game";
@@ -70,6 +71,10 @@ void GameHost::Launch() {
     if (EmbeddedSandbox::IsWanted(fromFile ? &deployment : nullptr))
         sandbox_ = EmbeddedSandbox::Start(options_.dataDir, *engine_, deployment, fromFile);
     SetActiveDeployment(std::move(deployment));
+    if (!options_.browser.empty())
+        engine::WebViewService::SetBrowserProgram(options_.browser);
+    if (!options_.webView)
+        engine_->GetService<engine::WebViewService>().Disable();
     engine_->AddScene(kSceneName, options_.buildScene);
     engine_->LoadScene(kSceneName);
 }

@@ -24,6 +24,10 @@ struct GameOptions {
     std::optional<std::filesystem::path> deployment;
     // The scene to build; the whole game when empty.
     std::function<void(engine::Engine&)> buildScene;
+    // False: web views never show pages here (the checkout takes the system browser instead).
+    bool webView = true;
+    // The browser program behind web views (path or name on PATH); empty for the usual search.
+    std::string browser;
     // Frames of the manual clock; 0 runs on the real clock (the window).
     double frameSeconds = 1.0 / 60.0;
     // Hears each notice for the player once, besides the banner (a headless run prints them).

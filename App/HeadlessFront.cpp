@@ -9,6 +9,7 @@
 #include "App/Headless/GameCommands.h"
 #include "App/Headless/NetCommands.h"
 #include "App/Headless/ScriptRunner.h"
+#include "App/Headless/WebCommands.h"
 #include "Engine/Settings/SettingsStore.h"
 #include "Engine/Window/Screenshot.h"
 
@@ -42,6 +43,7 @@ int RunScript(const CommandLine& args, std::istream& script) {
     ScriptRunner runner(host, std::cout);
     AddGameCommands(runner);
     AddNetCommands(runner);
+    AddWebCommands(runner);
     int status = runner.Run(script, std::cerr);
     if (status == 0 && args.botSeconds > 0)
         status = RunBot(runner, args.botSeconds);

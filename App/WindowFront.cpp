@@ -23,8 +23,16 @@ int RunWindow(const CommandLine& args) {
         return RunDemo(args);
     }
     auto& ui = engine.GetService<engine::EventSystem>();
-    window.OnKeyboard([&](const std::string& text) { ui.TypeText(text); },
-                      [&] { ui.PressBackspace(); });
+    // A web view with the focus takes the keys before the UI's field does.
+    window.OnKeyboard(
+        [&](const std::string& text) {
+            if (!engine.input().OfferKeys({text, false}))
+                ui.TypeText(text);
+        },
+        [&] {
+            if (!engine.input().OfferKeys({"", true}))
+                ui.PressBackspace();
+        });
     window.Run();
     return 0;
 }

@@ -8,7 +8,9 @@
 
 #include "App/GameHost.h"
 #include "App/Headless/ScriptRunner.h"
+#include "App/Headless/WebCommands.h"
 #include "Engine/Http/HttpService.h"
+#include "Engine/WebView/WebViewService.h"
 #include "Net/Api/ApiCatalogue.h"
 #include "Net/NetActivity.h"
 #include "Net/PayCenter/PayCenterCatalogue.h"
@@ -19,7 +21,8 @@ namespace {
 constexpr double kDefaultSettleSeconds = 30;
 
 bool NetworkBusy(engine::Engine& engine) {
-    return NetActivity::Busy() || engine.GetService<engine::HttpService>().client().InFlight() > 0;
+    return NetActivity::Busy() ||
+           engine.GetService<engine::HttpService>().client().InFlight() > 0 || WebViewsBusy();
 }
 
 CommandResult Send(ScriptRunner& runner, const ScriptLine& line) {
@@ -45,6 +48,9 @@ CommandResult Settle(ScriptRunner& runner, const ScriptLine& line) {
     while (!settled && Clock::now() < deadline) {
         runner.host().Frames(1);
         ++frames;
+        // A page loads in real time: the game's clock need not race ahead meanwhile.
+        if (WebViewsBusy())
+            engine.GetService<engine::WebViewService>().WaitForBrowser(2);
         settled = !NetworkBusy(engine);
     }
     nlohmann::ordered_json out;

@@ -30,7 +30,8 @@ class WaittingUI : public InstanceMonoBase<WaittingUI> {
     std::map<std::string, Cell> usedCells;
     engine::Ref<engine::GameObject> cellTemp;
 
-    // A parent that is gone (or none) puts the element directly under the overlay.
+    // No parent, or one being destroyed, puts the element directly under the overlay (a
+    // destroyed parent reads as none through its Ref).
     void Show(const std::string& waitName, engine::GameObject* parent, const std::string& text);
     // The parent's own name is the wait name.
     void Show(engine::GameObject* parent, const std::string& text);

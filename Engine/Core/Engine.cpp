@@ -386,6 +386,8 @@ void Engine::DeliverPresses() {
     input_.BeginFrame();
     input_.pointerOverUi = false;
     for (const auto& event : input_.TakeQueued()) {
+        if (input_.OfferToOverlay(event))
+            continue;
         input_.Note(event);
         if (input_.OfferToUi(event) || event.phase != PointerPhase::Began)
             continue;

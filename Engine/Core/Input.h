@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct PointerEvent {
     bool fromMouse = true;
 };
 
+// Keyboard input from the front end: typed text, or one press of backspace.
+struct KeyInput {
+    std::string text;
+    bool backspace = false;
+};
+
 struct Touch {
     int fingerId = 0;
     Vector2 position;
@@ -38,6 +45,18 @@ class Input {
     // The UI system: returns true when it takes the event.
     using UiHandler = std::function<bool(const PointerEvent&)>;
     void SetUiHandler(UiHandler handler) { uiHandler_ = std::move(handler); }
+
+    // Something drawn above the whole scene (a web view on its rectangle) sees every pointer
+    // event before the UI and keeps what it takes from the game; keyboard input that it takes
+    // never reaches the UI's focused field. Each handler returns true when it takes the input.
+    using OverlayPointerHandler = std::function<bool(const PointerEvent&)>;
+    using OverlayKeyHandler = std::function<bool(const KeyInput&)>;
+    void SetOverlayHandlers(OverlayPointerHandler pointer, OverlayKeyHandler keys) {
+        overlayPointer_ = std::move(pointer);
+        overlayKeys_ = std::move(keys);
+    }
+    // Front ends offer keyboard input here first and give the UI only what this leaves.
+    bool OfferKeys(const KeyInput& keys) const { return overlayKeys_ && overlayKeys_(keys); }
 
     // Screen size in pixels.
     int screenWidth = 540;
@@ -58,10 +77,15 @@ class Input {
     std::vector<PointerEvent> TakeQueued() { return std::exchange(queued_, {}); }
     void Note(const PointerEvent& event);
     bool OfferToUi(const PointerEvent& event) const { return uiHandler_ && uiHandler_(event); }
+    bool OfferToOverlay(const PointerEvent& event) const {
+        return overlayPointer_ && overlayPointer_(event);
+    }
 
   private:
     std::vector<PointerEvent> queued_;
     UiHandler uiHandler_;
+    OverlayPointerHandler overlayPointer_;
+    OverlayKeyHandler overlayKeys_;
     Vector2 mousePosition_;
     bool down_ = false, held_ = false, up_ = false;
     std::vector<Touch> touches_;

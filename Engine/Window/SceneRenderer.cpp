@@ -43,7 +43,9 @@ bool DrawsBefore(const WorldItem& a, const WorldItem& b) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, RenderOptions options, SDL_Surface* surface)
-    : painter_(renderer, options.fill, surface), texts_(renderer, std::move(options.fonts)) {}
+    : painter_(renderer, options.fill, surface),
+      overlays_(renderer),
+      texts_(renderer, std::move(options.fonts)) {}
 
 void SceneRenderer::Draw(Engine& engine) {
     const int width = engine.input().screenWidth, height = engine.input().screenHeight;
@@ -58,6 +60,7 @@ void SceneRenderer::Draw(Engine& engine) {
         DrawWorldBursts(projector);
     }
     DrawCanvases(height);
+    overlays_.Draw(engine, height, painter_);
     texts_.EndFrame();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Engine/Window/OverlayPainter.h"
 #include "Engine/Window/Painter.h"
 #include "Engine/Window/SceneContents.h"
 #include "Engine/Window/TextCache.h"
@@ -16,7 +17,7 @@ class Projector;
 // near, with the labels in the world among them (a label over a coin goes under the coins above
 // it) and then the particle bursts in the world; the canvases by sortingOrder, each with the
 // bursts inside it on top of its own elements. The game is not known here:
-// whatever the scene holds is drawn.
+// whatever the scene holds is drawn. Last, the screen overlays (web views) above it all.
 class SceneRenderer {
   public:
     // surface: the software renderer's target, when the caller owns it (see Painter).
@@ -38,6 +39,7 @@ class SceneRenderer {
     void DrawWorldBursts(const Projector& projector);
 
     Painter painter_;
+    OverlayPainter overlays_;
     TextCache texts_;
     SceneContents contents_;
 };

@@ -42,7 +42,7 @@ delegate_OnResult Printer(std::string className, std::shared_ptr<std::string> ap
         line["send"] = className;
         line["api"] = *api;
         line["result"] = Json::parse(r.ToJson());
-        emit(line.dump());
+        emit(JsonHelper::Dump(line));
     };
 }
 

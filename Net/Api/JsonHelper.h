@@ -324,9 +324,14 @@ class JsonHelper {
     // Parses JSON text; JsonMapError for text that is not JSON or nests too deep.
     static Json Parse(std::string_view text);
 
+    // Text from a server need not be UTF-8; bytes that are not become replacement characters
+    // rather than an exception in the middle of a callback.
+    static std::string Dump(const Json& json) {
+        return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
     template <JsonRecord T>
     static std::string ToJson(const T& record) {
-        return jsonmap::Write(record).dump();
+        return Dump(jsonmap::Write(record));
     }
     // No error handling: JsonMapError for text that is not JSON or a member of the wrong type.
     template <JsonRecord T>

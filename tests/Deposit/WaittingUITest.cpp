@@ -90,12 +90,18 @@ TEST_F(WaittingUITest, AParentHoldsTheElementAndADestroyedOneFallsBackToTheOverl
     EXPECT_EQ(cell.gameObject->transform().parent(), &panel->transform());
     EXPECT_EQ(cell.gameObject->name, "Waitting_DepositInfoUI");
 
-    GameObject* gone = Panel("Checkout");
-    engine::Destroy(gone);
+    // A parent on its way out, and one already gone (its handle reads empty).
+    GameObject* leaving = Panel("Leaving");
+    engine::Destroy(leaving);
+    ui_->Show("leaving", leaving, "");
+    engine::Ref<GameObject> gone = Panel("Checkout");
+    engine::Destroy(gone.get());
     engine_.Frame();
-    ui_->Show("late", gone, "");
-    EXPECT_EQ(ui_->usedCells.at("late").gameObject->transform().parent(),
-              &ui_->gameObject()->transform());
+    ui_->Show("late", gone.get(), "");
+    for (const char* name : {"leaving", "late"})
+        EXPECT_EQ(ui_->usedCells.at(name).gameObject->transform().parent(),
+                  &ui_->gameObject()->transform())
+            << name;
 
     // The panel takes its element along when it goes; the next wait of that name makes a new
     // one instead of reaching for the destroyed copy.
@@ -103,7 +109,7 @@ TEST_F(WaittingUITest, AParentHoldsTheElementAndADestroyedOneFallsBackToTheOverl
     engine_.Frame();
     ui_->Hide("DepositInfoUI");
     ui_->Show("DepositInfoUI", nullptr, "");
-    EXPECT_EQ(ui_->VisibleNames(), (Names{"late", "DepositInfoUI"}));
+    EXPECT_EQ(ui_->VisibleNames(), (Names{"leaving", "late", "DepositInfoUI"}));
 }
 
 TEST_F(WaittingUITest, AShownElementIsDrawnDimmedWithItsSpinnerAndText) {

@@ -137,3 +137,13 @@ TEST(JsonHelperTest, WritesEveryMemberInDeclarationOrderAndReadsItBack) {
     Record absent;
     EXPECT_NE(JsonHelper::ToJson(absent).find(R"("first_buy":null)"), std::string::npos);
 }
+
+// A server's text need not be UTF-8 (a broken reply lands in the error of its envelope); writing
+// the record must not throw in the middle of the caller's callback.
+TEST(JsonHelperTest, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+    Record r;
+    r.text = "bad \xff\xfe bytes";
+    const std::string text = JsonHelper::ToJson(r);
+    EXPECT_NE(text.find("bad \xef\xbf\xbd"), std::string::npos) << text;
+    EXPECT_NO_THROW(JsonHelper::Parse(text));
+}

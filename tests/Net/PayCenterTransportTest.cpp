@@ -48,8 +48,8 @@ class PayCenterTransportTest : public ::testing::Test {
     }
     void TearDown() override { PayCenterHttpManager::timeoutScale = 1.0; }
 
-    // Frames back to back until the condition holds or a few seconds of real time pass.
-    bool RunUntil(const std::function<bool()>& done, double seconds = 5) {
+    // Frames back to back until the condition holds; the bound is generous for loaded machines.
+    bool RunUntil(const std::function<bool()>& done, double seconds = 15) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end)
@@ -279,6 +279,25 @@ TEST_F(PayCenterTransportTest, CardNumbersAndCodesAreMaskedInLoggedRepliesButDel
             for (const char* secret : {"4111111111111111", "737", "5500005555555559"})
                 EXPECT_EQ(line.text.find(secret), std::string::npos) << status << line.text;
     }
+}
+
+TEST_F(PayCenterTransportTest, AClockPastThirtyTwoBitsEndsTheRequestLikeABadBody) {
+    const double now = ServerTimeTool::ServerTimeSpanSeconds();
+    ServerTimeTool::Set(3e9);  // after 2038: no 32-bit timestamp holds it
+    std::vector<std::string> texts;
+    auto query = std::make_shared<QueryOrderRequest>(
+        "PC-1", [&texts](const std::string& t) { texts.push_back(t); });
+    query->SetWaitName("DepositInfoUI");
+    query->Get();
+    const bool ended = RunUntil([&] { return !texts.empty() && Quiet(); });
+    ServerTimeTool::Set(now);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(peer_.HitCount(), 0u);
+    EXPECT_TRUE(Waiting().empty());
+    EXPECT_TRUE(PayCenterHttpManager::uniqueAPIs.empty());
+    const auto envelope = PayCenterResponse::ToObject<PayCenterResponse>(texts.at(0));
+    ASSERT_TRUE(envelope.error.has_value());
+    EXPECT_EQ(envelope.error->error_code, 100000);
 }
 
 TEST_F(PayCenterTransportTest, NoKeyOrSecretReachesALogLineOverWholeRequestCycles) {

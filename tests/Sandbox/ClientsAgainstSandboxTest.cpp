@@ -207,11 +207,14 @@ TEST_F(ClientsAgainstSandboxTest, TheClientsRideOutTheFaultList) {
     // 1129 ends the create without a callback; the body past the cap fails the mall.
     EXPECT_LT(replies.all[0]["code"], 0) << replies.all[0].dump();
 
-    // Bytes that are no JSON (nor UTF-8) cost the request, not the game: the path is free
-    // again and the next request on it is answered.
+    // Bytes that are no JSON (nor UTF-8) cost the request, not the game: the caller gets its
+    // failure envelope, the path is free again and the next request on it is answered.
     Sandbox().Faults().AddSpecs({"charge/channel:garbage*1"});
+    const size_t beforeGarbage = replies.all.size();
     std::make_shared<ChargeChannelRequest>(replies.Callback())->Post();
     ASSERT_TRUE(RunUntil([&] { return Sandbox().Faults().Describe().empty() && Settled(); }));
+    ASSERT_EQ(replies.all.size(), beforeGarbage + 1);
+    EXPECT_NE(replies.all.back()["code"], 0) << replies.all.back().dump();
     const size_t before = replies.all.size();
     std::make_shared<ChargeChannelRequest>(replies.Callback())->Post();
     ASSERT_TRUE(RunUntil([&] { return replies.all.size() > before && Settled(); }));
