@@ -13,6 +13,7 @@
 #include "App/Headless/NetCommands.h"
 #include "App/Headless/ScriptRunner.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Settings/SettingsStore.h"
 #include "FuzzCheck.h"
 #include "FuzzFolder.h"
 
