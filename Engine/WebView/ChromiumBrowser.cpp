@@ -93,8 +93,10 @@ void ChromiumBrowser::Send(const std::string& method, nlohmann::json params,
                            const std::string& sessionId, Reply reply) {
     if (!pipe_.open()) {
         if (reply) {
+            // An empty object, as for an error the browser answers, so a reply reads its
+            // members the one way.
             const std::string error = "the browser is not running";
-            reply(nlohmann::json(), &error);
+            reply(nlohmann::json::object(), &error);
         }
         return;
     }

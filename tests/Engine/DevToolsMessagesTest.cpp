@@ -40,6 +40,8 @@ TEST(DevToolsMessages, AMessageOfTheWrongShapeIsSkippedAndTheNextOneStillRead) {
         R"({"method":"Target.detachedFromTarget","params":{"sessionId":[1]}})",
         R"({"id":1,"error":{"message":7}})",
         R"({"id":1,"result":{"targetId":false}})",
+        // The tab's reply comes as the browser quits: the command it leads to cannot go out.
+        R"({"id":1,"result":{"targetId":"T1"}})",
     };
     for (const char* message : hostile) {
         // The browser's version reply (the second command it is sent) ends its start.
