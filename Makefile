@@ -1,6 +1,7 @@
 # The whole set-up: `make run` plays, `make test` checks. Both install what is missing first.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 # Each fuzzer runs this many inputs; CI bounds each by time instead (FUZZ_LIMIT).
 FUZZ_RUNS ?= 1000000
@@ -9,7 +10,7 @@ JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS := -DCOINSTACK_WERROR=$(WERROR)
 
-.PHONY: deps build run test unit-tests sanitize-tests fuzz format format-check bench clean
+.PHONY: deps build run test unit-tests sanitize-tests tsan-tests fuzz lint format format-check bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -29,6 +30,13 @@ sanitize-tests: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j $(JOBS) --output-on-failure
 
+# The thread sanitizer over the whole suite; the test HTTP server library's own races are
+# suppressed by name in tsan.supp, ours are not.
+tsan-tests: deps
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DCOINSTACK_TSAN=ON -DCOINSTACK_BENCH=OFF >/dev/null
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tsan.supp halt_on_error=1" ctest -j $(JOBS) --output-on-failure
+
 test: unit-tests sanitize-tests
 
 # The fuzzers, with clang, in their own build folder. Each starts from its seed corpus and keeps
@@ -44,6 +52,11 @@ fuzz: deps
 	  grep -E '^stat::number_of_executed_units|^Done' $$log; \
 	done
 
+# Function size and complexity (clang-tidy, .clang-tidy) over the sources, on the normal build's
+# compile commands.
+lint: build
+	@scripts/lint.sh $(BUILD)
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
@@ -54,4 +67,4 @@ bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -6,6 +6,7 @@
 #include "App/Deployment.h"
 #include "App/EmbeddedSandbox.h"
 #include "App/Scene/SceneParts.h"
+#include "Engine/Core/BoxCollider.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Settings/Settings.h"

@@ -10,8 +10,8 @@
 #include "App/Headless/NetCommands.h"
 #include "App/Headless/ScriptRunner.h"
 #include "App/Headless/WebCommands.h"
+#include "Engine/Render/Screenshot.h"
 #include "Engine/Settings/SettingsStore.h"
-#include "Engine/Window/Screenshot.h"
 
 namespace {
 

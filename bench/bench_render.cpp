@@ -11,10 +11,10 @@
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/OffscreenRenderer.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Graphic.h"
-#include "Engine/Window/OffscreenRenderer.h"
 #include "Engine/Window/Window.h"
 
 namespace {

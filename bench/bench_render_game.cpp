@@ -7,7 +7,7 @@
 
 #include "App/GameHost.h"
 #include "Engine/Core/Log.h"
-#include "Engine/Window/OffscreenRenderer.h"
+#include "Engine/Render/OffscreenRenderer.h"
 #include "Game/Board/GameManager.h"
 #include "Game/Stacks/StackMain.h"
 

@@ -14,10 +14,10 @@
 
 #include "App/GameHost.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Render/OffscreenRenderer.h"
 #include "Engine/WebView/ChromiumBrowser.h"
 #include "Engine/WebView/ChromiumProcess.h"
 #include "Engine/WebView/WebViewService.h"
-#include "Engine/Window/OffscreenRenderer.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "App/Headless/ScriptRunner.h"
 #include "App/Headless/SettingsDump.h"
 #include "Engine/Core/Random.h"
+#include "Engine/Render/Screenshot.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/UI/InputField.h"
-#include "Engine/Window/Screenshot.h"
 
 namespace {
 

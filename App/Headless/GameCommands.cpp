@@ -21,6 +21,7 @@
 #include "Game/Stacks/StackMain.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Screens/PersistentCanvas.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
 #include "Shell/Util/CheckConnection.h"
@@ -201,8 +202,7 @@ int CurrentAdStack(const AdsMain* ads, const GameManager* gm) {
 CommandResult AdStackCommand(GameHost& host, const ScriptLine& line) {
     if (line.words.size() != 2)
         return CommandResult::Failed("expected 'tap adstack'");
-    auto* ui = UiManager::Instance;
-    AdsMain* ads = ui ? ui->adsMain.get() : nullptr;
+    AdsMain* ads = SceneRef(&UiManager::adsMain);
     GameManager* gm = FindGameManager();
     const int index = CurrentAdStack(ads, gm);
     if (index < 0)
@@ -224,8 +224,7 @@ bool Shown(const engine::Ref<engine::GameObject>& object) {
 
 ordered_json ShellDump(const GameManager* gm) {
     ordered_json dump;
-    auto* ui = UiManager::Instance;
-    TutorialMain* tutorial = ui ? ui->tutorialMain.get() : nullptr;
+    TutorialMain* tutorial = SceneRef(&UiManager::tutorialMain);
     dump["tutorial"] = {{"done", tutorial && tutorial->tutoDone},
                         {"step", tutorial ? tutorial->tutoReach : 0},
                         {"panel", tutorial && Shown(tutorial->tutoPanel)},
@@ -233,7 +232,7 @@ ordered_json ShellDump(const GameManager* gm) {
     dump["noCoinHint"] = tutorial && tutorial->noCoinTutoOn;
     dump["sound"] = AudioManager::IsSoundOn();
     dump["vibrate"] = AudioManager::IsVibrateOn();
-    AdsMain* ads = ui ? ui->adsMain.get() : nullptr;
+    AdsMain* ads = SceneRef(&UiManager::adsMain);
     dump["adStack"] = CurrentAdStack(ads, gm);
     const bool renting = ads && ads->isRentStack;
     dump["rent"] = {{"running", renting},
@@ -267,7 +266,7 @@ ordered_json GameDump() {
     dump["level"] = LevelManager::LevelIndex();
     GameManager* gm = FindGameManager();
     dump["unlockedCoin"] = gm ? gm->unlockedCoin : 0;
-    const PrograssionMain* progression = ui ? ui->prograssionMain.get() : nullptr;
+    const PrograssionMain* progression = SceneRef(&UiManager::prograssionMain);
     dump["nextGoal"] = progression ? progression->nextGoal : 0;
     dump["goals"] = GoalsDump(progression);
     if (gm)

@@ -11,6 +11,7 @@
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
+#include "Engine/UI/ParticleEffect.h"
 #include "Game/Board/GameManager.h"
 #include "Game/Board/GetCoinAnim.h"
 #include "Game/Levels/LevelManager.h"
@@ -216,6 +217,7 @@ void MakeHome(Engine& engine, GameObject* canvas, UiManager& ui) {
     GameObject* home = MakeScreen(engine, "Home", canvas, false);
     AddBackdrop(home, kPanel);
     auto* screen = home->AddComponent<HomeCanvas>();
+    screen->displayLevel = LevelManager::LevelDisplay;
     screen->levelTxt =
         AddText(engine, home, "LevelTxt", {0, 300}, {800, 160}, "Level 01", 96, true);
     Button* start =

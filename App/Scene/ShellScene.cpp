@@ -7,6 +7,7 @@
 #include "App/Scene/SceneParts.h"
 #include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Audio/AudioSource.h"
+#include "Engine/Core/BoxCollider.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Settings/Settings.h"
@@ -22,6 +23,7 @@
 #include "Shell/Ads/GoogleAdsManager.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Feedback/VibrationController.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/SettingScreen.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
@@ -29,6 +31,7 @@
 #include "Shell/Util/GameSessionCounter.h"
 #include "Shell/Util/ImageSpiner.h"
 #include "Shell/Util/RateUs.h"
+#include "Shell/Util/StoredKeys.h"
 
 namespace scene {
 namespace {
@@ -244,10 +247,37 @@ GameObject* Overlay(Engine& engine, GameObject* parent, const std::string& name,
     return o;
 }
 
+// The tutorial sits in the shell, below the board it points at, so the scene hands it the board.
+std::optional<TutorialMain::BoardView> TutorialBoardView(GameManager* board) {
+    if (!board)
+        return std::nullopt;
+    const engine::Ref<GameManager> ref = board;
+    TutorialMain::BoardView view;
+    view.dealBtn = board->dealBtn.get();
+    view.mergeBtn = board->mergeBtn.get();
+    view.baseDealPrice = board->baseDealPrice;
+    view.setUnlockedCoin = [ref](int coin) {
+        if (ref)
+            ref->unlockedCoin = coin;
+    };
+    view.stepReachable = [ref](const std::string& step) {
+        return !ref || ref->TutorialStepReachable(step);
+    };
+    view.isTaughtBoardStep = [ref](const std::string& step) {
+        return ref && ref->IsTaughtBoardStep(step);
+    };
+    view.relayTutoDeal = [ref] {
+        if (ref)
+            ref->RelayTutoDeal();
+    };
+    return view;
+}
+
 void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
     GameObject* root = engine.CreateObject("Tutorial");
     root->SetActive(false);
     auto* tutorial = root->AddComponent<TutorialMain>();
+    tutorial->boardView = [] { return TutorialBoardView(SceneRef(&UiManager::gameManager)); };
     GameManager* board = FindBoard(engine);
     // In the gap between the front row of stacks and the button row, so it covers neither.
     GameObject* panel = MakeUi(engine, canvas, "TutoPanel", {0, -572}, {1000, 96});
@@ -311,15 +341,16 @@ void BuildRewardButtons(Engine& engine, GameObject* play, AdsMain* ads) {
         return b;
     };
     // One row of small pills between the goals and the board, each in its own quarter.
-    ads->doubleRewardBtn = rewardButton("DoubleRewardBtn", "x2 200", {-405, kPillRowY}, 2);
+    ads->doubleRewardBtn =
+        rewardButton("DoubleRewardBtn", "x2 200", {-405, kPillRowY}, AdsMain::Reward::DoubleReward);
     GameObject* offer =
         MakeUi(engine, ads->doubleRewardBtn->gameObject(), "Sec60", {0, -60}, {170, 36});
     AddRoundedImage(offer, {0.95f, 0.35f, 0.45f, 1}, "tag", false);
     AddText(engine, offer, "Caption", {}, {160, 36}, "60 SEC", 26);
     ads->sec60DoubleBtn = offer;
-    rewardButton("CoinGiftBtn", "+100", {-135, kPillRowY}, 3);
-    rewardButton("ShuffleAdBtn", "SHUFFLE 100", {135, kPillRowY}, 5);
-    rewardButton("DealGiftBtn", "+100 DEAL", {405, kPillRowY}, 6);
+    rewardButton("CoinGiftBtn", "+100", {-135, kPillRowY}, AdsMain::Reward::CoinGift);
+    rewardButton("ShuffleAdBtn", "SHUFFLE 100", {135, kPillRowY}, AdsMain::Reward::PaidShuffle);
+    rewardButton("DealGiftBtn", "+100 DEAL", {405, kPillRowY}, AdsMain::Reward::DealGift);
 }
 
 // Covers the double-reward pill while the reward runs.
@@ -380,6 +411,10 @@ AdsMain* BuildAds(Engine& engine, GameObject* canvas, GameObject* play) {
     return ads;
 }
 
+std::string ServiceAddress() {
+    return FunctionDefine::Instance ? FunctionDefine::Instance->payCenterUrl : std::string();
+}
+
 void BuildConnection(Engine& engine, GameObject* canvas) {
     GameObject* dialog = MakeUi(engine, canvas, "NoInternet", {}, {1080, 1920});
     AddImage(dialog, kDim);
@@ -403,6 +438,7 @@ void BuildConnection(Engine& engine, GameObject* canvas) {
     check->CheckingConnection = checking;
     check->NoInternetBg = bg;
     check->probeUrl = ActiveDeployment().connectionProbeUrl;
+    check->serviceAddress = ServiceAddress;
     CallOnClick(*MakeButton(engine, box, "QuitBtn", {0, -190}, {300, 110},
                             ShellLook({0.3f, 0.75f, 0.35f, 1}), "OK"),
                 *check, &CheckConnection::QuitGame);
@@ -455,7 +491,7 @@ void BuildRateUs(Engine& engine, GameObject* canvas) {
     if (UiManager::Instance) {
         engine::Ref<GameObject> promptRef = prompt;
         UiManager::Instance->play.AddListener([promptRef] {
-            const int count = engine::Settings::GetInt("rateCounter", 0);
+            const int count = engine::Settings::GetInt(std::string(StoredKeys::RateCounter), 0);
             if (promptRef && count >= 2 && count < 100)
                 promptRef->SetActive(true);
         });

@@ -9,12 +9,20 @@
 #include "Engine/Settings/Settings.h"
 #include "Net/Api/ServerTimeTool.h"
 #include "Shell/Util/DebugLog.h"
+#include "Shell/Util/HelperFuncs.h"
 #include "Shell/Util/RandomCenter.h"
 
 void FunctionDefine::_Awake() {
     RequestPermissions();
     SetClientClock();
     LoadUserId();
+    HelperFuncs::userIdSource = [this] { return userId; };
+}
+
+void FunctionDefine::OnDestroy() {
+    if (Instance == this)
+        HelperFuncs::userIdSource = nullptr;
+    InstanceMonoBase::OnDestroy();
 }
 
 void FunctionDefine::RequestPermissions() {

@@ -7,6 +7,7 @@
 #include "Deposit/Config/CallbackDef.h"
 #include "Net/Api/Commodity.h"
 #include "Shell/Util/InstanceMonoBase.h"
+#include "Shell/Util/StoredKeys.h"
 
 // The payment module's configuration (deployment settings, read from the deployment file before
 // the scene starts), the device's user id and the two lists through which every checkout reports
@@ -14,7 +15,7 @@
 class FunctionDefine : public InstanceMonoBase<FunctionDefine> {
     ENGINE_COMPONENT(FunctionDefine)
   public:
-    static constexpr std::string_view userIdKey = "Brindlewick_UserId";
+    static constexpr std::string_view userIdKey = StoredKeys::UserId;
     static constexpr std::array<std::string_view, 2> permissionStr = {
         "android.permission.READ_PHONE_STATE", "android.permission.ACCESS_NETWORK_STATE"};
     static constexpr int userIdMin = 10000;
@@ -37,6 +38,7 @@ class FunctionDefine : public InstanceMonoBase<FunctionDefine> {
     CallbackList<const Commodity&> chargeFailCallBackParams1;
     int userId = 0;
 
+    void OnDestroy() override;
     void OnChargeSucc(const Commodity& commodity);
     void OnChargeFailed(const Commodity& commodity, int errorCode, const std::string& errorMsg,
                         bool isCallBack);

@@ -93,6 +93,47 @@ std::optional<int> YearOf(const std::string& date) {
     return year <= 99 ? year + 2000 : year;
 }
 
+// What the expiry-date field becomes after an edit: its text and caret.
+struct DateEdit {
+    std::string text;
+    int caret;
+};
+
+// A lone "/" goes; a first digit that can only start a one-digit month gets its "0" and "/".
+std::optional<DateEdit> DateAfterOneChar(const std::string& text) {
+    if (text == "/")
+        return DateEdit{"", 0};
+    if (text[0] >= '2' && text[0] <= '9')
+        return DateEdit{"0" + text + "/", 3};
+    return std::nullopt;
+}
+
+// A month typed as one digit and "/" gets its leading "0"; two digits typed one after the other
+// get their "/", unless they cannot be a month (13 and above), which keeps the first digit only.
+std::optional<DateEdit> DateAfterTwoChars(const std::string& text, int lastLength) {
+    const int end = int(text.size());
+    if (text[1] == '/') {
+        if (text[0] == '0')
+            return DateEdit{"0", 1};
+        if (IsDigit(text[0]))
+            return DateEdit{"0" + text, 3};
+        return std::nullopt;
+    }
+    if (!IsDigit(text[0]) || !IsDigit(text[1]))
+        return std::nullopt;
+    if (lastLength != 1)
+        return DateEdit{text, end};
+    const bool notAMonth = std::stoi(text) >= 13;
+    return notAMonth ? DateEdit{text.substr(0, 1), 1} : DateEdit{text + "/", 3};
+}
+
+// A third character that is not the "/" goes after one.
+std::optional<DateEdit> DateAfterThreeChars(const std::string& text) {
+    if (text[2] != '/')
+        return DateEdit{text.substr(0, 2) + "/" + text.substr(2), 4};
+    return DateEdit{text, 3};
+}
+
 }  // namespace
 
 NoticeInputField::NoticeInputField(engine::GameObject* element, const std::string& title,
@@ -180,27 +221,15 @@ void NoticeInputField::FormatCardNumber(const std::string& text) {
 void NoticeInputField::FormatCreditDate(const std::string& text) {
     if (text.empty())
         return;
-    const int end = int(text.size());
-    if (text.size() == 1) {
-        if (text == "/")
-            PutText("", 0);
-        else if (text[0] >= '2' && text[0] <= '9')
-            PutText("0" + text + "/", 3);
-    } else if (text.size() == 2 && text[1] == '/') {
-        if (text[0] == '0')
-            PutText("0", 1);
-        else if (IsDigit(text[0]))
-            PutText("0" + text, 3);
-    } else if (text.size() == 2 && IsDigit(text[0]) && IsDigit(text[1])) {
-        if (lastLength == 1)
-            PutText(std::stoi(text) >= 13 ? text.substr(0, 1) : text + "/",
-                    std::stoi(text) >= 13 ? 1 : 3);
-        else
-            PutText(text, end);
-    } else if (text.size() == 3) {
-        PutText(text[2] != '/' ? text.substr(0, 2) + "/" + text.substr(2) : text,
-                text[2] != '/' ? 4 : 3);
-    }
+    std::optional<DateEdit> edit;
+    if (text.size() == 1)
+        edit = DateAfterOneChar(text);
+    else if (text.size() == 2)
+        edit = DateAfterTwoChars(text, lastLength);
+    else if (text.size() == 3)
+        edit = DateAfterThreeChars(text);
+    if (edit)
+        PutText(edit->text, edit->caret);
     lastLength = int(Value().size());
 }
 

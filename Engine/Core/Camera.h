@@ -5,11 +5,6 @@
 
 namespace engine {
 
-struct Ray {
-    Vector3 origin;
-    Vector3 direction;
-};
-
 // A perspective (or orthographic) camera looking along its local +z axis. Screen points are in
 // pixels from the bottom left; viewport points run from 0 to 1; z is the distance in front.
 class Camera : public Component {
@@ -34,16 +29,6 @@ class Camera : public Component {
     Vector3 ViewportToScreenPoint(Vector3 viewport) const;
     Ray ScreenPointToRay(Vector2 screen) const;
     float aspect() const;
-};
-
-// A box that receives taps, in the object's local space.
-class BoxCollider : public Component {
-    ENGINE_COMPONENT(BoxCollider)
-  public:
-    Vector3 center{};
-    Vector3 size{1, 1, 1};
-    // Distance along the ray to the box, or a negative value when the ray misses it.
-    float Raycast(const Ray& ray) const;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "Engine/Core/Object.h"
 #include "Engine/Core/Routine.h"
@@ -29,6 +30,9 @@ class Component : public Object {
 
     virtual std::shared_ptr<Component> Clone() const = 0;
     virtual std::string_view TypeName() const = 0;
+    // Whether the concrete class (or a class between it and Component) overrides Update; the
+    // engine calls Update only for those, so an override may call Component::Update freely.
+    virtual bool OverridesUpdate() const = 0;
 
     GameObject* gameObject() const { return gameObject_; }
     Transform* transform() const;
@@ -42,8 +46,7 @@ class Component : public Object {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    // The engine stops calling Update for components that do not override it.
-    virtual void Update() { hasUpdate_ = false; }
+    virtual void Update() {}
     virtual void OnTap() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
@@ -63,18 +66,21 @@ class Component : public Object {
     bool awoken_ = false;
     bool started_ = false;
     bool enableNotified_ = false;
-    bool hasUpdate_ = true;
 };
 
-#define ENGINE_COMPONENT(Type)                                    \
-  public:                                                         \
-    std::shared_ptr<::engine::Component> Clone() const override { \
-        return std::make_shared<Type>(*this);                     \
-    }                                                             \
-    std::string_view TypeName() const override {                  \
-        return #Type;                                             \
-    }                                                             \
-                                                                  \
+#define ENGINE_COMPONENT(Type)                                                            \
+  public:                                                                                 \
+    std::shared_ptr<::engine::Component> Clone() const override {                         \
+        return std::make_shared<Type>(*this);                                             \
+    }                                                                                     \
+    std::string_view TypeName() const override {                                          \
+        return #Type;                                                                     \
+    }                                                                                     \
+    bool OverridesUpdate() const override {                                               \
+        /* An inherited Update names Component's own member. */                           \
+        return !std::is_same_v<decltype(&Type::Update), void (::engine::Component::*)()>; \
+    }                                                                                     \
+                                                                                          \
   private:
 
 }  // namespace engine

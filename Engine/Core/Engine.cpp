@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "Engine/Core/BoxCollider.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/GuardedCall.h"
 #include "Engine/Core/Log.h"
@@ -88,7 +89,8 @@ void Engine::Register(std::shared_ptr<GameObject> object) {
 void Engine::RegisterComponent(const std::shared_ptr<Component>& component) {
     components_.push_back(component);
     unstarted_.push_back(component);
-    updaters_.push_back(component);
+    if (component->OverridesUpdate())
+        updaters_.push_back(component);
     if (dynamic_cast<BoxCollider*>(component.get()))
         colliders_.push_back(component);
 }
@@ -431,13 +433,12 @@ void Engine::RunUpdates() {
     const size_t count = updaters_.size();
     for (size_t i = 0; i < count && i < updaters_.size(); ++i) {
         Component* component = updaters_[i].get();
-        if (!component->hasUpdate_ || !component->started_ || component->destroyed_ ||
-            !component->isActiveAndEnabled())
+        if (!component->started_ || component->destroyed_ || !component->isActiveAndEnabled())
             continue;
         auto keep = updaters_[i];
         Invoke(*component, "Update", &Component::Update);
     }
-    std::erase_if(updaters_, [](auto& c) { return !c->hasUpdate_ || c->destroyed_; });
+    std::erase_if(updaters_, [](auto& c) { return c->destroyed_; });
 }
 
 void Engine::BroadcastFocus(bool focused) {

@@ -93,19 +93,21 @@ class Engine {
     // Removes a frame or focus hook.
     void RemoveFrameHook(HookId id);
 
-    // Calls a component callback; an exception is logged and the frame goes on.
-    void Invoke(Component& component, const char* what, void (Component::*callback)());
-
     // Tells every active component that the application gained or lost the foreground.
     void BroadcastFocus(bool focused);
 
-    // Internal, for GameObject.
+  private:
+    // The life of objects and components is the engine's own business: GameObject and Component
+    // report to it, nothing else may.
+    friend class GameObject;
+    friend class Component;
+    // Calls a component callback; an exception is logged and the frame goes on.
+    void Invoke(Component& component, const char* what, void (Component::*callback)());
     void Register(std::shared_ptr<GameObject> object);
     void RegisterComponent(const std::shared_ptr<Component>& component);
     void ActivateComponent(Component& component);
     void DeactivateComponent(Component& component);
 
-  private:
     void RunHooks(FrameStep step);
     void AdvanceClocks();
     void RunFixedSteps();
@@ -126,7 +128,7 @@ class Engine {
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::vector<std::shared_ptr<Component>> components_;
     // Kept apart from the full list so a frame walks only what may still need a call: the
-    // components that have not started, and those whose Update has not turned out to be empty.
+    // components that have not started, and those whose class overrides Update.
     std::vector<std::shared_ptr<Component>> unstarted_;
     std::vector<std::shared_ptr<Component>> updaters_;
     // Presses look for colliders only, so they are listed apart from the thousands of others.

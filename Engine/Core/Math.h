@@ -74,4 +74,10 @@ struct Matrix4 {
 float NormalizeAngle(float degrees);
 Vector3 NormalizeEuler(Vector3 degrees);
 
+// A half line from origin along a unit direction, as a camera casts through a screen point.
+struct Ray {
+    Vector3 origin;
+    Vector3 direction;
+};
+
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "Engine/UI/Animator.h"
+#include "Engine/UI/ParticleEffect.h"
 
 #include <algorithm>
 

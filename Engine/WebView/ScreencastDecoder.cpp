@@ -7,7 +7,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Crypto/Base64.h"
-#include "Engine/Window/SdlPtr.h"
+#include "Engine/Render/SdlPtr.h"
 
 namespace engine {
 

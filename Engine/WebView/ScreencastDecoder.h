@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Engine/Window/Picture.h"
+#include "Engine/Render/Picture.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "Engine/Render/Picture.h"
 #include "Engine/WebView/WebViewTypes.h"
-#include "Engine/Window/Picture.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "Engine/Window/OverlayPainter.h"
 
 #include "Engine/Core/Engine.h"
-#include "Engine/Window/Painter.h"
+#include "Engine/Render/Painter.h"
 #include "Engine/Window/ScreenOverlays.h"
 
 namespace engine {

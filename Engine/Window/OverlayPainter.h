@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Engine/Window/SdlPtr.h"
+#include "Engine/Render/SdlPtr.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "Engine/Render/Picture.h"
 #include "Engine/UI/Canvas.h"
-#include "Engine/Window/Picture.h"
 
 namespace engine {
 

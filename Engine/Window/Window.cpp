@@ -8,9 +8,9 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/Platform.h"
-#include "Engine/Window/OffscreenRenderer.h"
-#include "Engine/Window/SceneRenderer.h"
-#include "Engine/Window/SdlPtr.h"
+#include "Engine/Render/OffscreenRenderer.h"
+#include "Engine/Render/SceneRenderer.h"
+#include "Engine/Render/SdlPtr.h"
 
 namespace engine {
 namespace {

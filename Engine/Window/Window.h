@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Engine/Core/Engine.h"
-#include "Engine/Window/Picture.h"
+#include "Engine/Render/Picture.h"
 
 union SDL_Event;
 

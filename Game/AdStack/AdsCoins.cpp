@@ -4,11 +4,12 @@
 #include "Engine/Core/Time.h"
 #include "Game/AdStack/AdsMain.h"
 #include "Game/Board/GameManager.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 
 void AdsCoins::Start() {
     // The creator sets coinNo right after the copy is made, so the coins are placed here.
-    GameManager* board = UiManager::Instance ? UiManager::Instance->gameManager.get() : nullptr;
+    GameManager* board = SceneRef(&UiManager::gameManager);
     if (!board)
         return;
     for (auto& place : coinPlaces) {
@@ -42,6 +43,6 @@ void AdsCoins::OnTap() {
         return;
     gone_ = true;
     if (adsMain)
-        adsMain->StartAd(4);
+        adsMain->StartAd(AdsMain::Reward::AdCoinToken);
     engine::Destroy(gameObject());
 }

@@ -84,38 +84,39 @@ void AdsMain::RvStackClicked(StackMain* stack) {
     if (isRentStack || emptying_)
         return;
     adsStack = stack;
-    StartAd(1);
+    StartAd(Reward::RentStack);
 }
 
 void AdsMain::GiveAdsRewards() {
     GameManager* board = Board();
     switch (adShown) {
-        case 1:
+        case Reward::RentStack:
             if (adsStack && !isRentStack) {
                 adsStack->SetAsRented();
                 _timeRent = 0;
                 isRentStack = true;
             }
             break;
-        case 2:
+        case Reward::DoubleReward:
             GiveDoubleReward();
             break;
-        case 3:
+        case Reward::CoinGift:
             PlayCoinPart();
             Extensions::ScoreAdder(giftCoins, 5, true, 0);
             break;
-        case 5:
+        case Reward::PaidShuffle:
             if (UiManager::TotalCoins() >= shufflePrice && board) {
                 Extensions::ScoreRemover(shufflePrice);
                 board->BtnShuffle();
             }
             break;
-        case 6:
+        case Reward::DealGift:
             PlayCoinPart();
             Extensions::ScoreAdder(giftCoins, 2, true, 0);
             if (board)
                 board->BtnDealNew();
             break;
+        case Reward::AdCoinToken:
         default:
             break;
     }

@@ -4,6 +4,7 @@
 #include "Engine/Tween/Tween.h"
 #include "Game/Board/GameManager.h"
 #include "Shell/Screens/Extensions.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 
 using engine::GameObject;
@@ -16,9 +17,6 @@ constexpr Vector3 kTurnRight{-90, 90, 0};
 constexpr Vector3 kTurnLeft{-90, -90, 0};
 constexpr Vector3 kLandingTilt{-107, 180, 0};
 
-GameManager* Manager() {
-    return UiManager::Instance ? UiManager::Instance->gameManager.get() : nullptr;
-}
 }  // namespace
 
 Vector3 CoinEffect::GetEffectRot(Vector3 start, Vector3 target, int kind) {
@@ -30,7 +28,7 @@ Vector3 CoinEffect::GetEffectRot(Vector3 start, Vector3 target, int kind) {
 }
 
 CoinEffect* CoinEffect::MakeCopy(CoinNo coinNo, Vector3 position, Vector3 euler) {
-    GameManager* manager = Manager();
+    GameManager* manager = SceneRef(&UiManager::gameManager);
     Coin* source = manager ? manager->GetCoin(coinNo, nullptr, nullptr) : nullptr;
     if (!source)
         return nullptr;
@@ -53,7 +51,7 @@ CoinEffect* CoinEffect::SpawnCoinsEffect(CoinNo coinNo, float meshTime, const Po
     effect->_pos = realCoin ? realCoin->transform()->position() : coinPlRot.first;
     effect->_rot = kTurnRight;
     effect->baseRot = coinPlRot.second;
-    const GameManager* manager = Manager();
+    const GameManager* manager = SceneRef(&UiManager::gameManager);
     Extensions::Wait(effect, meshTime - manager->moveSpeed,
                      [effect] { effect->StartDealFlight(); });
     return effect;
@@ -61,7 +59,7 @@ CoinEffect* CoinEffect::SpawnCoinsEffect(CoinNo coinNo, float meshTime, const Po
 
 CoinEffect* CoinEffect::SpawnCoinsEffectAt(CoinNo coinNo, float meshTime, Vector3 coinPlRot,
                                            int coinAt, Coin* realCoin, StackMain* destination) {
-    const GameManager* manager = Manager();
+    const GameManager* manager = SceneRef(&UiManager::gameManager);
     if (!manager || !destination)
         return nullptr;
     const GameObject* slot0 = destination->SlotAt(0);
@@ -80,7 +78,7 @@ CoinEffect* CoinEffect::SpawnCoinsEffectAt(CoinNo coinNo, float meshTime, Vector
 }
 
 void CoinEffect::StartDealFlight() {
-    const GameManager* manager = Manager();
+    const GameManager* manager = SceneRef(&UiManager::gameManager);
     const float speed = manager ? manager->moveSpeed : 1;
     const float lift = manager ? manager->newDealYpos : 0.1f;
     engine::Transform& t = *transform();
@@ -97,7 +95,7 @@ void CoinEffect::StartDealFlight() {
 }
 
 void CoinEffect::StartMoveFlight() {
-    const GameManager* manager = Manager();
+    const GameManager* manager = SceneRef(&UiManager::gameManager);
     const float speed = manager ? manager->moveSpeed : 1;
     const float lift = manager ? manager->selectedCoinY : 0.3f;
     if (realCoin)

@@ -5,8 +5,8 @@
 
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Object.h"
-#include "Engine/UI/Animator.h"
 #include "Engine/UI/Graphic.h"
+#include "Engine/UI/ParticleEffect.h"
 
 // A burst of happy or sad pictures.
 class EmojiSelector : public engine::Component {

@@ -14,24 +14,20 @@
 #include "Game/Levels/StackService.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Screens/Extensions.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
 #include "Shell/Util/DebugLog.h"
+#include "Shell/Util/StoredKeys.h"
 
 using engine::GameObject;
 using engine::Settings;
 
 namespace {
-constexpr const char* kFirstGameKey = "FirstGame";
+const std::string kFirstGameKey{StoredKeys::FirstGame};
 
-TutorialMain* Tutorial() {
-    return UiManager::Instance ? UiManager::Instance->tutorialMain.get() : nullptr;
-}
 AdsMain* Ads() {
-    return UiManager::Instance ? UiManager::Instance->adsMain.get() : nullptr;
-}
-LevelSetup* Levels() {
-    return UiManager::Instance ? UiManager::Instance->levelSetup.get() : nullptr;
+    return SceneRef(&UiManager::adsMain);
 }
 void LowVibrate() {
     if (AudioManager::IsVibrateOn() && AudioManager::Instance)
@@ -131,7 +127,7 @@ void GameManager::UpdateBoardButtons() {
         }
         return;
     }
-    const TutorialMain* tutorial = Tutorial();
+    const TutorialMain* tutorial = SceneRef(&UiManager::tutorialMain);
     const bool tutoDone = !tutorial || tutorial->tutoDone;
     if (!dealBtn->interactable && tutoDone) {
         engine::Log::Info("Isshuffle False");
@@ -143,7 +139,7 @@ void GameManager::UpdateBoardButtons() {
 // ---- Deals ----
 
 void GameManager::BtnDealNew() {
-    TutorialMain* tutorial = Tutorial();
+    TutorialMain* tutorial = SceneRef(&UiManager::tutorialMain);
     if (tutorial && !tutorial->CanDoThisTask("DEAL"))
         return;
     if (tutorial)
@@ -162,7 +158,7 @@ std::vector<int> GameManager::NewCoinProbability() {
     }
     const int k = open - 1;
     const int n = k <= 1 ? 1 : k;
-    const LevelSetup* levels = Levels();
+    const LevelSetup* levels = SceneRef(&UiManager::levelSetup);
     const std::vector<int> empty;
     const std::vector<int>& source = levels ? levels->sourceArray : empty;
     // Never the highest discovered number itself: the player has to make that one.
@@ -232,7 +228,7 @@ void GameManager::CreatNewDeal() {
     isSelected = false;
     Extensions::ScoreRemover(newDealPrice);
     const std::vector<int> groups = NewCoinProbability();
-    const int level = Settings::GetInt("Level", 0);
+    const int level = Settings::GetInt(std::string(StoredKeys::Level), 0);
     size_t g = 0;
     int freeSlots = 0;
     FirstStackSkip skip;
@@ -311,7 +307,7 @@ void GameManager::AddStackForMerge(StackMain* stack) {
 }
 
 void GameManager::BtnMergeStack() {
-    TutorialMain* tutorial = Tutorial();
+    TutorialMain* tutorial = SceneRef(&UiManager::tutorialMain);
     if (tutorial && !tutorial->CanDoThisTask("MERGE"))
         return;
     if (tutorial)

@@ -9,9 +9,9 @@
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
 #include "Engine/Render/MeshRenderer.h"
-#include "Engine/UI/Animator.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Graphic.h"
+#include "Engine/UI/ParticleEffect.h"
 #include "Game/Board/ProductData.h"
 #include "Game/Stacks/Coin.h"
 #include "Game/Stacks/CoinNo.h"
@@ -34,36 +34,54 @@ class GameManager : public engine::Component {
     engine::Ref<Coin> grayCoin;
     std::vector<engine::Material> allCoinMats;
 
+    // The board's stacks in board order, which fixes deal order, unlock order and the tutorial's
+    // positions; and a stack's capacity.
     std::vector<engine::Ref<StackMain>> allStack;
     int maxCoininStack = 10;
+    // Lift of selected coins, and extra height of the arc of dealt coins.
     float selectedCoinY = 0.3f;
     float newDealYpos = 0.1f;
+    // Printed number of the highest coin discovered in this level (the level set-up replaces the
+    // default at start).
     int unlockedCoin = 5;
+    // No stack was open at the last deal: only the shuffle is offered.
     bool isShuffle = false;
+    // The selection: whether there is one, its coin number, how many coins and from which stack.
     bool isSelected = false;
     CoinNo selectedCoinNo = CoinNo::Coin1;
     int selectedCoinNumber = 0;
     engine::Ref<StackMain> selectedStack;
+    // Stacks waiting in Merge for the merge button, and the coins of the next number each gets.
     std::vector<engine::Ref<StackMain>> stacksForMerge;
     int coinAfterMerge = 2;
+    // The deal price label and the coin icon beside it.
     engine::Ref<engine::Text> dealPriceTxt;
     engine::Ref<engine::GameObject> iconObject;
+    // The three board buttons, and the alternative deal button UIService::ShowDeal can show.
     engine::Ref<engine::Button> mergeBtn;
     engine::Ref<engine::Button> dealBtn;
     engine::Ref<engine::Button> shuffleBtn;
     engine::Ref<engine::GameObject> dealAdBtn;
+    // Price of the next deal and the normal one; coins per merged stack and their multiplier
+    // (2 while the ads' double reward runs).
     int newDealPrice = 10;
     int baseDealPrice = 10;
     int mergeReward = 15;
     int rewardMul = 1;
+    // Merge burst, and the star trail of a coin flying to its goal.
     engine::Ref<engine::ParticleEffect> partMerge;
     engine::Ref<engine::ParticleEffect> partStar;
+    // Seconds of the merge collapse (and the pause after it), of a flight, and between the
+    // flights of one stack's coins; where dealt coins start from.
     float mergeSpeed = 0.3f;
     float moveSpeed = 1;
     float spawnSpeed = 0.1f;
     PosRot spawnPosRot{};
+    // Timing of the level change, and the delay of a goal's tick.
     float newLevelAnimTime = 2.5f;
+    // The combo banner of a merge of several stacks.
     engine::Ref<engine::Text> mergeComboTxt;
+    // The first-play set-up has not run yet.
     bool once = true;
 
     void Start() override;

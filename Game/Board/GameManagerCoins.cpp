@@ -14,6 +14,7 @@
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Screens/Extensions.h"
 #include "Shell/Screens/PersistentCanvas.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 
 // The level's coins as the board sees them: look-ups, discoveries and the reward popup.
@@ -84,8 +85,7 @@ CoinNo GameManager::GetRandAvailCoin() const {
 
 void GameManager::FoundNewCoin(int number, GameObject* spawnPoint, StackMain* stack) {
     unlockedCoin = number;
-    if (PrograssionMain* progression =
-            UiManager::Instance ? UiManager::Instance->prograssionMain.get() : nullptr)
+    if (PrograssionMain* progression = SceneRef(&UiManager::prograssionMain))
         progression->SetProgession("Coin" + std::to_string(number), spawnPoint, stack);
     if (AudioManager::IsVibrateOn() && AudioManager::Instance)
         AudioManager::Instance->LightVibrate();
@@ -93,9 +93,8 @@ void GameManager::FoundNewCoin(int number, GameObject* spawnPoint, StackMain* st
 }
 
 void GameManager::CheckForNewStack() {
-    UiManager* ui = UiManager::Instance;
-    StackService::UnlockStacksForLevel(&allStack, unlockedCoin, ui ? ui->levelSetup.get() : nullptr,
-                                       ui ? ui->adsMain.get() : nullptr);
+    StackService::UnlockStacksForLevel(&allStack, unlockedCoin, SceneRef(&UiManager::levelSetup),
+                                       SceneRef(&UiManager::adsMain));
 }
 
 void GameManager::SetShuffleBtn(bool on) {

@@ -4,6 +4,7 @@
 #include "Engine/Settings/Settings.h"
 #include "Game/Board/GameManager.h"
 #include "Game/Stacks/StackMain.h"
+#include "Shell/Util/StoredKeys.h"
 
 // What the first-game tutorial needs of the board. Its steps are taught on one fixed board; any
 // other input (a shuffle, a bought stack, a deal gift, a stray pick-up, a restart that loses the
@@ -60,7 +61,7 @@ bool GameManager::TutorialStepReachable(const std::string& step) const {
         return true;
     // Before the taught board was first laid, or while stacks still read their stored coins,
     // the board says nothing yet.
-    if (engine::Settings::GetInt("FirstGame", 0) == 0 ||
+    if (engine::Settings::GetInt(std::string(StoredKeys::FirstGame), 0) == 0 ||
         std::any_of(allStack.begin(), allStack.end(),
                     [](const auto& s) { return s && !s->IsSetUp(); }))
         return true;

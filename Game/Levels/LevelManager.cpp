@@ -4,6 +4,7 @@
 
 #include "Engine/Settings/Settings.h"
 #include "Engine/Tween/Tween.h"
+#include "Shell/Util/StaticInstance.h"
 
 namespace {
 const std::string kLevel{LevelManager::levelKey};
@@ -11,14 +12,13 @@ const std::string kDisplay{LevelManager::displayKey};
 }  // namespace
 
 void LevelManager::Awake() {
-    Instance = this;
+    RegisterInstance(Instance, this, DuplicateRule::KeepLast);
     // Tweens of a previous scene must not land on the objects of this one.
     engine::Tweens::KillAll();
 }
 
 void LevelManager::OnDestroy() {
-    if (Instance == this)
-        Instance = nullptr;
+    ClearInstance(Instance, this);
 }
 
 int LevelManager::LevelIndex() {

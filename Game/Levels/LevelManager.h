@@ -3,14 +3,15 @@
 #include <string_view>
 
 #include "Engine/Core/Component.h"
+#include "Shell/Util/StoredKeys.h"
 
 // Access to the stored level counters.
 class LevelManager : public engine::Component {
     ENGINE_COMPONENT(LevelManager)
   public:
     static inline LevelManager* Instance = nullptr;
-    static constexpr std::string_view levelKey = "Level";
-    static constexpr std::string_view displayKey = "LvlDisplay";
+    static constexpr std::string_view levelKey = StoredKeys::Level;
+    static constexpr std::string_view displayKey = StoredKeys::LvlDisplay;
 
     void Awake() override;
     void OnDestroy() override;

@@ -7,11 +7,13 @@
 #include "Engine/Settings/Settings.h"
 #include "Engine/Tween/Tween.h"
 #include "Engine/UI/Animator.h"
+#include "Engine/UI/ParticleEffect.h"
 #include "Game/Board/GameManager.h"
 #include "Game/Levels/LevelManager.h"
 #include "Game/Levels/LevelSetup.h"
 #include "Game/Stacks/StackMain.h"
 #include "Shell/Screens/Extensions.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Util/StoredRange.h"
 
@@ -22,10 +24,6 @@ using engine::Vector3;
 namespace {
 const std::string kNextGoal{PrograssionMain::nextGoalKey};
 const std::string kMaxCoin{PrograssionMain::maxCoinKey};
-
-GameManager* Manager() {
-    return UiManager::Instance ? UiManager::Instance->gameManager.get() : nullptr;
-}
 
 engine::Animator* WidgetAnim(const PrograssionThings& goal) {
     return goal.coinUi ? goal.coinUi->GetComponent<engine::Animator>() : nullptr;
@@ -107,7 +105,7 @@ void PrograssionMain::ShowGoal() {
 }
 
 void PrograssionMain::ResetForLevel() {
-    const LevelSetup* setup = UiManager::Instance ? UiManager::Instance->levelSetup.get() : nullptr;
+    const LevelSetup* setup = SceneRef(&UiManager::levelSetup);
     if (LevelManager::LevelIndex() >= 1 && setup && setup->sourceArray.size() >= 16) {
         const auto& source = setup->sourceArray;
         constexpr int kGoalSlots[] = {7, 9, 11, 13, 15};
@@ -146,7 +144,9 @@ void PrograssionMain::SetProgession(const std::string& coinName, GameObject* spa
     if (goal >= 0) {
         nextGoal = goal + 1;
         DiscoveryAnim(&AllCoinUis[static_cast<size_t>(goal)], spawnPoint);
-        const float delay = Manager() ? Manager()->newLevelAnimTime : 2.5f;
+        const float delay = SceneRef(&UiManager::gameManager)
+                                ? SceneRef(&UiManager::gameManager)->newLevelAnimTime
+                                : 2.5f;
         const int level = LevelManager::LevelIndex();
         Extensions::Wait(this, delay, [this, goal, level] {
             // Once the level has changed the widgets show the new level's goals; marking the
@@ -157,8 +157,7 @@ void PrograssionMain::SetProgession(const std::string& coinName, GameObject* spa
             ShowGoal();
         });
         if (nextGoal >= static_cast<int>(AllCoinUis.size())) {
-            LevelSetup* setup =
-                UiManager::Instance ? UiManager::Instance->levelSetup.get() : nullptr;
+            LevelSetup* setup = SceneRef(&UiManager::levelSetup);
             // Restored coins can reach the last goal before play starts; the level then ends as
             // soon as play does, instead of leaving the goals wrapped on an unfinished level.
             if (setup && UiManager::IsPlaying())
@@ -171,7 +170,7 @@ void PrograssionMain::SetProgession(const std::string& coinName, GameObject* spa
     } else {
         DiscoveryAnim(nullptr, spawnPoint);
     }
-    GameManager* manager = Manager();
+    GameManager* manager = SceneRef(&UiManager::gameManager);
     if (manager && engine::Settings::GetInt(kMaxCoin, 0) < manager->unlockedCoin) {
         engine::Settings::SetInt(kMaxCoin, manager->unlockedCoin);
         Extensions::ScoreAdder(nextGoal * 50 + 100, 1, true, 0);
@@ -179,7 +178,7 @@ void PrograssionMain::SetProgession(const std::string& coinName, GameObject* spa
 }
 
 void PrograssionMain::DiscoveryAnim(const PrograssionThings* goal, GameObject* spawnPoint) {
-    GameManager* manager = Manager();
+    GameManager* manager = SceneRef(&UiManager::gameManager);
     if (!UiManager::IsPlaying() || !effectTrue || !manager)
         return;
     Coin* source = manager->GetCoinOnly("Coin" + std::to_string(manager->unlockedCoin));

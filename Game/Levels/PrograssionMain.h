@@ -10,6 +10,7 @@
 #include "Engine/Core/Object.h"
 #include "Engine/UI/Graphic.h"
 #include "Game/Levels/PrograssionThings.h"
+#include "Shell/Util/StoredKeys.h"
 
 class StackMain;
 
@@ -18,8 +19,8 @@ class StackMain;
 class PrograssionMain : public engine::Component {
     ENGINE_COMPONENT(PrograssionMain)
   public:
-    static constexpr std::string_view nextGoalKey = "NextGoal";
-    static constexpr std::string_view maxCoinKey = "MaxCoin";
+    static constexpr std::string_view nextGoalKey = StoredKeys::NextGoal;
+    static constexpr std::string_view maxCoinKey = StoredKeys::MaxCoin;
     // Discoveries made while restored coins settle must not fly across the screen.
     static constexpr float effectDelay = 5;
 

@@ -4,9 +4,10 @@
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
-#include "Engine/UI/Animator.h"
+#include "Engine/UI/ParticleEffect.h"
 #include "Game/Board/GameManager.h"
 #include "Shell/Feedback/AudioManager.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 
 void Coin::Start() {
@@ -52,7 +53,7 @@ void Coin::ShowQueMark(bool show) {
 }
 
 void Coin::SetGrayCoinTo(CoinNo to) {
-    GameManager* manager = UiManager::Instance ? UiManager::Instance->gameManager.get() : nullptr;
+    GameManager* manager = SceneRef(&UiManager::gameManager);
     Coin* source = manager ? manager->GetCoin(to, nullptr, nullptr) : nullptr;
     if (!source) {
         engine::Log::Warning("Coin: no template for " + CoinNoName(to) +

@@ -9,19 +9,21 @@
 #include "Game/Board/GameManager.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Screens/Extensions.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
+#include "Shell/Util/StoredKeys.h"
 
 using engine::GameObject;
 using engine::Settings;
 using engine::Vector3;
 
 namespace {
-constexpr const char* kFirstGameKey = "FirstGame";
+const std::string kFirstGameKey{StoredKeys::FirstGame};
 }  // namespace
 
 GameManager* StackMain::Manager() const {
-    return UiManager::Instance ? UiManager::Instance->gameManager.get() : nullptr;
+    return SceneRef(&UiManager::gameManager);
 }
 
 int StackMain::Capacity() const {
@@ -214,7 +216,7 @@ void StackMain::ClickedThings() {
             ClickOnStack();
             break;
         case StackStatus::Ads:
-            if (AdsMain* ads = UiManager::Instance ? UiManager::Instance->adsMain.get() : nullptr)
+            if (AdsMain* ads = SceneRef(&UiManager::adsMain))
                 ads->RvStackClicked(this);
             break;
         case StackStatus::Lock:
@@ -223,8 +225,7 @@ void StackMain::ClickedThings() {
     }
     if (tutorialName.empty())
         return;
-    if (TutorialMain* tutorial =
-            UiManager::Instance ? UiManager::Instance->tutorialMain.get() : nullptr)
+    if (TutorialMain* tutorial = SceneRef(&UiManager::tutorialMain))
         tutorial->TutoTaskComplete(tutorialName, 0, true);
 }
 

@@ -6,14 +6,16 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/Tween/Tween.h"
-#include "Engine/UI/Animator.h"
+#include "Engine/UI/ParticleEffect.h"
 #include "Game/AdStack/AdsMain.h"
 #include "Game/Board/CoinCatalog.h"
 #include "Game/Board/CoinEffect.h"
 #include "Game/Board/GameManager.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Screens/Extensions.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
+#include "Shell/Util/StoredKeys.h"
 
 // The coins of a stack: adding, removing, mystery coins, the merge and the level-end clearing.
 
@@ -212,7 +214,7 @@ void StackMain::MergeCoins() {
 
 engine::Routine StackMain::MergingCoins() {
     // A level change while the coins collapse must not put old-level coins on the new board.
-    const int level = Settings::GetInt("Level", 0);
+    const int level = Settings::GetInt(std::string(StoredKeys::Level), 0);
     co_await engine::EndOfFrame{};
     GameManager* manager = Manager();
     if (!manager || stackedCoins.empty()) {
@@ -244,7 +246,7 @@ engine::Routine StackMain::MergingCoins() {
     if (!manager)
         co_return;
     manager->spawnPosCoinAnim(GetCoinPos(2));
-    if (Settings::GetInt("Level", 0) == level) {
+    if (Settings::GetInt(std::string(StoredKeys::Level), 0) == level) {
         const CoinNo next = manager->GetNextCoin(merged);
         for (int i = 0; i < manager->coinAfterMerge; ++i)
             AddCoin(next, true, 0, manager->spawnPosRot);
@@ -286,7 +288,7 @@ void StackMain::NextLevelAnim() {
 }
 
 void StackMain::CreatAdsCoins() {
-    AdsMain* ads = UiManager::Instance ? UiManager::Instance->adsMain.get() : nullptr;
+    AdsMain* ads = SceneRef(&UiManager::adsMain);
     if (!ads)
         return;
     const int length = static_cast<int>(coinPlaces.size());

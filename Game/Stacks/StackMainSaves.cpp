@@ -1,6 +1,7 @@
 #include "Game/Stacks/StackMain.h"
 
 #include "Engine/Settings/Settings.h"
+#include "Shell/Util/StoredKeys.h"
 
 // How a stack keeps its coins and its lock state across starts.
 
@@ -14,11 +15,11 @@ constexpr const char* kGrayCoin = "GrayCoin";
 // ---- Persistence ----
 
 std::string StackMain::UnlockKey() const {
-    return gameObject()->name + "Unlocked";
+    return StoredKeys::StackUnlocked(gameObject()->name);
 }
 
 std::string StackMain::SlotKey(int slot) const {
-    return gameObject()->name + "Coin" + std::to_string(slot);
+    return StoredKeys::StackSlot(gameObject()->name, slot);
 }
 
 void StackMain::SaveCoins() {

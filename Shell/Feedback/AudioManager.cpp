@@ -6,6 +6,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
 #include "Shell/Feedback/VibrationController.h"
+#include "Shell/Util/StaticInstance.h"
 
 using engine::Settings;
 
@@ -25,8 +26,7 @@ void EnableSource(const engine::Ref<engine::AudioSource>& source, bool on) {
 }  // namespace
 
 void AudioManager::Awake() {
-    if (!Instance)
-        Instance = this;
+    RegisterInstance(Instance, this, DuplicateRule::KeepFirst);
 }
 
 void AudioManager::OnEnable() {
@@ -36,8 +36,7 @@ void AudioManager::OnEnable() {
 }
 
 void AudioManager::OnDestroy() {
-    if (Instance == this)
-        Instance = nullptr;
+    ClearInstance(Instance, this);
 }
 
 bool AudioManager::IsSoundOn() {

@@ -8,6 +8,7 @@
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Object.h"
 #include "Shell/Feedback/VibrationType.h"
+#include "Shell/Util/StoredKeys.h"
 
 // Owns the shared sound sources and the two player switches (sound, vibration). The stored keys
 // hold 1 while their feature is OFF: they keep the value the switch had before its last toggle,
@@ -16,8 +17,8 @@ class AudioManager : public engine::Component {
     ENGINE_COMPONENT(AudioManager)
   public:
     static inline AudioManager* Instance = nullptr;
-    static constexpr std::string_view soundKey = "IsSoundOn";
-    static constexpr std::string_view vibrateKey = "IsVibrateOn";
+    static constexpr std::string_view soundKey = StoredKeys::IsSoundOn;
+    static constexpr std::string_view vibrateKey = StoredKeys::IsVibrateOn;
 
     bool isSoundEnabled = true;
     bool isVibrateEnabled = true;

@@ -1,15 +1,14 @@
 #include "Shell/Feedback/VibrationController.h"
 
 #include "Shell/Feedback/Vibration.h"
+#include "Shell/Util/StaticInstance.h"
 
 void VibrationController::Awake() {
-    if (!instance)
-        instance = this;
+    RegisterInstance(instance, this, DuplicateRule::KeepFirst);
 }
 
 void VibrationController::OnDestroy() {
-    if (instance == this)
-        instance = nullptr;
+    ClearInstance(instance, this);
 }
 
 void VibrationController::VeryLightVibrate() {

@@ -2,12 +2,11 @@
 
 #include <cstdlib>
 
-#include "Game/Levels/LevelManager.h"
 #include "Shell/Screens/Extensions.h"
 
 void HomeCanvas::Start() {
-    if (levelTxt)
-        levelTxt->text = LevelLabel(LevelManager::LevelDisplay());
+    if (levelTxt && displayLevel)
+        levelTxt->text = LevelLabel(displayLevel());
     Extensions::Wait(this, 1, [this] {
         if (blockingImg)
             blockingImg->SetActive(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Engine/Core/Component.h"
@@ -13,6 +14,9 @@ class HomeCanvas : public engine::Component {
   public:
     engine::Ref<engine::Text> levelTxt;
     engine::Ref<engine::GameObject> blockingImg;
+    // The stored level number to show; the level counters live in the game layer above the
+    // shell, so the scene wires this. Unwired, the label keeps the text it was built with.
+    std::function<int()> displayLevel;
 
     void Start() override;
 

@@ -19,15 +19,17 @@
 #include "Shell/Screens/PersistentCanvas.h"
 #include "Shell/Screens/PlayCanvas.h"
 #include "Shell/Screens/SuccessCanvas.h"
+#include "Shell/Util/StaticInstance.h"
+#include "Shell/Util/StoredKeys.h"
 #include "Shell/Util/StoredRange.h"
 
 using engine::Settings;
 
 namespace {
 const std::string kCoins{UiManager::CoinString};
-const std::string kTimes = "Times";
-const std::string kTries = "Tries";
-const std::string kRestartGame = "RestartGame";
+const std::string kTimes{StoredKeys::Times};
+const std::string kTries{StoredKeys::Tries};
+const std::string kRestartGame{StoredKeys::RestartGame};
 
 GameState CurrentState() {
     return UiManager::Instance ? UiManager::Instance->stGame : GameState::Splash;
@@ -35,7 +37,7 @@ GameState CurrentState() {
 }  // namespace
 
 void UiManager::Awake() {
-    Instance = this;
+    RegisterInstance(Instance, this, DuplicateRule::KeepLast);
     // A negative balance can only come from a damaged store; no price check is built for it.
     StoredRange::Clamp(kCoins, defaultCoins, 0, INT_MAX);
     SetFirstGame();
@@ -47,8 +49,7 @@ void UiManager::Start() {
 }
 
 void UiManager::OnDestroy() {
-    if (Instance == this)
-        Instance = nullptr;
+    ClearInstance(Instance, this);
 }
 
 bool UiManager::IsPlaying() {

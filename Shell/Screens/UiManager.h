@@ -9,6 +9,7 @@
 #include "Engine/UI/UiEvent.h"
 #include "Shell/Screens/AllCanvases.h"
 #include "Shell/Screens/GameState.h"
+#include "Shell/Util/StoredKeys.h"
 
 #include <functional>
 
@@ -27,9 +28,9 @@ class UiManager : public engine::Component {
     using Hook = engine::UiEvent<>;
 
     static inline UiManager* Instance = nullptr;
-    static constexpr std::string_view CoinString = "Coins";
-    static constexpr std::string_view LvlName = "Level";
-    static constexpr std::string_view LvlDisplay = "LvlDisplay";
+    static constexpr std::string_view CoinString = StoredKeys::Coins;
+    static constexpr std::string_view LvlName = StoredKeys::Level;
+    static constexpr std::string_view LvlDisplay = StoredKeys::LvlDisplay;
     static constexpr int defaultCoins = 170;
 
     Hook splash;

@@ -2,22 +2,19 @@
 
 #include "Engine/Core/Random.h"
 #include "Engine/Settings/Settings.h"
-#include "Game/Board/GameManager.h"
 #include "Shell/Ads/GoogleAdsManager.h"
 #include "Shell/Screens/Extensions.h"
+#include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Util/DebugLog.h"
+#include "Shell/Util/StoredKeys.h"
 
 using engine::Settings;
 
 namespace {
 
-constexpr const char* kDoneKey = "tutoDone";
-constexpr const char* kLevelKey = "Level";
-
-GameManager* Board() {
-    return UiManager::Instance ? UiManager::Instance->gameManager.get() : nullptr;
-}
+const std::string kDoneKey{StoredKeys::TutoDone};
+const std::string kLevelKey{StoredKeys::Level};
 
 void Show(const engine::Ref<engine::GameObject>& object, bool on) {
     if (object && object->activeSelf() != on)
@@ -33,7 +30,7 @@ void ShowStepObjects(const TutoThings& step, bool on) {
 }  // namespace
 
 std::string TutorialMain::StepKey(int index) {
-    return kDoneKey + std::to_string(index);
+    return StoredKeys::TutoStep(index);
 }
 
 TutoThings* TutorialMain::Current() {
@@ -75,7 +72,7 @@ void TutorialMain::Update() {
     }
     if (once && !tutoDone)
         KeepStepReachable();
-    GameManager* board = Board();
+    const auto board = Board();
     if (noCoinTutoOn && board && UiManager::TotalCoins() >= board->baseDealPrice)
         NoCoinTutoDone();
 }
@@ -86,8 +83,8 @@ void TutorialMain::Update() {
 // board of their own and no need of the lesson: the tutorial ends rather than take that board.
 void TutorialMain::KeepStepReachable() {
     TutoThings* step = Current();
-    GameManager* board = Board();
-    if (!step || !board || board->TutorialStepReachable(step->name))
+    const auto board = Board();
+    if (!step || !board || (!board->stepReachable || board->stepReachable(step->name)))
         return;
     if (Settings::GetInt(kLevelKey, 0) > 0) {
         DebugLog::LogWarning("Tutorial: the step \"" + step->name +
@@ -98,11 +95,13 @@ void TutorialMain::KeepStepReachable() {
     }
     DebugLog::LogWarning("Tutorial: the board no longer allows the step \"" + step->name +
                          "\"; the taught board is laid again");
-    board->RelayTutoDeal();
+    if (board->relayTutoDeal)
+        board->relayTutoDeal();
     // A board step done in advance was done on a board that is gone; kept, it would skip its
     // lesson on the new one and leave the next step without its coins.
     for (int i = 0; i < maxTuto; ++i) {
-        if (i > tutoReach && !board->IsTaughtBoardStep(allTutorials[i].name))
+        if (i > tutoReach &&
+            !(board->isTaughtBoardStep && board->isTaughtBoardStep(allTutorials[i].name)))
             continue;
         allTutorials[i].done = false;
         Settings::SetInt(StepKey(i), 0);
@@ -111,7 +110,7 @@ void TutorialMain::KeepStepReachable() {
     AfterTaskReport();
     // A scene whose taught stacks cannot hold the taught board (locked, say) would be laid
     // again every frame; it gets no tutorial instead.
-    if (!tutoDone && Current() && !board->TutorialStepReachable(Current()->name)) {
+    if (!tutoDone && Current() && board->stepReachable && !board->stepReachable(Current()->name)) {
         DebugLog::LogWarning(
             "Tutorial: the taught board does not fit this board; the tutorial "
             "ends");
@@ -123,6 +122,10 @@ void TutorialMain::EndUnfinishable() {
     FinishAll();
     for (const auto& each : allTutorials)
         ShowStepObjects(each, false);
+}
+
+std::optional<TutorialMain::BoardView> TutorialMain::Board() const {
+    return boardView ? boardView() : std::nullopt;
 }
 
 void TutorialMain::FinishAll() {
@@ -153,16 +156,16 @@ void TutorialMain::SetText() {
 
 void TutorialMain::ThingsTodoAsPerTutorial() {
     TutoThings* step = Current();
-    GameManager* board = Board();
+    const auto board = Board();
     if (!step || !board)
         return;
     // The button that is not being taught goes first among its siblings and the overlay second,
     // so the overlay is drawn over it and the taught button stays on top.
     engine::Button* behind = nullptr;
     if (step->name == "MERGE")
-        behind = board->dealBtn.get();
+        behind = board->dealBtn;
     else if (step->name == "DEAL")
-        behind = board->mergeBtn.get();
+        behind = board->mergeBtn;
     if (!behind)
         return;
     behind->transform()->SetSiblingIndex(0);
@@ -203,14 +206,14 @@ void TutorialMain::TutoTaskComplete(const std::string& name, float waitTime, boo
 }
 
 void TutorialMain::AfterTaskReport() {
-    GameManager* board = Board();
+    const auto board = Board();
     if (!board)
         return;
     if (board->dealBtn)
         board->dealBtn->interactable = tutoReach > 2;
     TutoThings* step = Current();
-    if (step && !tutoDone && step->name == "DEAL")
-        board->unlockedCoin = 2;
+    if (step && !tutoDone && step->name == "DEAL" && board->setUnlockedCoin)
+        board->setUnlockedCoin(2);
 }
 
 void TutorialMain::StartNextTuto(float waitTime) {
@@ -232,8 +235,7 @@ void TutorialMain::StartNextTuto(float waitTime) {
 void TutorialMain::SetNoCoinTuto() {
     if (noCoinTutoOn)
         return;
-    GoogleAdsManager* ads =
-        UiManager::Instance ? UiManager::Instance->googleAdsManager.get() : nullptr;
+    GoogleAdsManager* ads = SceneRef(&UiManager::googleAdsManager);
     if (!ads || !ads->IsInterstitialReady())
         return;
     if (noCoinTuto.size() < 2) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Engine/Core/Component.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Object.h"
+#include "Engine/UI/Button.h"
 #include "Engine/UI/Graphic.h"
 #include "Shell/Tutorial/TutoThings.h"
 
@@ -25,6 +28,21 @@ class TutorialMain : public engine::Component {
     bool noCoinTutoOn = false;
     int noCoinTutoNo = 0;
 
+    // What the tutorial points at and changes on the board, which lives in the game layer above
+    // the shell. The scene wires boardView; empty, or giving nothing, means there is no board.
+    struct BoardView {
+        engine::Button* dealBtn = nullptr;
+        engine::Button* mergeBtn = nullptr;
+        int baseDealPrice = 0;
+        std::function<void(int coin)> setUnlockedCoin;
+        // Whether a step can still be done on the board as it is; whether a step is taught on
+        // the fixed tutorial board; lays that board again.
+        std::function<bool(const std::string& step)> stepReachable;
+        std::function<bool(const std::string& step)> isTaughtBoardStep;
+        std::function<void()> relayTutoDeal;
+    };
+    std::function<std::optional<BoardView>()> boardView;
+
     void Start() override;
     void Update() override;
 
@@ -43,9 +61,10 @@ class TutorialMain : public engine::Component {
     static std::string StepKey(int index);
 
   private:
-    TutoThings* Current();
-    void FinishAll();
+    std::optional<BoardView> Board() const;
     void KeepStepReachable();
     void EndUnfinishable();
+    TutoThings* Current();
+    void FinishAll();
     void AfterTaskReport();
 };

@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Http/HttpClient.h"
@@ -24,7 +23,7 @@ void CheckConnection::checkForConnectivity() {
 std::string CheckConnection::ProbeAddress() const {
     if (!probeUrl.empty())
         return probeUrl;
-    return FunctionDefine::Instance ? FunctionDefine::Instance->payCenterUrl : std::string();
+    return serviceAddress ? serviceAddress() : std::string();
 }
 
 engine::Routine CheckConnection::checkInternetConnection(std::function<void(bool)> action) {

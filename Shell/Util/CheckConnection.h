@@ -20,6 +20,9 @@ class CheckConnection : public engine::Component {
     // address of the payment configuration, so a default installation checks the very server
     // it will talk to.
     std::string probeUrl;
+    // The services' base address, from the payment configuration in the layer above; the scene
+    // wires it.
+    std::function<std::string()> serviceAddress;
 
     void Start() override;
     void checkForConnectivity();

@@ -7,17 +7,18 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Settings/Settings.h"
-#include "Engine/UI/Animator.h"
+#include "Engine/UI/ParticleEffect.h"
+#include "Shell/Util/StoredKeys.h"
 
 namespace {
 // The balance as the screens store it ("Coins", 170 for a new player).
 int StoredCoins() {
-    return engine::Settings::GetInt("Coins", 170);
+    return engine::Settings::GetInt(std::string(StoredKeys::Coins), 170);
 }
 }  // namespace
 
 int ExtensionsUtil::RandomNum(int min, int max) {
-    const int level = engine::Settings::GetInt("Level", 0);
+    const int level = engine::Settings::GetInt(std::string(StoredKeys::Level), 0);
     // A range holding nothing but the current level would never end the draw.
     if (max - min <= 0 || (max - min == 1 && min == level)) {
         engine::Log::Warning("RandomNum: no level index other than the current one in range");
@@ -67,12 +68,12 @@ engine::Rect ExtensionsUtil::RectTransformToScreenSpace(const engine::Transform&
 
 void ExtensionsUtil::GetHighScore(engine::GameObject* highScoreObj, bool isGameOver) {
     const int coins = StoredCoins();
-    if (coins < engine::Settings::GetInt("HighCoins", 0)) {
+    if (coins < engine::Settings::GetInt(std::string(StoredKeys::HighCoins), 0)) {
         if (highScoreObj)
             highScoreObj->SetActive(false);
         return;
     }
-    engine::Settings::SetInt("HighCoins", coins);
+    engine::Settings::SetInt(std::string(StoredKeys::HighCoins), coins);
     if (highScoreObj && !isGameOver)
         highScoreObj->SetActive(true);
 }

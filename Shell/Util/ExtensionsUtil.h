@@ -7,6 +7,7 @@
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Random.h"
 #include "Engine/UI/Canvas.h"
+#include "Engine/UI/ParticleEffect.h"
 
 namespace engine {
 class GameObject;

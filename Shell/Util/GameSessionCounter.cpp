@@ -5,14 +5,12 @@
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Settings/Settings.h"
+#include "Shell/Util/StaticInstance.h"
 #include "Shell/Util/StoredRange.h"
 
 void GameSessionCounter::Awake() {
-    if (instance && instance != this) {
-        engine::Destroy(gameObject());
+    if (!RegisterInstance(instance, this, DuplicateRule::DestroyDuplicate))
         return;
-    }
-    instance = this;
     const std::string key(gameCountString);
     gameCounterMain =
         StoredRange::SaturatedAdd(StoredRange::Clamp(key, 0, 0, INT_MAX), 1, "gameCounter");
@@ -21,6 +19,5 @@ void GameSessionCounter::Awake() {
 }
 
 void GameSessionCounter::OnDestroy() {
-    if (instance == this)
-        instance = nullptr;
+    ClearInstance(instance, this);
 }

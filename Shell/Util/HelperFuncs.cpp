@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Log.h"
@@ -172,11 +171,11 @@ bool HelperFuncs::mailReg(std::string_view text) {
 }
 
 int HelperFuncs::GetUserId() {
-    if (!FunctionDefine::Instance) {
+    if (!userIdSource) {
         engine::Log::Warning("GetUserId: the payment configuration is not in the scene");
         return 0;
     }
-    return FunctionDefine::Instance->userId;
+    return userIdSource();
 }
 
 std::string HelperFuncs::GetTimeStamp() {

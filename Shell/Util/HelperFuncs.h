@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ class HelperFuncs {
 
     // Identifiers and order numbers.
     static int GetUserId();
+    // Where GetUserId reads the id: the payment configuration sits in the layer above this
+    // library, so it registers itself here when it wakes and clears this when it goes.
+    static inline std::function<int()> userIdSource;
     static std::string GetTimeStamp();
     static std::string GenerateOrderId(int userId);
     static std::string CreateRandomIds(int count);

@@ -3,9 +3,11 @@
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/GameObject.h"
+#include "Shell/Util/StaticInstance.h"
 
 // A scene component of which one lives at a time: it survives scene loads, and a copy that a
-// reloaded scene brings along removes its own object. Subclasses start up in _Awake.
+// reloaded scene brings along removes its own object (DuplicateRule::DestroyDuplicate).
+// Subclasses start up in _Awake.
 //
 // Subclasses that override Awake or OnDestroy call these versions first.
 template <class T>
@@ -14,19 +16,14 @@ class InstanceMonoBase : public engine::Component {
     static inline T* Instance = nullptr;
 
     void Awake() override {
-        if (Instance != nullptr && Instance != this) {
+        if (!RegisterInstance(Instance, static_cast<T*>(this), DuplicateRule::DestroyDuplicate)) {
             duplicate_ = true;
-            engine::Destroy(gameObject());
             return;
         }
-        Instance = static_cast<T*>(this);
         gameObject()->engine().DontDestroyOnLoad(gameObject());
         _Awake();
     }
-    void OnDestroy() override {
-        if (Instance == this)
-            Instance = nullptr;
-    }
+    void OnDestroy() override { ClearInstance(Instance, static_cast<T*>(this)); }
     bool IsDuplicate() const { return duplicate_; }
 
   protected:

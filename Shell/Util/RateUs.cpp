@@ -3,10 +3,11 @@
 #include "Engine/Core/Time.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/Settings/Settings.h"
+#include "Shell/Util/StoredKeys.h"
 #include "Shell/Util/StoredRange.h"
 
 namespace {
-constexpr const char* kKey = "rateCounter";
+const std::string kKey{StoredKeys::RateCounter};
 constexpr int kRated = 100;
 }  // namespace
 

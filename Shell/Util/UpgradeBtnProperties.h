@@ -6,9 +6,9 @@
 #include "Engine/Core/Component.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Object.h"
-#include "Engine/UI/Animator.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Graphic.h"
+#include "Engine/UI/ParticleEffect.h"
 
 // The view of an upgrade button: its labels, its state picture and its burst.
 class UpgradeBtnProperties : public engine::Component {

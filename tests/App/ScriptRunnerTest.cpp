@@ -6,7 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "Engine/Window/Screenshot.h"
+#include "Engine/Render/Screenshot.h"
 #include "ProcessRun.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include "App/Headless/ScriptRunner.h"
 #include "App/Headless/WebCommands.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Render/Screenshot.h"
 #include "Engine/WebView/ChromiumBrowser.h"
 #include "Engine/WebView/ChromiumProcess.h"
 #include "Engine/WebView/WebViewService.h"
-#include "Engine/Window/Screenshot.h"
 #include "Support/PageServer.h"
 #include "Support/TempDir.h"
 

@@ -13,21 +13,14 @@ namespace {
 
 class DeploymentTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::Log::SetEcho(false);
-        dir_ = RandomDir("deployment-");
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    void SetUp() override { engine::Log::SetEcho(false); }
     std::filesystem::path Write(const std::string& text) {
         auto file = dir_ / "deployment.json";
         std::ofstream(file) << text;
         return file;
     }
-    std::filesystem::path dir_;
+    TempDir folder_{"deployment"};
+    std::filesystem::path dir_ = folder_.path();
 };
 
 TEST_F(DeploymentTest, FileFillsThePaymentConfiguration) {

@@ -15,7 +15,7 @@
 #include "Engine/Settings/SettingsStore.h"
 #include "Net/Api/ServerTimeTool.h"
 #include "Shell/Util/HelperFuncs.h"
-#include "Support/TempDir.h"
+#include "Support/GameFixture.h"
 
 using engine::Settings;
 
@@ -38,40 +38,25 @@ static_assert(
     std::is_same_v<CallbackDef::OnCallBackParams1_Commodity, CallbackHandler<const Commodity&>>);
 
 // A launch of the configuration object alone on its own settings folder.
-class FunctionDefineTest : public ::testing::Test {
+class FunctionDefineTest : public ShellFixture {
   protected:
-    void SetUp() override {
-        engine::Log::SetEcho(false);
-        dir_ = RandomDir("deposit-");
-        Launch();
+    FunctionDefineTest() {
+        build = [this](engine::Engine& e) {
+            if (beforeScene_)
+                beforeScene_();
+            config_ = e.CreateObject("FunctionDefine")->AddComponent<FunctionDefine>();
+        };
     }
-    void TearDown() override {
-        Quit();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    void Launch(const std::function<void()>& beforeScene = {}) {
-        store_ = std::make_unique<engine::SettingsStore>(dir_ / "settings.db");
-        Settings::Bind(store_.get());
-        engine_ = std::make_unique<engine::Engine>();
-        if (beforeScene)
-            beforeScene();
-        config_ = engine_->CreateObject("FunctionDefine")->AddComponent<FunctionDefine>();
-    }
-    void Quit() {
-        engine_.reset();
-        Settings::Bind(nullptr);
-        store_.reset();
-    }
-    void Relaunch(const std::function<void()>& beforeScene = {}) {
-        Quit();
-        Launch(beforeScene);
+    // Starts again with what beforeScene stores written before the scene is built.
+    void Relaunch(std::function<void()> beforeScene = {}) {
+        beforeScene_ = std::move(beforeScene);
+        ShellFixture::Relaunch();
     }
 
-    std::filesystem::path dir_;
-    std::unique_ptr<engine::SettingsStore> store_;
-    std::unique_ptr<engine::Engine> engine_;
     FunctionDefine* config_ = nullptr;
+
+  private:
+    std::function<void()> beforeScene_;
 };
 
 struct Recorder {
@@ -149,25 +134,25 @@ TEST_F(FunctionDefineTest, FailureLineIsWrittenWithNoHandler) {
 }
 
 TEST_F(FunctionDefineTest, ASecondConfigurationRemovesItself) {
-    engine::GameObject* second = engine_->CreateObject("FunctionDefine2");
+    engine::GameObject* second = engine().CreateObject("FunctionDefine2");
     auto* duplicate = second->AddComponent<FunctionDefine>();
     EXPECT_TRUE(duplicate->IsDuplicate());
-    engine_->Frame();
+    engine().Frame();
     EXPECT_EQ(FunctionDefine::Instance, config_);
-    EXPECT_EQ(engine_->Find("FunctionDefine2"), nullptr);
+    EXPECT_EQ(engine().Find("FunctionDefine2"), nullptr);
 }
 
 TEST_F(FunctionDefineTest, SurvivesASceneLoadAndTheReloadedCopyGoes) {
-    engine_->AddScene("Game", [](engine::Engine& e) {
+    engine().AddScene("Game", [](engine::Engine& e) {
         e.CreateObject("SceneConfig")->AddComponent<FunctionDefine>();
         e.CreateObject("Marker");
     });
-    engine_->LoadScene("Game");
-    engine_->Frame();
+    engine().LoadScene("Game");
+    engine().Frame();
     EXPECT_EQ(FunctionDefine::Instance, config_) << "the first one stays";
-    EXPECT_NE(engine_->Find("FunctionDefine"), nullptr);
-    EXPECT_EQ(engine_->Find("SceneConfig"), nullptr);
-    EXPECT_NE(engine_->Find("Marker"), nullptr);
+    EXPECT_NE(engine().Find("FunctionDefine"), nullptr);
+    EXPECT_EQ(engine().Find("SceneConfig"), nullptr);
+    EXPECT_NE(engine().Find("Marker"), nullptr);
 }
 
 }  // namespace

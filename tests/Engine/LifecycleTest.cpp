@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/BoxCollider.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
@@ -116,6 +117,24 @@ TEST_F(LifecycleTest, ThrowingCallbackIsLoggedAndTheFrameGoesOn) {
                              "A.Update", "B.Update"}));
     EXPECT_TRUE(capture.Contains(LogLevel::Error, "boom"));
     Log::SetEcho(true);
+}
+
+// Calling the base version from an override, as one does with other callbacks, must not stop
+// the engine from calling the override.
+class CallsBaseUpdate : public Component {
+    ENGINE_COMPONENT(CallsBaseUpdate)
+  public:
+    void Update() override {
+        Component::Update();
+        ++updates;
+    }
+    int updates = 0;
+};
+
+TEST_F(LifecycleTest, AnUpdateThatCallsTheBaseKeepsBeingCalled) {
+    auto* component = engine.CreateObject("U")->AddComponent<CallsBaseUpdate>();
+    engine.RunFrames(3);
+    EXPECT_EQ(component->updates, 3);
 }
 
 TEST_F(LifecycleTest, HandleToDestroyedObjectReadsEmpty) {

@@ -12,11 +12,12 @@
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/OffscreenRenderer.h"
+#include "Engine/Render/Screenshot.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Graphic.h"
-#include "Engine/Window/OffscreenRenderer.h"
-#include "Engine/Window/Screenshot.h"
 #include "Support/RenderScene.h"
+#include "Support/TempDir.h"
 
 namespace engine {
 namespace {
@@ -29,11 +30,6 @@ class RenderOutputTest : public ::testing::Test {
   protected:
     RenderOutputTest() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        folder = fs::temp_directory_path() /
-                 ("render-output-" + std::to_string(getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
         AddGameCamera(engine);
         AddCoinDisc(engine);
         auto* root = AddCanvas(engine)->gameObject();
@@ -44,7 +40,6 @@ class RenderOutputTest : public ::testing::Test {
         label = panel->AddComponent<Text>();
         label->text = "Play";
     }
-    ~RenderOutputTest() override { fs::remove_all(folder); }
 
     // Pixels of the panel's area that are not the panel's own colour: its label's ink.
     static int InkOnPanel(const Picture& picture) {
@@ -59,7 +54,8 @@ class RenderOutputTest : public ::testing::Test {
 
     Engine engine;
     Text* label = nullptr;
-    fs::path folder;
+    TempDir scratch{"render-output"};
+    fs::path folder = scratch.path();
 };
 
 // Share of the pixels two pictures of one size agree on (each channel within a few levels).

@@ -10,9 +10,9 @@
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/Projector.h"
+#include "Engine/Render/Screenshot.h"
 #include "Engine/UI/Graphic.h"
-#include "Engine/Window/Projector.h"
-#include "Engine/Window/Screenshot.h"
 #include "Support/RenderScene.h"
 
 namespace engine {

@@ -8,11 +8,11 @@
 
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
-#include "Engine/UI/Animator.h"
+#include "Engine/Render/Screenshot.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Graphic.h"
-#include "Engine/Window/Screenshot.h"
+#include "Engine/UI/ParticleEffect.h"
 #include "Support/RenderScene.h"
 
 namespace engine {

@@ -3,6 +3,7 @@
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/UI/Animator.h"
+#include "Engine/UI/ParticleEffect.h"
 
 namespace engine {
 namespace {

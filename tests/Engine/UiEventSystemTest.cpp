@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/BoxCollider.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Render/OffscreenRenderer.h"
 #include "Engine/WebView/ChromiumBrowser.h"
 #include "Engine/WebView/ChromiumProcess.h"
 #include "Engine/WebView/WebViewService.h"
-#include "Engine/Window/OffscreenRenderer.h"
 #include "Support/PageServer.h"
 
 namespace engine {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Render/OffscreenRenderer.h"
 #include "Engine/WebView/ScriptedWebBrowser.h"
 #include "Engine/WebView/WebViewService.h"
-#include "Engine/Window/OffscreenRenderer.h"
 
 namespace engine {
 namespace {

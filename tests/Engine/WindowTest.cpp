@@ -13,12 +13,12 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/Screenshot.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
 #include "Engine/UI/InputField.h"
-#include "Engine/Window/Screenshot.h"
 #include "Engine/Window/Window.h"
 #include "Support/RenderScene.h"
 

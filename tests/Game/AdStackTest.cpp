@@ -22,10 +22,7 @@ namespace {
 // The whole game on the manual clock, with the tutorial already done so play is free.
 class AdStackTest : public GameFixture {
   protected:
-    void SetUp() override {
-        UseDir(RandomDir("adstack-"));
-        Start(5, 10);
-    }
+    void SetUp() override { Start(5, 10); }
     AdsMain& ads() { return *UiManager::Instance->adsMain; }
     GameManager& board() { return *UiManager::Instance->gameManager; }
     StackMain& stack(int i) { return *board().allStack[i]; }

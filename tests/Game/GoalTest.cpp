@@ -33,7 +33,6 @@ float Distance(Vector3 a, Vector3 b) {
 class GoalTest : public GameFixture {
   protected:
     void SetUp() override {
-        UseDir(TestNamedDir("goals_"));
         Launch([] {});
     }
     void Launch(const std::function<void()>& store) { StartWith(17, store, 1); }

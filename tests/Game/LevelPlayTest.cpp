@@ -18,8 +18,8 @@ namespace {
 // index and the board must stay consistent, and a relaunch resumes the stored level.
 TEST(LevelPlay, TwoLevelChangesThroughPlayKeepTheGameWhole) {
     engine::Log::SetEcho(false);
-    const auto dir = std::filesystem::temp_directory_path() / "levels_play";
-    std::filesystem::remove_all(dir);
+    TempDir folder("levels-play");
+    const auto& dir = folder.path();
     engine::Log::Capture log;
     {
         GameHost host(SeededOptions(dir, 21));
@@ -56,7 +56,6 @@ TEST(LevelPlay, TwoLevelChangesThroughPlayKeepTheGameWhole) {
     }
     for (const auto& line : log.Lines())
         EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

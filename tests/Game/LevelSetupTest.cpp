@@ -22,10 +22,6 @@ namespace {
 
 class LevelSetupTest : public GameFixture {
   protected:
-    void SetUp() override {
-        UseDir(TestNamedDir("levels_"));
-        std::filesystem::remove_all(dir_);
-    }
     // Starts the game on a data folder that already holds what store wrote.
     void LaunchWith(const std::function<void()>& store) { StartWith(11, store); }
     LevelSetup& levels() { return *UiManager::Instance->levelSetup; }
@@ -185,8 +181,8 @@ TEST_F(LevelSetupTest, RestoredCoinsComeFromTheStoredLevelsCatalogue) {
 
 TEST(LevelManagerCounters, ReadTheirDefaultsAndStoredValues) {
     engine::Log::SetEcho(false);
-    const auto dir = std::filesystem::temp_directory_path() / "levels_counters";
-    std::filesystem::remove_all(dir);
+    TempDir folder("levels-counters");
+    const auto& dir = folder.path();
     {
         GameHost host(SeededOptions(dir, 1));
         EXPECT_EQ(LevelManager::LevelIndex(), 0);
@@ -198,7 +194,6 @@ TEST(LevelManagerCounters, ReadTheirDefaultsAndStoredValues) {
         ASSERT_NE(LevelManager::Instance, nullptr);
     }
     EXPECT_EQ(LevelManager::Instance, nullptr);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

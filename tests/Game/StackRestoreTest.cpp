@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Engine/UI/Animator.h"
+#include "Engine/UI/ParticleEffect.h"
 #include "Game/AdStack/AdsCoins.h"
 #include "Support/BoardTestHost.h"
 

@@ -19,10 +19,7 @@ namespace {
 
 class UnlockTest : public GameFixture {
   protected:
-    void SetUp() override {
-        UseDir(TestNamedDir("unlock_"));
-        Start(13, 2);
-    }
+    void SetUp() override { Start(13, 2); }
     std::vector<StackStatus> States() {
         std::vector<StackStatus> states;
         for (auto& stack : gm().allStack)

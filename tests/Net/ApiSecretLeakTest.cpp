@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "ApiPeer.h"
 #include "Net/Api/HttpRequest.h"
-#include "tests/Net/ApiPeer.h"
 
 using namespace apitest;
 

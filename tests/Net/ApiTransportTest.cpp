@@ -6,12 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include "ApiPeer.h"
 #include "Net/Api/ChargeRequests.h"
 #include "Net/Api/HttpRequest.h"
 #include "Net/Api/HttpRespCode.h"
 #include "Net/Api/ResponseParser.h"
 #include "Shell/Util/HelperFuncs.h"
-#include "tests/Net/ApiPeer.h"
 
 using namespace apitest;
 using engine::LogLevel;

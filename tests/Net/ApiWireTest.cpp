@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "ApiPeer.h"
 #include "Engine/Crypto/Aes.h"
 #include "Engine/Crypto/Base64.h"
 #include "Engine/Crypto/Zlib.h"
 #include "Net/Api/ChargeRequests.h"
 #include "Net/Api/ChargeResponses.h"
 #include "Net/Api/HttpRequest.h"
-#include "tests/Net/ApiPeer.h"
 
 using namespace apitest;
 using Keys = std::vector<std::string>;

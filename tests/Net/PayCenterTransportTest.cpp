@@ -87,6 +87,7 @@ TEST_F(PayCenterTransportTest, AFormPostIsSignedOverWhatArrivesAndShowsItsOverla
     peer_.Answer(200, R"({"info":"","status":1,"data":{"order_no":"PC-1"}})");
     auto request = Paypal(texts);
     request->SetWaitName("DepositInfoUI");
+    const long long postedAt = ServerTimeTool::ServerTimeSpanSecondsInt32();
     request->Post();
     ASSERT_TRUE(RunUntil([&] { return peer_.HitCount() == 1; }));
     EXPECT_EQ(Waiting(), (Names{"PayC_DepositInfoUI"}));
@@ -108,8 +109,10 @@ TEST_F(PayCenterTransportTest, AFormPostIsSignedOverWhatArrivesAndShowsItsOverla
     EXPECT_EQ(PayCenterPeer::Value(form, "app_user_id"), "31415");
     EXPECT_EQ(PayCenterPeer::Value(form, "app_order_id"), "o-1&2");
     EXPECT_EQ(PayCenterPeer::Value(form, "amount"), "9.99");
-    EXPECT_EQ(PayCenterPeer::Value(form, "timestamp"),
-              std::to_string(ServerTimeTool::ServerTimeSpanSecondsInt32()));
+    // The client clock's second when the form was built; a slow run may cross into the next.
+    const long long stamped = std::stoll(PayCenterPeer::Value(form, "timestamp"));
+    EXPECT_GE(stamped, postedAt);
+    EXPECT_LE(stamped, ServerTimeTool::ServerTimeSpanSecondsInt32());
     EXPECT_EQ(PayCenterPeer::Value(form, "signature"), PayCenterPeer::SignatureOf(form, kSecret));
 }
 

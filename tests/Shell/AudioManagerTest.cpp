@@ -4,7 +4,7 @@
 #include "Engine/Platform/Platform.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Feedback/VibrationController.h"
-#include "ShellFixture.h"
+#include "Support/GameFixture.h"
 
 using engine::Settings;
 

@@ -13,7 +13,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/Platform.h"
 #include "Shell/Util/CheckConnection.h"
-#include "ShellFixture.h"
+#include "Support/GameFixture.h"
 
 namespace {
 
@@ -83,6 +83,9 @@ void BuildDialog(engine::Engine& e, const Probe& setup) {
     check->CheckingConnection = checking;
     check->NoInternetBg = bg;
     check->probeUrl = setup.probeUrl;
+    check->serviceAddress = [] {
+        return FunctionDefine::Instance ? FunctionDefine::Instance->payCenterUrl : std::string();
+    };
     root->SetActive(true);
 }
 

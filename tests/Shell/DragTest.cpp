@@ -8,7 +8,7 @@
 #include "Engine/UI/EventSystem.h"
 #include "Shell/Input/DragController.h"
 #include "Shell/Screens/UiManager.h"
-#include "ShellFixture.h"
+#include "Support/GameFixture.h"
 
 using engine::PointerEvent;
 using engine::PointerPhase;

@@ -21,10 +21,7 @@ namespace {
 
 class ExtensionsTest : public GameFixture {
   protected:
-    void SetUp() override {
-        UseDir(TestNamedDir("extensions_"));
-        Start(3, 1);
-    }
+    void SetUp() override { Start(3, 1); }
     std::string Counter() { return UiManager::Instance->allCanvas.persistent->coinTxt->text; }
     engine::Animator* MakeAnimator(const std::string& name) {
         auto* anim = host_->engine().CreateObject(name)->AddComponent<engine::Animator>();

@@ -1,6 +1,6 @@
 #include "Engine/Platform/Platform.h"
 #include "Shell/Util/RateUs.h"
-#include "ShellFixture.h"
+#include "Support/GameFixture.h"
 
 using engine::Settings;
 

@@ -28,10 +28,7 @@ namespace {
 
 class ScreensTest : public GameFixture {
   protected:
-    void SetUp() override {
-        UseDir(TestNamedDir("screens_"));
-        Start(5, 1);
-    }
+    void SetUp() override { Start(5, 1); }
     engine::GameObject* Find(const std::string& path) {
         engine::GameObject* object = host_->engine().Find(path);
         EXPECT_NE(object, nullptr) << path;

@@ -1,5 +1,5 @@
 #include "Shell/Util/GameSessionCounter.h"
-#include "ShellFixture.h"
+#include "Support/GameFixture.h"
 
 namespace {
 

@@ -19,10 +19,7 @@ namespace {
 // The settings screen of the whole game, driven by clicks.
 class SettingsSwitchTest : public GameFixture {
   protected:
-    void SetUp() override {
-        UseDir(RandomDir("switches-"));
-        Start(2, 10);
-    }
+    void SetUp() override { Start(2, 10); }
     void Click(const std::string& path) { ClickPath(path, 2); }
     const std::string panel = "ShellCanvas/Settings/Panel/";
 };

@@ -16,7 +16,6 @@ namespace {
 
 class StoredValuesTest : public GameFixture {
   protected:
-    void SetUp() override { UseDir(TestNamedDir("stored_values_")); }
     static int Lines(const engine::Log::Capture& log, const std::string& fragment) {
         int count = 0;
         for (const auto& line : log.Lines())

@@ -8,7 +8,7 @@
 #include "Shell/Input/InputController.h"
 #include "Shell/Input/SimulateTouchWithMouse.h"
 #include "Shell/Screens/Extensions.h"
-#include "ShellFixture.h"
+#include "Support/GameFixture.h"
 
 using engine::PointerEvent;
 using engine::PointerPhase;

@@ -22,10 +22,7 @@ namespace {
 // The whole game on the manual clock, from a fresh install.
 class TutorialTest : public GameFixture {
   protected:
-    void SetUp() override {
-        UseDir(RandomDir("tutorial-"));
-        Start(3, 10);
-    }
+    void SetUp() override { Start(3, 10); }
     TutorialMain& tuto() { return *UiManager::Instance->tutorialMain; }
     GameManager& board() { return *UiManager::Instance->gameManager; }
     void TapStack(int index) { GameFixture::TapStack(index, 2); }

@@ -28,10 +28,7 @@ namespace {
 
 class UiManagerTest : public GameFixture {
   protected:
-    void SetUp() override {
-        UseDir(TestNamedDir("uimanager_"));
-        Start(7);
-    }
+    void SetUp() override { Start(7); }
     std::string Counter() { return ui().allCanvas.persistent->coinTxt->text; }
 };
 

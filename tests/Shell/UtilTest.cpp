@@ -3,12 +3,12 @@
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Random.h"
-#include "Engine/UI/Animator.h"
+#include "Engine/UI/ParticleEffect.h"
 #include "Shell/Util/ExtensionsUtil.h"
 #include "Shell/Util/ImageSpiner.h"
 #include "Shell/Util/IntervalTime.h"
 #include "Shell/Util/LevelBounds.h"
-#include "ShellFixture.h"
+#include "Support/GameFixture.h"
 
 using engine::Settings;
 using engine::Vector3;

@@ -5,7 +5,7 @@
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Feedback/Vibration.h"
 #include "Shell/Feedback/VibrationController.h"
-#include "ShellFixture.h"
+#include "Support/GameFixture.h"
 
 namespace {
 

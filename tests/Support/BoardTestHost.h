@@ -20,21 +20,14 @@
 #include "Game/Stacks/StackMain.h"
 #include "Shell/Screens/UiManager.h"
 #include "Support/GameFixture.h"
-#include "Support/TempDir.h"
 
-// The whole game on the manual clock over a data folder of its own, with what the board tests
-// need: boards stored before a start, taps on stacks, clicks on the board buttons.
-class BoardTestHost {
+// A TestGame with what the board tests need: boards stored before a start, taps on stacks,
+// clicks on the board buttons.
+class BoardTestHost : public TestGame {
   public:
     using Value = std::variant<int, std::string>;
 
-    explicit BoardTestHost(uint64_t seed = 1) : seed_(seed), dir_("board-test") {
-        engine::Log::SetEcho(false);
-    }
-    // The folder must outlive the game, which has its settings file open until it is gone.
-    ~BoardTestHost() { host_.reset(); }
-    BoardTestHost(const BoardTestHost&) = delete;
-    BoardTestHost& operator=(const BoardTestHost&) = delete;
+    explicit BoardTestHost(uint64_t seed = 1) : seed_(seed) {}
 
     // Values stored before the next start (what an earlier game left).
     void Store(const std::string& key, Value value) { pending_[key] = std::move(value); }
@@ -56,7 +49,7 @@ class BoardTestHost {
     // Starts the game (again, on the same data) and runs until the stacks have restored.
     void Launch(int frames = 10) {
         if (!host_)
-            host_ = std::make_unique<GameHost>(SeededOptions(dir_.path(), seed_));
+            Open(seed_);
         if (!pending_.empty()) {
             // Written before a start, as an earlier run would have left them.
             for (auto& [key, value] : pending_) {
@@ -71,11 +64,6 @@ class BoardTestHost {
         Frames(frames);
     }
     void Relaunch(int frames = 10) { Launch(frames); }
-
-    GameHost& host() { return *host_; }
-    engine::Engine& engine() { return host_->engine(); }
-    void Frames(int count) { host_->Frames(count); }
-    void Seconds(double seconds) { host_->Seconds(seconds); }
 
     GameManager& manager() {
         auto* object = engine().Find("GameManager");
@@ -122,9 +110,7 @@ class BoardTestHost {
 
   private:
     uint64_t seed_;
-    TempDir dir_;
     std::map<std::string, Value> pending_;
-    std::unique_ptr<GameHost> host_;
 };
 
 // Most board suites start past the tutorial, so no tutorial gate or gift changes what they see.

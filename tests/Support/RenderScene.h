@@ -9,8 +9,8 @@
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/Screenshot.h"
 #include "Engine/UI/Canvas.h"
-#include "Engine/Window/Screenshot.h"
 #include "Support/UiCanvas.h"
 
 namespace engine::testing_support {

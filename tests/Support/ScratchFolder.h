@@ -1,13 +1,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "Engine/Core/Log.h"
+#include "Support/TempDir.h"
 
 // For suites that work on real files: a fresh folder per test, with the log's echo off so the
 // warnings those tests provoke on purpose stay out of the output. Base is open so parameterised
@@ -19,13 +20,11 @@ class ScratchFolderTest : public Base {
 
     void SetUp() override {
         engine::Log::SetEcho(false);
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (prefix_ + "-XXXXXX")).string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        scratch_ = std::make_unique<TempDir>(prefix_);
+        folder_ = scratch_->path();
     }
     void TearDown() override {
-        std::filesystem::remove_all(folder_);
+        scratch_.reset();
         engine::Log::SetEcho(true);
     }
 
@@ -33,4 +32,5 @@ class ScratchFolderTest : public Base {
 
   private:
     std::string prefix_;
+    std::unique_ptr<TempDir> scratch_;
 };

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "Engine/Render/Painter.h"
+#include "Engine/Render/SceneContents.h"
+#include "Engine/Render/TextCache.h"
 #include "Engine/Window/OverlayPainter.h"
-#include "Engine/Window/Painter.h"
-#include "Engine/Window/SceneContents.h"
-#include "Engine/Window/TextCache.h"
 
 namespace engine {
 

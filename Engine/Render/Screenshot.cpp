@@ -1,13 +1,13 @@
-#include "Engine/Window/Screenshot.h"
+#include "Engine/Render/Screenshot.h"
 
 #include <SDL_image.h>
 
 #include <string>
 
 #include "Engine/Core/Log.h"
-#include "Engine/Window/OffscreenRenderer.h"
-#include "Engine/Window/SdlPtr.h"
-#include "Engine/Window/SurfacePicture.h"
+#include "Engine/Render/OffscreenRenderer.h"
+#include "Engine/Render/SdlPtr.h"
+#include "Engine/Render/SurfacePicture.h"
 
 namespace engine {
 

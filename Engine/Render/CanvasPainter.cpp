@@ -1,4 +1,4 @@
-#include "Engine/Window/CanvasPainter.h"
+#include "Engine/Render/CanvasPainter.h"
 
 #include <SDL.h>
 

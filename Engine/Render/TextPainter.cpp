@@ -1,4 +1,4 @@
-#include "Engine/Window/TextPainter.h"
+#include "Engine/Render/TextPainter.h"
 
 #include <algorithm>
 #include <cmath>

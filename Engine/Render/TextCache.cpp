@@ -1,4 +1,4 @@
-#include "Engine/Window/TextCache.h"
+#include "Engine/Render/TextCache.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Engine/Window/Painter.h"
+#include "Engine/Render/Painter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "Engine/Window/Picture.h"
+#include "Engine/Render/Picture.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "Engine/Window/OffscreenRenderer.h"
+#include "Engine/Render/OffscreenRenderer.h"
 
 #include <SDL_image.h>
 
@@ -7,10 +7,10 @@
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
-#include "Engine/Window/SceneRenderer.h"
-#include "Engine/Window/Screenshot.h"
-#include "Engine/Window/SdlPtr.h"
-#include "Engine/Window/SurfacePicture.h"
+#include "Engine/Render/SceneRenderer.h"
+#include "Engine/Render/Screenshot.h"
+#include "Engine/Render/SdlPtr.h"
+#include "Engine/Render/SurfacePicture.h"
 
 namespace engine {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Engine/Core/Math.h"
-#include "Engine/Window/RenderOptions.h"
+#include "Engine/Render/RenderOptions.h"
 
 namespace engine {
 

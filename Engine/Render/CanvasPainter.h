@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Engine/Render/Painter.h"
+#include "Engine/Render/SceneContents.h"
+#include "Engine/Render/TextPainter.h"
 #include "Engine/UI/UiLayout.h"
-#include "Engine/Window/Painter.h"
-#include "Engine/Window/SceneContents.h"
-#include "Engine/Window/TextPainter.h"
 
 namespace engine {
 

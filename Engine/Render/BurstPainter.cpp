@@ -1,4 +1,5 @@
-#include "Engine/Window/BurstPainter.h"
+#include "Engine/Render/BurstPainter.h"
+#include "Engine/UI/ParticleEffect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Engine/Window/Projector.h"
+#include "Engine/Render/Projector.h"
 
 #include <algorithm>
 #include <cmath>

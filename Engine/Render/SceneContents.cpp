@@ -1,4 +1,5 @@
-#include "Engine/Window/SceneContents.h"
+#include "Engine/Render/SceneContents.h"
+#include "Engine/UI/ParticleEffect.h"
 
 #include <algorithm>
 

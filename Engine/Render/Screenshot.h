@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "Engine/Window/Picture.h"
-#include "Engine/Window/RenderOptions.h"
+#include "Engine/Render/Picture.h"
+#include "Engine/Render/RenderOptions.h"
 
 namespace engine {
 

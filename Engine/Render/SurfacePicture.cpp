@@ -1,4 +1,4 @@
-#include "Engine/Window/SurfacePicture.h"
+#include "Engine/Render/SurfacePicture.h"
 
 namespace engine {
 

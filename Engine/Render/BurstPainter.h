@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Engine/UI/Animator.h"
-#include "Engine/Window/Painter.h"
+#include "Engine/Render/Painter.h"
+#include "Engine/UI/ParticleEffect.h"
 
 namespace engine {
 

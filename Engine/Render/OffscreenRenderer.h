@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "Engine/Window/Picture.h"
-#include "Engine/Window/RenderOptions.h"
+#include "Engine/Render/Picture.h"
+#include "Engine/Render/RenderOptions.h"
 
 struct SDL_Texture;
 

@@ -6,9 +6,9 @@
 
 #include "Engine/Core/Camera.h"
 #include "Engine/Render/MeshRenderer.h"
-#include "Engine/UI/Animator.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Graphic.h"
+#include "Engine/UI/ParticleEffect.h"
 
 namespace engine {
 

@@ -1,14 +1,14 @@
-#include "Engine/Window/SceneRenderer.h"
+#include "Engine/Render/SceneRenderer.h"
 
 #include <algorithm>
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Render/BurstPainter.h"
+#include "Engine/Render/CanvasPainter.h"
+#include "Engine/Render/MeshPainter.h"
+#include "Engine/Render/Projector.h"
+#include "Engine/Render/TextPainter.h"
 #include "Engine/UI/UiLayout.h"
-#include "Engine/Window/BurstPainter.h"
-#include "Engine/Window/CanvasPainter.h"
-#include "Engine/Window/MeshPainter.h"
-#include "Engine/Window/Projector.h"
-#include "Engine/Window/TextPainter.h"
 
 namespace engine {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Engine/Render/Painter.h"
+#include "Engine/Render/TextCache.h"
 #include "Engine/UI/Graphic.h"
-#include "Engine/Window/Painter.h"
-#include "Engine/Window/TextCache.h"
 
 namespace engine {
 

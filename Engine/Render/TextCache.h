@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "Engine/Render/RenderOptions.h"
+#include "Engine/Render/SdlPtr.h"
 #include "Engine/UI/Graphic.h"
-#include "Engine/Window/RenderOptions.h"
-#include "Engine/Window/SdlPtr.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 
 #include "Engine/Core/Math.h"
 #include "Engine/Render/MeshRenderer.h"
-#include "Engine/Window/Painter.h"
-#include "Engine/Window/Projector.h"
+#include "Engine/Render/Painter.h"
+#include "Engine/Render/Projector.h"
 
 namespace engine {
 

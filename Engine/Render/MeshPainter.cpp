@@ -1,4 +1,4 @@
-#include "Engine/Window/MeshPainter.h"
+#include "Engine/Render/MeshPainter.h"
 
 #include <algorithm>
 #include <cmath>
