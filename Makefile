@@ -2,11 +2,15 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+# Each fuzzer runs this many inputs; CI bounds each by time instead (FUZZ_LIMIT).
+FUZZ_RUNS ?= 1000000
+FUZZ_LIMIT ?= -runs=$(FUZZ_RUNS)
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS := -DCOINSTACK_WERROR=$(WERROR)
 
-.PHONY: deps build run test unit-tests sanitize-tests tsan-tests lint format format-check bench clean
+.PHONY: deps build run test unit-tests sanitize-tests tsan-tests fuzz lint format format-check bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -35,6 +39,19 @@ tsan-tests: deps
 
 test: unit-tests sanitize-tests
 
+# The fuzzers, with clang, in their own build folder. Each starts from its seed corpus and keeps
+# what it finds new in $(FUZZ_BUILD)/corpus/NAME; a crash leaves its input in $(FUZZ_BUILD).
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCOINSTACK_FUZZ=ON -DCOINSTACK_BENCH=OFF >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@set -e; for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
+	  name=$${f##*/fuzz_}; log=$(FUZZ_BUILD)/$$name.log; mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
+	  echo "== $$name"; \
+	  if ! $$f $(FUZZ_LIMIT) -artifact_prefix=$(FUZZ_BUILD)/$$name- -print_final_stats=1 \
+	      $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$$name >$$log 2>&1; then tail -n 60 $$log; exit 1; fi; \
+	  grep -E '^stat::number_of_executed_units|^Done' $$log; \
+	done
+
 # Function size and complexity (clang-tidy, .clang-tidy) over the sources, on the normal build's
 # compile commands.
 lint: build
@@ -50,4 +67,4 @@ bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config clang-format clang-tidy libgtest-dev libgmock-dev
   libbenchmark-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev zlib1g-dev nlohmann-json3-dev
   libcpp-httplib-dev libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
-  fonts-dejavu-core chromium chromium-headless-shell)
+  fonts-dejavu-core chromium chromium-headless-shell clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -93,8 +93,10 @@ void ChromiumBrowser::Send(const std::string& method, nlohmann::json params,
                            const std::string& sessionId, Reply reply) {
     if (!pipe_.open()) {
         if (reply) {
+            // An empty object, as for an error the browser answers, so a reply reads its
+            // members the one way.
             const std::string error = "the browser is not running";
-            reply(nlohmann::json(), &error);
+            reply(nlohmann::json::object(), &error);
         }
         return;
     }
@@ -133,8 +135,17 @@ void ChromiumBrowser::Pump() {
     pipe_.Flush();
     std::vector<std::string> messages;
     const bool open = pipe_.Read(messages);
-    for (const std::string& text : messages)
-        Dispatch(text);
+    // A member of another type than expected raises in the JSON library; one such message must
+    // not take the messages after it, or the frame's other deliveries, along.
+    for (const std::string& text : messages) {
+        try {
+            Dispatch(text);
+        } catch (const nlohmann::json::exception& e) {
+            Log::Warning(
+                std::string("WebView: the browser sent a message of an unexpected shape (") +
+                e.what() + "); ignored");
+        }
+    }
     if (!open)
         Ended("the browser ended");
 }
