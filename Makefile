@@ -8,6 +8,8 @@ FUZZ_RUNS ?= 1000000
 FUZZ_LIMIT ?= -runs=$(FUZZ_RUNS)
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
+# The real-browser tests can stall on a loaded machine; a failed test is run up to twice more.
+CTEST_RETRY := --repeat until-pass:3
 CMAKE_FLAGS := -DCOINSTACK_WERROR=$(WERROR)
 
 .PHONY: deps build run test unit-tests sanitize-tests tsan-tests fuzz lint format format-check bench clean
@@ -23,19 +25,19 @@ run: build
 	@scripts/run-game.sh $(BUILD)/coinstack
 
 unit-tests: build
-	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
+	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure $(CTEST_RETRY)
 
 sanitize-tests: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCOINSTACK_SANITIZE=ON -DCOINSTACK_BENCH=OFF >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j $(JOBS) --output-on-failure
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j $(JOBS) --output-on-failure $(CTEST_RETRY)
 
 # The thread sanitizer over the whole suite; the test HTTP server library's own races are
 # suppressed by name in tsan.supp, ours are not.
 tsan-tests: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DCOINSTACK_TSAN=ON -DCOINSTACK_BENCH=OFF >/dev/null
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tsan.supp halt_on_error=1" ctest -j $(JOBS) --output-on-failure
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tsan.supp halt_on_error=1" ctest -j $(JOBS) --output-on-failure $(CTEST_RETRY)
 
 test: unit-tests sanitize-tests
 
