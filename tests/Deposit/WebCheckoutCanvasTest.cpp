@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,7 +134,11 @@ TEST_F(WebCheckoutCanvasTest, ACheckoutWithoutEndMarkersEndsOnlyByClosing) {
     EXPECT_FALSE(canvas().Shown());
     RunSeconds(3);
     EXPECT_EQ(failures, 1);
-    EXPECT_TRUE(shown->closed || browser->pages().empty());
+    // The page is either destroyed (and so gone from the browser) or still there but closed;
+    // only a page the browser still lists may be looked at.
+    const auto& open = browser->pages();
+    const bool stillListed = std::find(open.begin(), open.end(), shown) != open.end();
+    EXPECT_TRUE(!stillListed || shown->closed);
 }
 
 TEST_F(WebCheckoutCanvasTest, ThePagesOwnCloseEndsTheCheckoutAndTheNextShowGetsANewView) {
