@@ -65,45 +65,45 @@ bool SplitKind(const std::string& text, std::string& kind, std::string& value, s
 
 }  // namespace
 
-std::optional<Fault> Fault::Parse(const std::string& spec, std::string& problem) {
-    const size_t colon = spec.find(':');
+std::optional<Fault> Fault::Parse(const std::string& rule, std::string& problem) {
+    const size_t colon = rule.find(':');
     if (colon == std::string::npos || colon == 0) {
-        problem = "'" + spec + "' is not PATH:KIND[=VALUE][*COUNT]";
+        problem = "'" + rule + "' is not PATH:KIND[=VALUE][*COUNT]";
         return std::nullopt;
     }
     Fault fault;
-    fault.spec = spec;
-    fault.path = spec.substr(0, colon);
+    fault.rule = rule;
+    fault.path = rule.substr(0, colon);
     std::string kind, count;
-    if (!SplitKind(spec.substr(colon + 1), kind, fault.value, count)) {
-        problem = "'" + spec + "': the count after '*' is missing";
+    if (!SplitKind(rule.substr(colon + 1), kind, fault.value, count)) {
+        problem = "'" + rule + "': the count after '*' is missing";
         return std::nullopt;
     }
     const auto info = Kinds().find(kind);
     if (info == Kinds().end()) {
-        problem = "'" + spec + "': unknown fault kind '" + kind + "'";
+        problem = "'" + rule + "': unknown fault kind '" + kind + "'";
         return std::nullopt;
     }
     fault.kind = info->second.kind;
     if (info->second.needsValue && fault.value.empty()) {
-        problem = "'" + spec + "': " + kind + " needs a value";
+        problem = "'" + rule + "': " + kind + " needs a value";
         return std::nullopt;
     }
     if (!info->second.numeric && !info->second.needsValue && !fault.value.empty()) {
-        problem = "'" + spec + "': " + kind + " takes no value";
+        problem = "'" + rule + "': " + kind + " takes no value";
         return std::nullopt;
     }
     if (info->second.numeric) {
         fault.number = kDefaultHugeBytes;
         if (!fault.value.empty() &&
             (!ParseNumber(fault.value, fault.number) || !ValueFits(fault.kind, fault.number))) {
-            problem = "'" + spec + "': '" + fault.value + "' is not a fitting number for " + kind;
+            problem = "'" + rule + "': '" + fault.value + "' is not a fitting number for " + kind;
             return std::nullopt;
         }
     }
     long long times = -1;
     if (!count.empty() && (!ParseNumber(count, times) || times < 1 || times > 1000000)) {
-        problem = "'" + spec + "': the count must be a whole number from 1";
+        problem = "'" + rule + "': the count must be a whole number from 1";
         return std::nullopt;
     }
     fault.remaining = static_cast<int>(times);
@@ -119,11 +119,11 @@ void FaultList::Add(Fault fault) {
     faults_.push_back(std::move(fault));
 }
 
-std::string FaultList::AddSpecs(const std::vector<std::string>& specs) {
+std::string FaultList::AddRules(const std::vector<std::string>& rules) {
     std::vector<Fault> parsed;
-    for (const auto& spec : specs) {
+    for (const auto& rule : rules) {
         std::string problem;
-        auto fault = Fault::Parse(spec, problem);
+        auto fault = Fault::Parse(rule, problem);
         if (!fault)
             return problem;
         parsed.push_back(std::move(*fault));
@@ -157,7 +157,7 @@ nlohmann::json FaultList::Describe() {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& fault : faults_)
         list.push_back(
-            {{"spec", fault.spec}, {"path", fault.path}, {"remaining", fault.remaining}});
+            {{"rule", fault.rule}, {"path", fault.path}, {"remaining", fault.remaining}});
     return list;
 }
 

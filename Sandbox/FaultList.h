@@ -30,10 +30,10 @@ struct Fault {
     std::string value;
     long long number = 0;  // VALUE as a number for the kinds that take one
     int remaining = -1;    // -1: every answer
-    std::string spec;
+    std::string rule;
 
-    // Nothing, and the reason in `problem`, for a spec that does not follow the form.
-    static std::optional<Fault> Parse(const std::string& spec, std::string& problem);
+    // Nothing, and the reason in `problem`, for a rule that does not follow the form.
+    static std::optional<Fault> Parse(const std::string& rule, std::string& problem);
     // Changes only what the answer says, so the service's own record of it stays true.
     bool ChangesContent() const;
 };
@@ -42,8 +42,8 @@ struct Fault {
 class FaultList {
   public:
     void Add(Fault fault);
-    // Empty on success, else what is wrong with which spec; nothing is added then.
-    std::string AddSpecs(const std::vector<std::string>& specs);
+    // Empty on success, else what is wrong with which rule; nothing is added then.
+    std::string AddRules(const std::vector<std::string>& rules);
     void Clear();
     // The first fault for this path that has answers left, counted as used.
     std::optional<Fault> Take(const std::string& path);

@@ -280,7 +280,7 @@ SandboxServer::SandboxServer(Options options) {
             "Sandbox: the keys are unusable (the app secret and the message "
             "key must be 16, 24 or 32 bytes)");
     impl_ = std::make_unique<Impl>(options);
-    if (std::string problem = impl_->faults.AddSpecs(options.faults); !problem.empty())
+    if (std::string problem = impl_->faults.AddRules(options.faults); !problem.empty())
         throw std::runtime_error("Sandbox: bad fault " + problem);
     impl_->Start(options.port);
 }

@@ -25,12 +25,12 @@ class SandboxServer {
         // 0 draws an ephemeral port.
         int port = 0;
         Clock clock = SystemSeconds;
-        // Fault specs "PATH:KIND[=VALUE][*COUNT]".
+        // Fault rules "PATH:KIND[=VALUE][*COUNT]".
         std::vector<std::string> faults;
     };
 
     // Throws std::runtime_error with a clear message when the port cannot be bound, the data
-    // folder cannot be used, the keys are unusable or a fault spec is malformed.
+    // folder cannot be used, the keys are unusable or a fault rule is malformed.
     explicit SandboxServer(Options options);
     ~SandboxServer();
     SandboxServer(const SandboxServer&) = delete;

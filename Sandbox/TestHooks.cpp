@@ -18,32 +18,32 @@ bool FromLoopback(const httplib::Request& req, httplib::Response& res) {
     return false;
 }
 
-std::vector<std::string> SpecsOf(const std::string& body, std::string& problem) {
-    std::vector<std::string> specs;
+std::vector<std::string> RulesOf(const std::string& body, std::string& problem) {
+    std::vector<std::string> rules;
     if (body.find_first_not_of(" \t\r\n") != std::string::npos &&
         body[body.find_first_not_of(" \t\r\n")] == '[') {
         const auto list = nlohmann::json::parse(body, nullptr, false);
         if (!list.is_array()) {
-            problem = "the body is no JSON array of fault specs";
+            problem = "the body is no JSON array of fault rules";
             return {};
         }
-        for (const auto& spec : list) {
-            if (!spec.is_string()) {
-                problem = "every fault spec must be a text";
+        for (const auto& rule : list) {
+            if (!rule.is_string()) {
+                problem = "every fault rule must be a text";
                 return {};
             }
-            specs.push_back(spec.get<std::string>());
+            rules.push_back(rule.get<std::string>());
         }
-        return specs;
+        return rules;
     }
     std::istringstream lines(body);
     for (std::string line; std::getline(lines, line);) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
             line.pop_back();
         if (!line.empty())
-            specs.push_back(line);
+            rules.push_back(line);
     }
-    return specs;
+    return rules;
 }
 
 nlohmann::json Describe(const Order& order) {
@@ -62,9 +62,9 @@ void AddTestHooks(httplib::Server& server, FaultList& faults, OrderStore& orders
         if (!FromLoopback(req, res))
             return;
         std::string problem;
-        const auto specs = SpecsOf(req.body, problem);
+        const auto rules = RulesOf(req.body, problem);
         if (problem.empty())
-            problem = faults.AddSpecs(specs);
+            problem = faults.AddRules(rules);
         if (!problem.empty()) {
             res.status = 400;
             res.set_content(nlohmann::json{{"error", problem}}.dump(), "application/json");

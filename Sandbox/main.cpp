@@ -14,8 +14,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: coinstack-sandbox [--port N] [--data-dir DIR] [--keys FILE] [--fault SPEC]...\n"
-    "  SPEC is PATH:KIND[=VALUE][*COUNT], e.g. client/orders/query:status=500*1\n";
+    "usage: coinstack-sandbox [--port N] [--data-dir DIR] [--keys FILE] [--fault RULE]...\n"
+    "  RULE is PATH:KIND[=VALUE][*COUNT], e.g. client/orders/query:status=500*1\n";
 
 struct Arguments {
     int port = 0;

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
 
     if (choice % 4 == 3) {
-        // A fault spec as the test hook receives it.
+        // A fault rule as the test hook receives it.
         std::string problem;
         const auto fault = sandbox::Fault::Parse(std::string(rest), problem);
         FUZZ_CHECK(fault.has_value() == problem.empty());

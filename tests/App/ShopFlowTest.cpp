@@ -66,8 +66,8 @@ class ShopFlow : public ::testing::Test {
         startState_ = Dump()["state"];
     }
 
-    void Fault(const std::string& spec) {
-        ASSERT_EQ(host_->sandbox()->server().Faults().AddSpecs({spec}), "") << spec;
+    void Fault(const std::string& rule) {
+        ASSERT_EQ(host_->sandbox()->server().Faults().AddRules({rule}), "") << rule;
     }
 
     void Run(const std::string& script) {
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Channels, ChannelComplete,
 
 struct FaultCase {
     const char* name;
-    const char* spec;
+    const char* rule;
     // A request the transport gives up on reaches no flow, so nothing tells the player.
     bool noticed = true;
 };
@@ -146,11 +146,11 @@ class PayPalFault : public ShopFlow, public ::testing::WithParamInterface<FaultC
 TEST_P(PayPalFault, EndsWithTheFailedNoticeAndNoCoins) {
     Start();
     Fault("payments/paypal:step=complete");
-    Fault(GetParam().spec);
+    Fault(GetParam().rule);
     Run("press pack 1\npress paypal\nsettle 10\nwait 2\n");
     const json dump = Dump();
     EXPECT_EQ(dump["notices"], GetParam().noticed ? json::array({kFailed}) : json::array())
-        << GetParam().spec;
+        << GetParam().rule;
     EXPECT_TRUE(dump["deposit"]["shown"]);
     EXPECT_EQ(Credited(), 0);
     ExpectSettled(dump);
@@ -172,10 +172,10 @@ class BackendFault : public ShopFlow, public ::testing::WithParamInterface<Fault
 
 TEST_P(BackendFault, TheGameBackendCreateFailsWithoutOpeningAnything) {
     Start(false);
-    Fault(GetParam().spec);
+    Fault(GetParam().rule);
     Run("press pack 2\npress cash-app\nsettle 10\nwait 2\n");
     const json dump = Dump();
-    EXPECT_EQ(dump["notices"], json::array({kFailed})) << GetParam().spec;
+    EXPECT_EQ(dump["notices"], json::array({kFailed})) << GetParam().rule;
     EXPECT_EQ(dump["opened"], json::array());
     EXPECT_TRUE(dump["deposit"]["shown"]);
     EXPECT_EQ(Credited(), 0);

@@ -183,7 +183,7 @@ TEST_F(ClientsAgainstSandboxTest, TheClientsRideOutTheFaultList) {
     Launch();
     auto launch = std::make_shared<LaunchPaypalRequest>(PayCallback());
     AddOrder(*launch, "faults", 5.0);
-    Sandbox().Faults().AddSpecs({"payments/paypal:reset*2"});
+    Sandbox().Faults().AddRules({"payments/paypal:reset*2"});
     launch->Post();
     // Two resets, then the third attempt of the same nonce gets the order the first one made.
     ASSERT_TRUE(RunUntil([&] { return payReplies_.size() == 1 && Settled(); }));
@@ -191,16 +191,16 @@ TEST_F(ClientsAgainstSandboxTest, TheClientsRideOutTheFaultList) {
     EXPECT_EQ(reply.Status(), 1) << payReplies_[0];
     EXPECT_EQ(Sandbox().Orders().All().size(), 1u);
 
-    Sandbox().Faults().AddSpecs({"client/orders/query:status=500*1"});
+    Sandbox().Faults().AddRules({"client/orders/query:status=500*1"});
     const auto failed = QueryOrder(reply.data.order_no);
     EXPECT_TRUE(failed.IsFailed());
     EXPECT_EQ(failed.ErrorStringToUser(), "Charge Failed");
-    Sandbox().Faults().AddSpecs({"client/orders/query:state=9*1"});
+    Sandbox().Faults().AddRules({"client/orders/query:state=9*1"});
     EXPECT_EQ(QueryOrder(reply.data.order_no).data.State(), QueryOrderState::PayCancel);
     EXPECT_EQ(QueryOrder(reply.data.order_no).data.State(), QueryOrderState::Paying);
 
     BackendReplies replies;
-    Sandbox().Faults().AddSpecs({"charge/create/:code=1129*1", "charge/mall:huge*1"});
+    Sandbox().Faults().AddRules({"charge/create/:code=1129*1", "charge/mall:huge*1"});
     std::make_shared<ChargeCreateRequest>("", "paypal", 1, replies.Callback())->Post();
     std::make_shared<ChargeMallRequest>(replies.Callback())->Post();
     ASSERT_TRUE(RunUntil([&] { return replies.all.size() == 1 && Settled(); }));
@@ -209,7 +209,7 @@ TEST_F(ClientsAgainstSandboxTest, TheClientsRideOutTheFaultList) {
 
     // Bytes that are no JSON (nor UTF-8) cost the request, not the game: the caller gets its
     // failure envelope, the path is free again and the next request on it is answered.
-    Sandbox().Faults().AddSpecs({"charge/channel:garbage*1"});
+    Sandbox().Faults().AddRules({"charge/channel:garbage*1"});
     const size_t beforeGarbage = replies.all.size();
     std::make_shared<ChargeChannelRequest>(replies.Callback())->Post();
     ASSERT_TRUE(RunUntil([&] { return Sandbox().Faults().Describe().empty() && Settled(); }));

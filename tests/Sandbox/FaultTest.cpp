@@ -8,9 +8,9 @@ namespace {
 using sandbox::Fault;
 using sandbox::FaultKind;
 
-TEST(FaultSpecTest, ParsesTheWrittenForms) {
+TEST(FaultRuleTest, ParsesTheWrittenForms) {
     struct Case {
-        const char* spec;
+        const char* rule;
         const char* path;
         FaultKind kind;
         long long number;
@@ -26,24 +26,24 @@ TEST(FaultSpecTest, ParsesTheWrittenForms) {
              {"charge/mall:chunked-huge=1000", "charge/mall", FaultKind::ChunkedHuge, 1000, -1},
          }) {
         std::string problem;
-        const auto fault = Fault::Parse(c.spec, problem);
-        ASSERT_TRUE(fault) << c.spec << ": " << problem;
+        const auto fault = Fault::Parse(c.rule, problem);
+        ASSERT_TRUE(fault) << c.rule << ": " << problem;
         EXPECT_EQ(fault->path, c.path);
-        EXPECT_EQ(fault->kind, c.kind) << c.spec;
-        EXPECT_EQ(fault->number, c.number) << c.spec;
-        EXPECT_EQ(fault->remaining, c.remaining) << c.spec;
+        EXPECT_EQ(fault->kind, c.kind) << c.rule;
+        EXPECT_EQ(fault->number, c.number) << c.rule;
+        EXPECT_EQ(fault->remaining, c.remaining) << c.rule;
     }
     std::string problem;
     EXPECT_EQ(Fault::Parse("payments/paypal:step=complete", problem)->value, "complete");
 }
 
-TEST(FaultSpecTest, RefusesMalformedSpecs) {
-    for (const char* spec :
+TEST(FaultRuleTest, RefusesMalformedSpecs) {
+    for (const char* rule :
          {"no-colon", ":status=500", "a:unknown", "a:status", "a:status=99", "a:status=abc",
           "a:delay=-1", "a:reset=1", "a:hang*", "a:hang*0", "a:code=1*x", "a:step="}) {
         std::string problem;
-        EXPECT_FALSE(Fault::Parse(spec, problem)) << spec;
-        EXPECT_FALSE(problem.empty()) << spec;
+        EXPECT_FALSE(Fault::Parse(rule, problem)) << rule;
+        EXPECT_FALSE(problem.empty()) << rule;
     }
 }
 
