@@ -233,17 +233,6 @@ std::pair<std::string, std::string> MonthAndYear(const std::string& date) {
     return {month, date.size() == 5 ? "20" + second : second};
 }
 
-template <class T>
-std::optional<T> ReadAnswer(const std::string& text, std::string_view what) {
-    try {
-        return PayCenterResponse::ToObject<T>(text);
-    } catch (const std::exception& e) {
-        DebugLog::LogError("CreditCardUI: the " + std::string(what) +
-                           " does not read: " + e.what());
-        return std::nullopt;
-    }
-}
-
 }  // namespace
 
 // The card number and the CVC travel only in the request body, which the transport masks in
@@ -276,7 +265,7 @@ void CreditCardUI::OnConfirm() {
 
 void CreditCardUI::OnConfirm_PayC(const DepositChargeData& record, const std::string& text) {
     std::optional<LaunchCreditCardResponse> answer =
-        ReadAnswer<LaunchCreditCardResponse>(text, "card order reply");
+        PayCenterResponse::TryToObject<LaunchCreditCardResponse>(text, "CreditCardUI");
     launchCreditCardPayResponse = answer.value_or(LaunchCreditCardResponse{});
     hasLaunchResponse = true;
     if (!answer || answer->IsFailed()) {
@@ -358,7 +347,7 @@ void CreditCardUI::ConfirmCommit_PayC(const std::string& orderNo) {
 
 void CreditCardUI::OnConfirmCommit_PayC(const std::string& text) {
     const std::optional<QueryOrderResponse> answer =
-        ReadAnswer<QueryOrderResponse>(text, "order reply");
+        PayCenterResponse::TryToObject<QueryOrderResponse>(text, "CreditCardUI");
     if (!answer || answer->IsFailed()) {
         Failed();
         ChargeFailed(answer ? answer->ErrorString() : "");

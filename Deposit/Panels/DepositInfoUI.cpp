@@ -185,25 +185,12 @@ void DepositInfoUI::LaunchOrder_PayC(const DepositChargeData& data) {
     request->Post();
 }
 
-namespace {
-
-// Both launches answer the same record; PayPal's names it.
-std::optional<LaunchPaypalResponse> ReadLaunch(const std::string& text) {
-    try {
-        return PayCenterResponse::ToObject<LaunchPaypalResponse>(text);
-    } catch (const std::exception& e) {
-        DebugLog::LogError(std::string("DepositInfoUI: the launch reply does not read: ") +
-                           e.what());
-        return std::nullopt;
-    }
-}
-
-}  // namespace
-
 void DepositInfoUI::OnLaunchOrder_PayC(const DepositChargeData& data, const std::string& text) {
     const bool paypal = data.name == channel_key_paypal;
     const std::string flow = paypal ? "LaunchPaypalCharge_PayC" : "LaunchCashAppCharge_PayC";
-    const std::optional<LaunchPaypalResponse> launch = ReadLaunch(text);
+    // Both launches answer the same record; PayPal's names it.
+    const std::optional<LaunchPaypalResponse> launch =
+        PayCenterResponse::TryToObject<LaunchPaypalResponse>(text, "DepositInfoUI");
     if (!launch) {
         Failed();
         return;
@@ -270,13 +257,8 @@ void DepositInfoUI::ConfirmCommit_PayC(const std::string& orderNo) {
 }
 
 void DepositInfoUI::OnConfirmCommit_PayC(const std::string& text) {
-    std::optional<QueryOrderResponse> answer;
-    try {
-        answer = PayCenterResponse::ToObject<QueryOrderResponse>(text);
-    } catch (const std::exception& e) {
-        DebugLog::LogError(std::string("DepositInfoUI: the order reply does not read: ") +
-                           e.what());
-    }
+    const std::optional<QueryOrderResponse> answer =
+        PayCenterResponse::TryToObject<QueryOrderResponse>(text, "DepositInfoUI");
     FunctionDefine* config = FunctionDefine::Instance;
     if (!answer || answer->IsFailed()) {
         Failed();

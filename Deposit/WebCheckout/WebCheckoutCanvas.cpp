@@ -409,16 +409,6 @@ void WebCheckoutCanvas::ConfirmCommit_PayC(const std::string& orderNo, int pay_s
 
 namespace {
 
-std::optional<QueryOrderResponse> ReadQuery(const std::string& text) {
-    try {
-        return PayCenterResponse::ToObject<QueryOrderResponse>(text);
-    } catch (const std::exception& e) {
-        DebugLog::LogError(std::string("WebCheckoutCanvas: the order reply does not read: ") +
-                           e.what());
-        return std::nullopt;
-    }
-}
-
 void ClosePanelOf(const std::string& depositeType) {
     if (depositeType == DepositInfoUI::channel_key_credit_card) {
         if (CreditCardUI::Instance)
@@ -435,7 +425,8 @@ void WebCheckoutCanvas::OnConfirmCommit_PayC(int serial, const Commodity& bought
     const bool current = serial == checkoutSerial;
     if (current)
         buyStatus = 2;
-    const std::optional<QueryOrderResponse> answer = ReadQuery(text);
+    const std::optional<QueryOrderResponse> answer =
+        PayCenterResponse::TryToObject<QueryOrderResponse>(text, "WebCheckoutCanvas");
     const int errorCode = answer && answer->error ? answer->error->error_code : -1;
     const std::string message = answer && answer->error ? answer->error->error_msg : "";
     if (!answer || answer->IsFailed()) {

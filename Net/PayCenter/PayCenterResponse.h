@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "Engine/Core/Log.h"
 #include "Net/Api/JsonHelper.h"
 
 // The pay center's envelope, the base of every one of its reply records. The transport hands
@@ -36,6 +37,17 @@ class PayCenterResponse {
     template <JsonRecord T>
     static T ToObject(std::string_view json) {
         return JsonHelper::ToObject<T>(json);
+    }
+    // For the panels that read a reply: nothing, and an error line naming the reader, for a text
+    // that does not map, so a hostile reply ends as a failed order rather than an exception.
+    template <JsonRecord T>
+    static std::optional<T> TryToObject(std::string_view json, std::string_view reader) {
+        try {
+            return ToObject<T>(json);
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string(reader) + ": the reply does not read: " + e.what());
+            return std::nullopt;
+        }
     }
 
     // The envelope of a failed exchange: status 0 and the error text, as compact JSON.
