@@ -249,18 +249,22 @@ class FaultSuiteTest
         int attempts;
         bool callOnceWhenError;
     };
-    Knobs Send(const std::string& prepared, bool slow) {
+    // Sends the row's request with the given sinks; a null sink counts for nothing.
+    Knobs SendWith(const std::string& prepared, bool slow, delegate_OnResult onReply, OnText onText,
+                   std::function<void()> onNoAnswer) {
         const std::string fresh = "suite-" + std::to_string(++orders_);
         if (row().api) {
-            auto request = row().api(prepared, ApiSink());
+            auto request = row().api(prepared, std::move(onReply));
             request->waitName = "DepositInfoUI";
+            request->OnNoAnswer = std::move(onNoAnswer);
             ApiHttpManager::timeoutScale = (slow ? 0.3 : 5.0) / request->timeout;
             const Knobs knobs{request->repeat, request->CallOnceWhenError};
             request->Post();
             return knobs;
         }
-        auto request = row().payCenter(prepared, fresh, TextSink());
+        auto request = row().payCenter(prepared, fresh, std::move(onText));
         request->SetWaitName("DepositInfoUI");
+        request->OnNoAnswer = std::move(onNoAnswer);
         PayCenterHttpManager::timeoutScale = (slow ? 0.3 : 5.0) / request->timeout;
         const Knobs knobs{request->repeat, false};
         if (row().get)
@@ -268,6 +272,16 @@ class FaultSuiteTest
         else
             request->Post();
         return knobs;
+    }
+    Knobs Send(const std::string& prepared, bool slow) {
+        return SendWith(prepared, slow, ApiSink(), TextSink(), [this] { ++noAnswers_; });
+    }
+    // A second request while the path is out is dropped: no reply, and the word that none
+    // comes for a caller that asked for it.
+    void SendDuplicate(const std::string& prepared, bool slow) {
+        SendWith(
+            prepared, slow, [this](const Response&) { ++duplicateReplies_; },
+            [this](const std::string&) { ++duplicateReplies_; }, [this] { ++duplicateNoAnswers_; });
     }
     bool Settle() {
         return RunUntil([this] { return Quiet(); });
@@ -383,6 +397,9 @@ class FaultSuiteTest
     }
 
     int orders_ = 0;
+    int noAnswers_ = 0;
+    int duplicateReplies_ = 0;
+    int duplicateNoAnswers_ = 0;
 };
 
 TEST_P(FaultSuiteTest, TheCallerGetsWhatItsTransportPromisesAndThePathComesThrough) {
@@ -392,7 +409,13 @@ TEST_P(FaultSuiteTest, TheCallerGetsWhatItsTransportPromisesAndThePathComesThrou
         Faults().AddRules({row().path + ":" + column().rule + "*" + std::to_string(kFaultCount)}),
         "");
     const Knobs knobs = Send(prepared, column().slow);
+    SendDuplicate(prepared, column().slow);
     ASSERT_TRUE(Settle()) << "the path never came to rest";
+    EXPECT_EQ(duplicateReplies_, 0);
+    EXPECT_EQ(duplicateNoAnswers_, 1);
+    const bool nothingComes = row().api ? Expected().api == ApiGets::Nothing
+                                        : column().payCenter == PayCenterGets::Nothing;
+    EXPECT_EQ(noAnswers_, nothingComes ? 1 : 0) << "the end without a reply is told once";
     const int attemptsSeen = kFaultCount - RemainingOfFirstFault();
     if (row().api)
         ExpectApiReplies(knobs, attemptsSeen);
