@@ -65,7 +65,8 @@ void PendingOrderJournal::Open(PendingOrder order) {
 }
 
 void PendingOrderJournal::Update(const std::string& ref, const std::string& state,
-                                 const std::string& orderId, const std::string& orderNo) {
+                                 const std::string& orderId, const std::string& orderNo,
+                                 const std::string& endUrl) {
     std::optional<PendingOrder> order = Find(ref);
     if (!order || order->IsFinal())
         return;
@@ -74,6 +75,8 @@ void PendingOrderJournal::Update(const std::string& ref, const std::string& stat
         order->order_id = orderId;
     if (!orderNo.empty())
         order->order_no = orderNo;
+    if (!endUrl.empty())
+        order->end_url = endUrl;
     Store(*order);
     engine::Settings::Save();
 }
@@ -176,7 +179,7 @@ void PendingOrderJournal::Tick() {
         return;
     lastTick_ = now;
     for (const PendingOrder& order : Orders()) {
-        if (order.IsFinal() || asking_.contains(order.ref))
+        if (order.IsFinal() || Awaiting(order.ref, now))
             continue;
         if (now - order.created_at > kGiveUpSeconds) {
             engine::Log::Warning("order journal: order " + order.ref +
@@ -194,9 +197,20 @@ void PendingOrderJournal::Ask(const PendingOrder& order) {
     const auto confirmer = confirmers_.find(order.path);
     if (confirmer == confirmers_.end() || !confirmer->second)
         return;
-    asking_.insert(order.ref);
+    asking_[order.ref] = Now();
     const std::string ref = order.ref;
     confirmer->second(order, [this, ref](ConfirmAnswer answer) { OnAnswer(ref, answer); });
+}
+
+bool PendingOrderJournal::Awaiting(const std::string& ref, int64_t now) {
+    const auto asked = asking_.find(ref);
+    if (asked == asking_.end())
+        return false;
+    if (now - asked->second <= kAnswerWaitSeconds)
+        return true;
+    engine::Log::Warning("order journal: no answer about order " + ref + "; asked again later");
+    OnAnswer(ref, ConfirmAnswer::Unreachable);
+    return true;
 }
 
 void PendingOrderJournal::OnAnswer(const std::string& ref, ConfirmAnswer answer) {
