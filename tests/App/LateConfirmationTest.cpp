@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/UI/Graphic.h"
 #include "Net/Api/ApiHttpManager.h"
+#include "ProcessRun.h"
 #include "Sandbox/FaultList.h"
 #include "Sandbox/OrderStore.h"
 #include "Sandbox/SandboxKeys.h"
@@ -34,6 +36,24 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCommit = "charge/webview/commit";
 constexpr int kAskCount = 100;
+
+// The player's browser presses a button of the checkout page while the game is not running:
+// the sandbox serves its pages from the game's data folder, as the game's own would.
+void PressCheckoutButton(const fs::path& gameFolder, const std::string& ref,
+                         const std::string& button, int state) {
+    const fs::path folder = gameFolder / "sandbox";
+    sandbox::SandboxServer::Options options;
+    options.dataDir = folder;
+    options.keys = sandbox::LoadOrDrawKeys(folder / "keys.json");
+    sandbox::SandboxServer server(std::move(options));
+    httplib::Client client(server.BaseUrl());
+    const auto result = client.Post("/checkout/" + ref + "/" + button);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 303);
+    const auto order = server.Orders().FindByOrderNo(ref);
+    ASSERT_TRUE(order);
+    EXPECT_EQ(static_cast<int>(order->state), state);
+}
 
 // The game-backend shop on the embedded sandbox, quit and started again on one data folder as
 // the player would, with the sandbox's checkout page pressed while the game is not running.
@@ -102,21 +122,8 @@ class LateConfirmation : public ::testing::Test {
         return "";
     }
 
-    // The player's browser presses a button of the checkout page while the game is not running:
-    // the sandbox serves its pages from the game's data folder, as the game's own would.
     void PressOnPage(const std::string& ref, const std::string& button, int state) {
-        const fs::path folder = GameFolder() / "sandbox";
-        sandbox::SandboxServer::Options options;
-        options.dataDir = folder;
-        options.keys = sandbox::LoadOrDrawKeys(folder / "keys.json");
-        sandbox::SandboxServer server(std::move(options));
-        httplib::Client client(server.BaseUrl());
-        const auto result = client.Post("/checkout/" + ref + "/" + button);
-        ASSERT_TRUE(result);
-        EXPECT_EQ(result->status, 303);
-        const auto order = server.Orders().FindByOrderNo(ref);
-        ASSERT_TRUE(order);
-        EXPECT_EQ(static_cast<int>(order->state), state);
+        PressCheckoutButton(GameFolder(), ref, button, state);
     }
 
     // From here on each commit is answered a little late, and counted.
@@ -233,6 +240,50 @@ TEST_F(LateConfirmation, AnOrderCancelledOnThePageIsClosedAndNotAskedAgain) {
     now_ += PendingOrderJournal::kLongestRetrySeconds;
     Run("frames 30\nfocus off\nfocus on\nsettle 10\n");
     EXPECT_EQ(Asks(), 0);
+}
+
+// The headless program itself: the credit found at start is in the dump's notices and is
+// reported on standard error, where the window would show its banner.
+TEST(LateConfirmationRun, TheHeadlessRunnerShowsThePackCreditedAtStart) {
+    TempDir data;
+    const fs::path game = data.path() / "game";
+    const fs::path deployment = data.path() / "deployment.json";
+    std::ofstream(deployment) << json{{"payCenterUrl", "sandbox"}, {"isPayCenter", false}}.dump();
+    const std::vector<std::string> args = {"--headless",
+                                           "--seed",
+                                           "7",
+                                           "--data-dir",
+                                           game.string(),
+                                           "--deployment",
+                                           deployment.string(),
+                                           "--no-webview",
+                                           "--script",
+                                           "-"};
+    const auto LastDump = [](const ProcessResult& run) {
+        json last;
+        for (const std::string& line : run.OutLines()) {
+            json parsed = json::parse(line, nullptr, false);
+            if (parsed.is_object() && parsed.contains("orders"))
+                last = parsed;
+        }
+        return last;
+    };
+    const auto buy =
+        RunGame(args, "wait 1\npress shop\npress pack 2\npress paypal\nsettle 10\ndump\n");
+    ASSERT_EQ(buy.status, 0) << buy.err;
+    const json bought = LastDump(buy);
+    ASSERT_EQ(bought["orders"].size(), 1u) << buy.out;
+    const std::string ref = bought["orders"][0]["ref"];
+    PressCheckoutButton(game, ref, "pay", 3);
+
+    const auto next = RunGame(args, "settle 10\nwait 1\ndump\n");
+    ASSERT_EQ(next.status, 0) << next.err;
+    const json dump = LastDump(next);
+    EXPECT_EQ(dump["orders"][0]["state"], "credited") << next.out;
+    EXPECT_EQ(dump["coins"].get<int>(), bought["coins"].get<int>() + 1000);
+    EXPECT_EQ(dump["notices"], json::array({"Purchase completed: 1000 coins added"}));
+    EXPECT_NE(next.err.find("notice: Purchase completed: 1000 coins added"), std::string::npos)
+        << next.err;
 }
 
 }  // namespace
