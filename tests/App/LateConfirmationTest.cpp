@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,7 +130,7 @@ class LateConfirmation : public ::testing::Test {
     // From here on each commit is answered a little late, and counted.
     void CountAsks() {
         ASSERT_EQ(host_->sandbox()->server().Faults().AddRules(
-                      {std::string(kCommit) + ":delay=300*" + std::to_string(kAskCount)}),
+                      {std::string(kCommit) + ":delay=500*" + std::to_string(kAskCount)}),
                   "");
     }
     int Asks() {
@@ -137,6 +138,17 @@ class LateConfirmation : public ::testing::Test {
             if (fault["path"] == kCommit)
                 return kAskCount - fault["remaining"].get<int>();
         return kAskCount;
+    }
+
+    bool FramesUntilCredited(const std::string& ref) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto order = PendingOrderJournal::Instance().Find(ref);
+            if (order && order->state == order_state::kCredited)
+                return true;
+            host_->Frames(1);
+        }
+        return false;
     }
 
     // The window's banner, which stays empty while there is nothing to tell.
@@ -165,6 +177,11 @@ TEST_F(LateConfirmation, APackPaidWhileTheGameWasClosedIsCreditedOnceAtTheNextSt
     PressOnPage(ref, "pay", 3);
 
     Launch();
+    // Frame by frame, so the banner is looked at before its few seconds are over however long
+    // the exchange takes here.
+    ASSERT_TRUE(FramesUntilCredited(ref));
+    Run("frames 1\n");
+    EXPECT_EQ(Banner(), "Purchase completed: " + std::to_string(packCoins) + " coins added");
     Run("settle 10\nwait 1\n");
     const std::string notice = "Purchase completed: " + std::to_string(packCoins) + " coins added";
     json dump = Dump();
@@ -172,7 +189,6 @@ TEST_F(LateConfirmation, APackPaidWhileTheGameWasClosedIsCreditedOnceAtTheNextSt
     EXPECT_EQ(dump["coins"], coins + packCoins);
     EXPECT_EQ(dump["notices"], json::array({notice}));
     EXPECT_EQ(dump["waiting"], json::array());
-    EXPECT_EQ(Banner(), notice);
     Run("wait 7\n");
     EXPECT_EQ(Banner(), "");
 
