@@ -60,6 +60,7 @@ void PendingOrderJournal::Open(PendingOrder order) {
     }
     order.state = order_state::kCreated;
     order.created_at = Now();
+    flowTouched_[order.ref] = order.created_at;
     Store(order);
     engine::Settings::Save();
 }
@@ -77,6 +78,7 @@ void PendingOrderJournal::Update(const std::string& ref, const std::string& stat
         order->order_no = orderNo;
     if (!endUrl.empty())
         order->end_url = endUrl;
+    flowTouched_[order->ref] = Now();
     Store(*order);
     engine::Settings::Save();
 }
@@ -164,6 +166,7 @@ int64_t PendingOrderJournal::RetryPause(int attempts) {
 void PendingOrderJournal::Reset() {
     asking_.clear();
     nextTry_.clear();
+    flowTouched_.clear();
     lastTick_.reset();
 }
 
@@ -179,7 +182,7 @@ void PendingOrderJournal::Tick() {
         return;
     lastTick_ = now;
     for (const PendingOrder& order : Orders()) {
-        if (order.IsFinal() || Awaiting(order.ref, now))
+        if (order.IsFinal() || Awaiting(order.ref, now) || InFlow(order.ref, now))
             continue;
         if (now - order.created_at > kGiveUpSeconds) {
             engine::Log::Warning("order journal: order " + order.ref +
@@ -200,6 +203,11 @@ void PendingOrderJournal::Ask(const PendingOrder& order) {
     asking_[order.ref] = Now();
     const std::string ref = order.ref;
     confirmer->second(order, [this, ref](ConfirmAnswer answer) { OnAnswer(ref, answer); });
+}
+
+bool PendingOrderJournal::InFlow(const std::string& ref, int64_t now) const {
+    const auto touched = flowTouched_.find(ref);
+    return touched != flowTouched_.end() && now - touched->second < kFlowOwnsSeconds;
 }
 
 bool PendingOrderJournal::Awaiting(const std::string& ref, int64_t now) {

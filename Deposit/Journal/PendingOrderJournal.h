@@ -33,6 +33,9 @@ class PendingOrderJournal {
     // A question with no answer after this long counts as unreachable: some transports end an
     // exchange without a word (a swallowed code, a path already in flight).
     static constexpr int64_t kAnswerWaitSeconds = 600;
+    // An order its purchase flow has touched this recently is left to that flow: a quiet
+    // question on the same path would make the transport drop the flow's own confirmation.
+    static constexpr int64_t kFlowOwnsSeconds = 300;
     static constexpr const char* kRecordPrefix = "order/";
 
     static PendingOrderJournal& Instance();
@@ -83,6 +86,7 @@ class PendingOrderJournal {
     void OnAnswer(const std::string& ref, ConfirmAnswer answer);
     // Whether the order's last question may still be answered; a stale one is given up.
     bool Awaiting(const std::string& ref, int64_t now);
+    bool InFlow(const std::string& ref, int64_t now) const;
     int64_t Now() const;
 
     Clock clock_;
@@ -91,5 +95,6 @@ class PendingOrderJournal {
     std::unordered_map<std::string, Confirmer> confirmers_;
     std::unordered_map<std::string, int64_t> nextTry_;  // ref -> unix seconds
     std::unordered_map<std::string, int64_t> asking_;   // ref -> unix seconds of the question
+    std::unordered_map<std::string, int64_t> flowTouched_;  // ref -> unix seconds, this launch
     std::optional<int64_t> lastTick_;
 };

@@ -86,6 +86,9 @@ class PendingOrderJournalTest : public ScratchFolderTest<> {
                                    replies_.push_back(std::move(r));
                                });
     }
+    // A new launch of the game: the orders written so far were left by the one before, whose
+    // purchase flows no longer look after them.
+    void NewLaunch() { journal_->Reset(); }
     std::string StateOf(const std::string& ref) {
         auto order = journal_->Find(ref);
         return order ? order->state : "<missing>";
@@ -164,6 +167,7 @@ TEST_F(PendingOrderJournalTest, AReconfirmedOrderFollowsItsServicesAnswer) {
         journal_->Open(Order(ref, order_path::kPayCenter, 250));
         journal_->Update(ref, order_state::kConfirming);
     }
+    NewLaunch();
     journal_->Reconfirm();
     ASSERT_EQ(replies_.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i)
@@ -177,6 +181,7 @@ TEST_F(PendingOrderJournalTest, AReconfirmedOrderFollowsItsServicesAnswer) {
 TEST_F(PendingOrderJournalTest, AnOrderIsNotAskedAgainWhileItsAnswerIsOutstanding) {
     CollectAsks(order_path::kGameBackend);
     journal_->Open(Order("A-1", order_path::kGameBackend));
+    NewLaunch();
     journal_->Reconfirm();
     now_ += 1;
     journal_->Tick();
@@ -192,6 +197,24 @@ TEST_F(PendingOrderJournalTest, AnOrderIsNotAskedAgainWhileItsAnswerIsOutstandin
     EXPECT_TRUE(notices_.empty());
 }
 
+// While a purchase flow of this launch still works on an order, a quiet question on the same path
+// would make the transport drop the flow's own confirmation: the journal waits until the flow
+// has been silent for a while.
+TEST_F(PendingOrderJournalTest, AnOrderItsFlowIsWorkingOnIsLeftToThatFlow) {
+    CollectAsks(order_path::kPayCenter);
+    journal_->Open(Order("A-1", order_path::kPayCenter));
+    journal_->Reconfirm();  // back in the foreground with the checkout still open
+    EXPECT_TRUE(asked_.empty());
+    now_ += PendingOrderJournal::kFlowOwnsSeconds - 1;
+    journal_->Update("A-1", order_state::kConfirming);
+    now_ += PendingOrderJournal::kFlowOwnsSeconds - 1;
+    journal_->Tick();
+    EXPECT_TRUE(asked_.empty());
+    now_ += 1;
+    journal_->Tick();
+    EXPECT_EQ(asked_, std::vector<std::string>{"A-1"});
+}
+
 // Unreachable services are asked again after 5 s, doubling up to 10 minutes; an order still
 // being paid is asked again after a short while.
 TEST_F(PendingOrderJournalTest, RetriesWaitLongerEachTimeTheServiceCannotBeReached) {
@@ -202,6 +225,7 @@ TEST_F(PendingOrderJournalTest, RetriesWaitLongerEachTimeTheServiceCannotBeReach
 
     CollectAsks(order_path::kPayCenter);
     journal_->Open(Order("A-1", order_path::kPayCenter));
+    NewLaunch();
     journal_->Reconfirm();
     std::vector<int64_t> askedAfter;
     int64_t lastAsk = now_;
@@ -232,6 +256,7 @@ TEST_F(PendingOrderJournalTest, AnOrderOpenForMoreThanAWeekIsClosedAsFailedUnask
     journal_->Open(Order("old", order_path::kGameBackend));
     now_ += PendingOrderJournal::kGiveUpSeconds + 1;
     journal_->Open(Order("new", order_path::kGameBackend));
+    NewLaunch();
     journal_->Reconfirm();
     EXPECT_EQ(asked_, std::vector<std::string>{"new"});
     EXPECT_EQ(StateOf("old"), order_state::kFailed);
@@ -242,6 +267,7 @@ TEST_F(PendingOrderJournalTest, AnOrderOpenForMoreThanAWeekIsClosedAsFailedUnask
 TEST_F(PendingOrderJournalTest, AQuestionLeftUnansweredIsGivenUpAndAskedAgain) {
     CollectAsks(order_path::kGameBackend);
     journal_->Open(Order("A-1", order_path::kGameBackend, 400));
+    NewLaunch();
     journal_->Reconfirm();
     now_ += PendingOrderJournal::kAnswerWaitSeconds;
     journal_->Tick();
