@@ -59,21 +59,24 @@ std::vector<PurchaseRow> Rows() {
     struct Fault {
         const char* name;
         const char* rule;
-        bool reachesPayCenterCaller;
+        bool toldOnBackend;    // the game backend delivers a failure for it
+        bool toldOnPayCenter;  // the pay center delivers a text for it
     };
-    const Fault faults[] = {{"Status500", "status=500", true},
-                            {"Code", "code=1000", true},
-                            {"Reset", "reset", false},
-                            {"Hang", "hang", false},
-                            {"Garbage", "garbage", true},
-                            {"Truncate", "truncate", false},
-                            {"ChunkedHuge", "chunked-huge", false}};
+    const Fault faults[] = {{"Status500", "status=500", true, true},
+                            {"Code", "code=1000", true, true},
+                            {"CodeStopped", "code=1129", false, true},
+                            {"Reset", "reset", true, false},
+                            {"Hang", "hang", true, false},
+                            {"Garbage", "garbage", true, true},
+                            {"Truncate", "truncate", true, false},
+                            {"ChunkedHuge", "chunked-huge", true, false}};
     for (const bool payCenter : {false, true})
         for (const Step step : {Step::Create, Step::Confirm})
             for (const Fault& f : faults)
                 rows.push_back({std::string(payCenter ? "PayCenter" : "Backend") +
                                     (step == Step::Create ? "Create" : "Confirm") + f.name,
-                                payCenter, step, f.rule, !payCenter || f.reachesPayCenterCaller});
+                                payCenter, step, f.rule,
+                                payCenter ? f.toldOnPayCenter : f.toldOnBackend});
     return rows;
 }
 
@@ -94,9 +97,13 @@ class FaultSuitePurchaseTest : public ::testing::TestWithParam<PurchaseRow> {
         options.webView = false;
         options.frameSeconds = 0.05;
         host_ = std::make_unique<GameHost>(options);
+        // The journal on the game's clock, so that its pauses pass in frames.
+        PendingOrderJournal::Instance().SetClock(
+            [] { return static_cast<int64_t>(host_->engine().clock().WallNow()); });
         host_->Frames(5);
     }
     static void TearDownTestSuite() {
+        PendingOrderJournal::Instance().SetClock(nullptr);
         host_.reset();
         data_.reset();
         engine::Log::SetEcho(true);
@@ -264,6 +271,18 @@ TEST_P(FaultSuitePurchaseTest, NothingIsCreditedTwiceOrLostAndTheShopGoesOn) {
     EXPECT_FALSE(ApiHttpManager::uniqueAPIs.contains(path));
     EXPECT_FALSE(PayCenterHttpManager::uniqueAPIs.contains(path));
     ExpectPlayable(row.step == Step::Confirm ? OrderOf(ref)->ref : "", order_state::kConfirming);
+
+    if (row.step == Step::Confirm) {
+        // Once the checkout has been silent long enough, the journal asks on its own, and its
+        // question meets the fault too: it must come to an end, or it is never asked again.
+        host_->Seconds(PendingOrderJournal::kFlowOwnsSeconds + 5);
+        ASSERT_TRUE(RunUntil([] { return Quiet(); }));
+        EXPECT_EQ(PacksBetween(before, SettledCoins()), 0);
+        EXPECT_EQ(OrderOf(ref)->state, order_state::kConfirming);
+        // Its question ended with the fault, answered or not, and counts as one that could not
+        // reach the service, rather than waiting out the journal's patience for an answer.
+        EXPECT_GE(OrderOf(ref)->attempts, 1);
+    }
 
     Sandbox().Faults().Clear();
     ApiHttpManager::timeoutScale = 1.0;
