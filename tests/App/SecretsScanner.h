@@ -1,0 +1,58 @@
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A value that must be found nowhere, and how it is matched.
+struct Needle {
+    std::string name;  // what it is, for the failure message
+    std::string text;
+    // Matched only where no digit touches it on either side, so a short number (a CVC) is found
+    // as a value of its own and never as a piece of a timestamp, a port or an order number.
+    bool wholeNumber = false;
+};
+
+// A key as it is and in the encodings code could plausibly keep it in: Base64 and hex.
+std::vector<Needle> KeyNeedles(const std::string& name, const std::string& key);
+// A card number as digits only, in groups of four with spaces, and with dashes.
+std::vector<Needle> CardNumberNeedles(const std::string& digits);
+Needle CvcNeedle(const std::string& cvc);
+
+// Searches texts, files and SQLite databases for needles and records where each one turned up.
+class SecretScanner {
+  public:
+    struct Finding {
+        std::string needle;
+        std::string where;
+    };
+
+    explicit SecretScanner(std::vector<Needle> needles) : needles_(std::move(needles)) {}
+
+    void ScanText(const std::string& where, std::string_view text);
+    // Every regular file under the folder, byte for byte, but those listed in skipped (full
+    // paths); a SQLite database also value by value through the library, with its WAL applied,
+    // so that neither paging nor a compressed value hides what the bytes do not show.
+    void ScanFolder(const std::filesystem::path& folder,
+                    const std::set<std::filesystem::path>& skipped = {});
+
+    const std::vector<Finding>& Findings() const { return findings_; }
+    bool Found(const std::string& needleName) const;
+    // The files read, so a test can tell that the places it cares about were there to read.
+    const std::vector<std::filesystem::path>& Files() const { return files_; }
+    std::string Report() const;
+
+  private:
+    void ScanFile(const std::filesystem::path& file);
+    void ScanDatabase(const std::filesystem::path& file);
+    void ScanValue(const std::string& where, std::string_view value);
+
+    std::vector<Needle> needles_;
+    std::vector<Finding> findings_;
+    std::vector<std::filesystem::path> files_;
+};
+
+// True when the text contains the needle as the needle asks to be matched.
+bool Contains(std::string_view text, const Needle& needle);
