@@ -54,11 +54,26 @@ std::string TypeCard(const TestCard& card) {
            "press card-confirm\n";
 }
 
+// The replies a failing pay center gives, one launch each, before the purchases above: the
+// error paths are where a transport is most tempted to log what it sent. The declined card is
+// used, so that no paid order is left behind uncredited.
+const std::vector<std::string> kLaunchFaults = {"payments/credit_card:status=500*1",
+                                                "payments/credit_card:garbage*1",
+                                                "payments/credit_card:truncate*1"};
+
+std::string FailingLaunchesScript() {
+    std::string script;
+    for (size_t i = 0; i < kLaunchFaults.size(); ++i)
+        script +=
+            TypeCard(kDeclined) + "settle 10\nwait 1\npress card-close\npress deposit-close\n";
+    return script;
+}
+
 // Paid at once, declined (the form stays with its notice and is closed by the player), then the
 // 3-D Secure card through the real browser, whose page the pay center's helper script finishes.
-std::string PurchaseScript(bool withThreeDSecure) {
-    std::string script = "wait 2\npress shop\nwait 0.5\ndump\n" + TypeCard(kPaidAtOnce) +
-                         "settle 10\nwait 2\ndump\n" + TypeCard(kDeclined) +
+std::string PurchaseScript(bool withThreeDSecure, const std::string& first = "") {
+    std::string script = "wait 2\npress shop\nwait 0.5\n" + first + "dump\n" +
+                         TypeCard(kPaidAtOnce) + "settle 10\nwait 2\ndump\n" + TypeCard(kDeclined) +
                          "settle 10\nwait 1\ndump\npress card-close\npress deposit-close\n";
     if (withThreeDSecure)
         script += TypeCard(kThreeDSecure) +
@@ -132,7 +147,8 @@ void ExpectScannerFindsEach(const std::vector<Needle>& needles) {
 // coinstack-sandbox as a child process, its output and log kept in files.
 class SandboxProcess {
   public:
-    SandboxProcess(const fs::path& dataDir, const fs::path& keys, const fs::path& logs)
+    SandboxProcess(const fs::path& dataDir, const fs::path& keys, const fs::path& logs,
+                   const std::vector<std::string>& faults)
         : out_(logs / "sandbox.out"), err_(logs / "sandbox.err") {
         pid_ = fork();
         if (pid_ == 0) {
@@ -140,6 +156,10 @@ class SandboxProcess {
             dup2(open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
             std::vector<std::string> args = {COINSTACK_SANDBOX_BINARY, "--data-dir",
                                              dataDir.string(), "--keys", keys.string()};
+            for (const std::string& fault : faults) {
+                args.emplace_back("--fault");
+                args.push_back(fault);
+            }
             std::vector<char*> argv;
             for (auto& a : args)
                 argv.push_back(a.data());
@@ -227,15 +247,16 @@ class Secrets : public ::testing::Test {
         }
     }
 
-    // The sandbox saw each card: paid (3), declined (2), paid through its 3-D Secure page (3),
-    // each order keeping the last four digits only.
+    // The sandbox saw each card: declined (2) behind each failing reply, then paid (3), declined,
+    // paid through its 3-D Secure page, each order keeping the last four digits only.
     static void ExpectSandboxOrders(const std::string& address) {
         httplib::Client hooks(address);
         const auto listed = hooks.Get("/_sandbox/orders");
         ASSERT_TRUE(listed && listed->status == 200);
         const json orders = json::parse(listed->body)["orders"];
-        ASSERT_EQ(orders.size(), 3u) << listed->body;
-        const std::pair<int, const char*> expected[] = {{3, "4242"}, {2, "0002"}, {3, "3184"}};
+        const std::pair<int, const char*> expected[] = {{2, "0002"}, {2, "0002"}, {2, "0002"},
+                                                        {3, "4242"}, {2, "0002"}, {3, "3184"}};
+        ASSERT_EQ(orders.size(), std::size(expected)) << listed->body;
         for (size_t i = 0; i < orders.size(); ++i) {
             EXPECT_EQ(orders[i]["status"], expected[i].first) << orders[i];
             EXPECT_EQ(orders[i]["card_last4"], expected[i].second) << orders[i];
@@ -294,7 +315,7 @@ TEST(SecretScanner, SkipsOnlyTheFilesNamedAndReadsDatabasesWithTheirWal) {
 
 TEST_F(Secrets, CardPurchasesAgainstAStandaloneSandboxLeaveNoCardDataOrKeyBehind) {
     const fs::path keys = Folder("sandbox-keys") / "keys.json";
-    SandboxProcess sandbox(Folder("sandbox-data"), keys, Folder("logs"));
+    SandboxProcess sandbox(Folder("sandbox-data"), keys, Folder("logs"), kLaunchFaults);
     const std::string address = sandbox.WaitForAddress();
     ASSERT_TRUE(address.starts_with("http://127.0.0.1:")) << sandbox.Log();
     const json deployment = json::parse(Slurp(keys));
@@ -303,10 +324,10 @@ TEST_F(Secrets, CardPurchasesAgainstAStandaloneSandboxLeaveNoCardDataOrKeyBehind
 
     // Unseeded: a seeded run's clock starts on a fixed day, whose timestamps a sandbox on the
     // real clock refuses.
-    const ProcessResult run =
-        RunGameWithTemporaryFolder({"--headless", "--data-dir", Folder("game").string(),
-                                    "--deployment", keys.string(), "--script", "-"},
-                                   PurchaseScript(true), Folder("game-tmp"));
+    const ProcessResult run = RunGameWithTemporaryFolder(
+        {"--headless", "--data-dir", Folder("game").string(), "--deployment", keys.string(),
+         "--script", "-"},
+        PurchaseScript(true, FailingLaunchesScript()), Folder("game-tmp"));
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<json> dumps = Dumps(run);
     if (!dumps.empty() && dumps.back()["checkout"]["browserMode"] == true)
