@@ -1,25 +1,18 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <httplib.h>
+#include <sqlite3.h>
 
-#include <fcntl.h>
-#include <chrono>
-#include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "Engine/Crypto/SecureRandom.h"
 #include "Engine/Crypto/Zlib.h"
-#include "ProcessRun.h"
+#include "SecretsProcesses.h"
 #include "SecretsScanner.h"
 
 namespace {
@@ -80,6 +73,12 @@ std::string PurchaseScript(bool withThreeDSecure, const std::string& first = "")
                   "web wait-url /checkout/done 15\nwait 2\nsettle 10\nwait 1\ndump\n";
     return script;
 }
+
+// PayPal on the game backend's path, paid on the sandbox's page in the real browser.
+constexpr const char* kBackendPurchase =
+    "wait 2\npress shop\nwait 0.5\ndump\npress pack 1\nwait 0.5\npress paypal\n"
+    "web wait-url /checkout/ 15\nsettle 10\nweb click button#pay\nweb wait-url /checkout/done 15\n"
+    "wait 2\nsettle 10\nwait 1\ndump\n";
 
 std::vector<json> Dumps(const ProcessResult& run) {
     std::vector<json> dumps;
@@ -144,75 +143,6 @@ void ExpectScannerFindsEach(const std::vector<Needle>& needles) {
     }
 }
 
-// coinstack-sandbox as a child process, its output and log kept in files.
-class SandboxProcess {
-  public:
-    SandboxProcess(const fs::path& dataDir, const fs::path& keys, const fs::path& logs,
-                   const std::vector<std::string>& faults)
-        : out_(logs / "sandbox.out"), err_(logs / "sandbox.err") {
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-            dup2(open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-            std::vector<std::string> args = {COINSTACK_SANDBOX_BINARY, "--data-dir",
-                                             dataDir.string(), "--keys", keys.string()};
-            for (const std::string& fault : faults) {
-                args.emplace_back("--fault");
-                args.push_back(fault);
-            }
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(COINSTACK_SANDBOX_BINARY, argv.data());
-            _exit(127);
-        }
-    }
-    ~SandboxProcess() { Stop(); }
-
-    // The address it prints once it listens (and has written its keys file).
-    std::string WaitForAddress() const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < until) {
-            const std::string out = Slurp(out_);
-            if (const auto end = out.find('\n'); end != std::string::npos)
-                return out.substr(0, end);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return {};
-    }
-    int Stop() {
-        if (pid_ <= 0)
-            return -1;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::string Output() const { return Slurp(out_); }
-    std::string Log() const { return Slurp(err_); }
-
-  private:
-    fs::path out_, err_;
-    pid_t pid_ = -1;
-};
-
-// The game with its temporary folder moved into the test's, so whatever it (or its browser,
-// whose profile lives there while it runs) leaves behind is read as well.
-ProcessResult RunGameWithTemporaryFolder(const std::vector<std::string>& args,
-                                         const std::string& script, const fs::path& temporary) {
-    const char* previous = std::getenv("TMPDIR");
-    const std::string kept = previous ? previous : "";
-    setenv("TMPDIR", temporary.c_str(), 1);
-    ProcessResult run = RunGame(args, script);
-    if (previous)
-        setenv("TMPDIR", kept.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
-    return run;
-}
-
 bool ScannedOneNamed(const SecretScanner& scanner, const std::string& name) {
     for (const fs::path& file : scanner.Files())
         if (file.filename() == name)
@@ -227,6 +157,38 @@ class Secrets : public ::testing::Test {
             fs::create_directories(root_.path() / folder);
     }
     fs::path Folder(const char* name) const { return root_.path() / name; }
+
+    // Runs the script on the game over the "game" folder. Once its last dump is out, while it
+    // still runs, the folders are read with their WAL and shared memory as they are; the
+    // caller reads them again once it has quit. Its temporary folder is read after it quit.
+    ProcessResult RunLive(std::vector<std::string> args, const std::string& script, size_t dumps,
+                          const char* name, SecretScanner& scanner,
+                          const std::vector<const char*>& liveFolders,
+                          const std::set<fs::path>& skipped = {}) {
+        args.insert(args.end(),
+                    {"--headless", "--data-dir", Folder("game").string(), "--script", "-"});
+        LiveGame game(args, Folder("game-tmp"), Folder("logs") / name);
+        game.Send(script);
+        EXPECT_TRUE(game.WaitForLines("\"coins\"", dumps, 90)) << name;
+        for (const char* folder : liveFolders)
+            scanner.ScanFolder(Folder(folder), skipped);
+        ProcessResult run = game.Finish();
+        scanner.ScanText(std::string("the output of the game's ") + name + " run", run.out);
+        scanner.ScanText(std::string("the log of the game's ") + name + " run", run.err);
+        EXPECT_FALSE(run.err.empty()) << name << ": the log was empty, so it was not searched";
+        return run;
+    }
+
+    // The same keys on the game backend's path with its messages encrypted: the auth key signs
+    // and the message key encrypts there, the two keys the card's path never uses.
+    fs::path WriteBackendDeployment(json deployment) const {
+        deployment["isPayCenter"] = false;
+        deployment["isOpenMessageEncrypt"] = true;
+        const fs::path file = Folder("sandbox-keys") / "backend-deployment.json";
+        std::ofstream(file) << deployment.dump();
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        return file;
+    }
 
     // The purchases went as the cards say, so the scan below looks at a real run. A pack of 500
     // coins is credited once; an unseeded run may earn a few coins of play on the way.
@@ -248,18 +210,27 @@ class Secrets : public ::testing::Test {
     }
 
     // The sandbox saw each card: declined (2) behind each failing reply, then paid (3), declined,
-    // paid through its 3-D Secure page, each order keeping the last four digits only.
+    // paid through its 3-D Secure page, each order keeping the last four digits only; and last
+    // the PayPal order of the game backend's path, paid on its page.
     static void ExpectSandboxOrders(const std::string& address) {
         httplib::Client hooks(address);
         const auto listed = hooks.Get("/_sandbox/orders");
         ASSERT_TRUE(listed && listed->status == 200);
         const json orders = json::parse(listed->body)["orders"];
-        const std::pair<int, const char*> expected[] = {{2, "0002"}, {2, "0002"}, {2, "0002"},
-                                                        {3, "4242"}, {2, "0002"}, {3, "3184"}};
+        struct Expected {
+            int status;
+            const char* last4;
+            const char* service;
+        };
+        const Expected expected[] = {{2, "0002", "paycenter"}, {2, "0002", "paycenter"},
+                                     {2, "0002", "paycenter"}, {3, "4242", "paycenter"},
+                                     {2, "0002", "paycenter"}, {3, "3184", "paycenter"},
+                                     {3, "", "backend"}};
         ASSERT_EQ(orders.size(), std::size(expected)) << listed->body;
         for (size_t i = 0; i < orders.size(); ++i) {
-            EXPECT_EQ(orders[i]["status"], expected[i].first) << orders[i];
-            EXPECT_EQ(orders[i]["card_last4"], expected[i].second) << orders[i];
+            EXPECT_EQ(orders[i]["status"], expected[i].status) << orders[i];
+            EXPECT_EQ(orders[i]["card_last4"], expected[i].last4) << orders[i];
+            EXPECT_EQ(orders[i]["service"], expected[i].service) << orders[i];
         }
     }
 
@@ -321,36 +292,40 @@ TEST_F(Secrets, CardPurchasesAgainstAStandaloneSandboxLeaveNoCardDataOrKeyBehind
     const json deployment = json::parse(Slurp(keys));
     const std::vector<Needle> needles = NeedlesFor(deployment, true);
     ExpectScannerFindsEach(needles);
+    const fs::path backend = WriteBackendDeployment(deployment);
 
     // Unseeded: a seeded run's clock starts on a fixed day, whose timestamps a sandbox on the
     // real clock refuses.
-    const ProcessResult run = RunGameWithTemporaryFolder(
-        {"--headless", "--data-dir", Folder("game").string(), "--deployment", keys.string(),
-         "--script", "-"},
-        PurchaseScript(true, FailingLaunchesScript()), Folder("game-tmp"));
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<json> dumps = Dumps(run);
+    SecretScanner scanner(needles);
+    const ProcessResult cards =
+        RunLive({"--deployment", keys.string()}, PurchaseScript(true, FailingLaunchesScript()), 4,
+                "cards", scanner, {"game", "sandbox-data"});
+    ASSERT_EQ(cards.status, 0) << cards.err;
+    const std::vector<json> dumps = Dumps(cards);
     if (!dumps.empty() && dumps.back()["checkout"]["browserMode"] == true)
         GTEST_SKIP() << "no headless browser on this machine";
     ExpectPurchases(dumps, true);
+    const ProcessResult paypal = RunLive({"--deployment", backend.string()}, kBackendPurchase, 2,
+                                         "backend", scanner, {"game", "sandbox-data"});
+    ASSERT_EQ(paypal.status, 0) << paypal.err;
+    const std::vector<json> paid = Dumps(paypal);
+    ASSERT_EQ(paid.size(), 2u) << paypal.out;
+    EXPECT_GE(paid[1]["coins"].get<int>() - paid[0]["coins"].get<int>(), 500);
     ExpectSandboxOrders(address);
-    // Stopped before its files are read, so its database is closed and its WAL as it ends.
     EXPECT_EQ(sandbox.Stop(), 0);
 
-    SecretScanner scanner(needles);
-    scanner.ScanText("the game's output", run.out);
-    scanner.ScanText("the game's log", run.err);
     scanner.ScanText("the sandbox's output", sandbox.Output());
     scanner.ScanText("the sandbox's log", sandbox.Log());
-    scanner.ScanFolder(Folder("game"));
-    scanner.ScanFolder(Folder("game-tmp"));
-    scanner.ScanFolder(Folder("sandbox-data"));
-    // The sandbox's keys file is its secret store, as a server's configuration is, and the
-    // game's deployment file: the one file excluded, by its name. Anything else beside it is read.
-    scanner.ScanFolder(Folder("sandbox-keys"), {keys});
+    for (const char* folder : {"game", "game-tmp", "sandbox-data"})
+        scanner.ScanFolder(Folder(folder));
+    // The sandbox's keys file is its secret store, as a server's configuration is, and it is the
+    // game's deployment file; the second deployment is the same keys with two switches turned.
+    // They are the files excluded, by name: anything else beside them is read.
+    scanner.ScanFolder(Folder("sandbox-keys"), {keys, backend});
     EXPECT_TRUE(scanner.Findings().empty()) << scanner.Report();
-    EXPECT_TRUE(ScannedOneNamed(scanner, "orders.db"));
-    EXPECT_FALSE(run.err.empty()) << "the game's log was empty, so it was not searched";
+    for (const char* file :
+         {"orders.db", "orders.db-wal", "settings.db", "settings.db-wal", "settings.db-shm"})
+        EXPECT_TRUE(ScannedOneNamed(scanner, file)) << file;
 }
 
 // The default: the sandbox inside the game, its keys in DATA/sandbox/keys.json. The keys are
@@ -371,20 +346,17 @@ TEST_F(Secrets, TheEmbeddedSandboxKeepsItsKeysInItsKeysFileAlone) {
     const std::vector<Needle> needles = NeedlesFor(deployment, false);
     ExpectScannerFindsEach(needles);
 
-    const ProcessResult run = RunGameWithTemporaryFolder(
-        {"--headless", "--seed", "3", "--data-dir", Folder("game").string(), "--script", "-"},
-        PurchaseScript(false), Folder("game-tmp"));
+    SecretScanner scanner(needles);
+    const ProcessResult run =
+        RunLive({"--seed", "3"}, PurchaseScript(false), 3, "embedded", scanner, {"game"}, {keys});
     ASSERT_EQ(run.status, 0) << run.err;
     ExpectPurchases(Dumps(run), false);
     EXPECT_EQ(json::parse(Slurp(keys))["authKey"], deployment["authKey"]) << "keys drawn afresh";
-
-    SecretScanner scanner(needles);
-    scanner.ScanText("the game's output", run.out);
-    scanner.ScanText("the game's log", run.err);
     scanner.ScanFolder(Folder("game"), {keys});
     scanner.ScanFolder(Folder("game-tmp"));
     EXPECT_TRUE(scanner.Findings().empty()) << scanner.Report();
-    EXPECT_TRUE(ScannedOneNamed(scanner, "orders.db"));
+    for (const char* file : {"orders.db", "orders.db-wal", "settings.db", "settings.db-wal"})
+        EXPECT_TRUE(ScannedOneNamed(scanner, file)) << file;
 }
 
 }  // namespace
