@@ -34,8 +34,21 @@ std::string Grouped(const std::string& digits, char separator) {
     return out;
 }
 
-bool IsDigitAt(std::string_view text, size_t at) {
-    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
+bool IsWordAt(std::string_view text, size_t at) {
+    return at < text.size() && std::isalnum(static_cast<unsigned char>(text[at]));
+}
+
+bool IsHexAt(std::string_view text, size_t at) {
+    return at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at]));
+}
+
+// Nothing of a word or a number runs on into the text at this position from before it.
+bool SeparatedBefore(std::string_view text, size_t at) {
+    if (at == 0)
+        return true;
+    if (at >= 3 && text[at - 3] == '%' && IsHexAt(text, at - 2) && IsHexAt(text, at - 1))
+        return true;
+    return !IsWordAt(text, at - 1) && text[at - 1] != '.';
 }
 
 std::string Slurp(const std::filesystem::path& file) {
@@ -103,10 +116,9 @@ Needle CvcNeedle(const std::string& cvc) {
 bool Contains(std::string_view text, const Needle& needle) {
     for (size_t at = text.find(needle.text); at != std::string_view::npos;
          at = text.find(needle.text, at + 1)) {
-        if (!needle.wholeNumber)
+        if (!needle.wholeToken)
             return true;
-        const bool before = at > 0 && IsDigitAt(text, at - 1);
-        if (!before && !IsDigitAt(text, at + needle.text.size()))
+        if (SeparatedBefore(text, at) && !IsWordAt(text, at + needle.text.size()))
             return true;
     }
     return false;

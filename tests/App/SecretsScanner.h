@@ -10,9 +10,11 @@
 struct Needle {
     std::string name;  // what it is, for the failure message
     std::string text;
-    // Matched only where no digit touches it on either side, so a short number (a CVC) is found
-    // as a value of its own and never as a piece of a timestamp, a port or an order number.
-    bool wholeNumber = false;
+    // Matched only as a token of its own: no letter or digit touches it on either side and no
+    // decimal point comes before it (a "%XX" escape before it counts as a separator). So a short
+    // number (a CVC) is found as a field's value, and never as a piece of a timestamp, a port,
+    // an order number, a hex digest, Base64 text or the fraction of a decimal.
+    bool wholeToken = false;
 };
 
 // A key as it is and in the encodings code could plausibly keep it in: Base64 and hex.

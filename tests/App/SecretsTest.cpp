@@ -28,17 +28,18 @@ std::string Slurp(const fs::path& file) {
 }
 
 // The test cards, each with a CVC of its own. The CVCs have four digits (the form and the pay
-// center take three or four) and none is a price, a pack's coins, a year or a port: a random byte
-// run matching one is a chance of about one in four billion per position, and as they are matched
-// only where no digit touches them, a timestamp or an order number holding the same digits does
-// not count. So a finding is a leak, and no leak can hide behind a near miss.
+// center take three or four) and are matched as tokens of their own (see Needle::wholeToken), so
+// a timestamp, a port, a digest or Base64 text holding the same digits does not count, and a
+// random byte run of a binary file matches with a chance of about one in four billion per place.
+// They lie above 9000, past what this run can show as a coin total or a counting-up coin
+// counter, the one number of four digits its output prints on its own. So a finding is a leak.
 struct TestCard {
     const char* number;
     const char* cvc;
 };
-constexpr TestCard kPaidAtOnce{"4242424242424242", "7193"};
-constexpr TestCard kDeclined{"4000000000000002", "6158"};
-constexpr TestCard kThreeDSecure{"4000002760003184", "5827"};
+constexpr TestCard kPaidAtOnce{"4242424242424242", "9173"};
+constexpr TestCard kDeclined{"4000000000000002", "9468"};
+constexpr TestCard kThreeDSecure{"4000002760003184", "9725"};
 
 std::string TypeCard(const TestCard& card) {
     return std::string("press pack 1\nwait 0.5\npress credit-card\nwait 0.5\ncard number ") +
@@ -197,6 +198,8 @@ class Secrets : public ::testing::Test {
         const auto gained = [&](size_t i) {
             return dumps[i]["coins"].get<int>() - dumps[i - 1]["coins"].get<int>();
         };
+        for (const json& dump : dumps)
+            EXPECT_LT(dump["coins"].get<int>(), 9000) << "a coin total could match a CVC";
         EXPECT_GE(gained(1), 500);
         EXPECT_LT(gained(1), 1000);
         EXPECT_FALSE(dumps[1]["card"]["shown"]);
@@ -237,12 +240,13 @@ class Secrets : public ::testing::Test {
     TempDir root_{"secrets"};
 };
 
-TEST(SecretScanner, MatchesACvcOnlyAsANumberOfItsOwn) {
-    const Needle cvc = CvcNeedle("7193");
+TEST(SecretScanner, MatchesACvcOnlyAsATokenOfItsOwn) {
+    const Needle cvc = CvcNeedle("9173");
     const std::pair<const char*, bool> cases[] = {
-        {"\"cvc\":\"7193\"", true}, {"cvc=7193&year=30", true}, {"7193", true},
-        {"{\"cvc\":7193}", true},   {"t=1766537193", false},    {"71930", false},
-        {"port 47193", false},      {"7 1 9 3", false},
+        {"\"cvc\":\"9173\"", true}, {"cvc=9173&year=30", true}, {"9173", true},
+        {"{\"cvc\":9173}", true},   {"cvc%3D9173%26", true},    {"cvc 9173.", true},
+        {"t=1766539173", false},    {"91730", false},           {"port 49173", false},
+        {"sig=3f9173ab", false},    {"t: 12.9173", false},      {"9 1 7 3", false},
     };
     for (const auto& [text, found] : cases)
         EXPECT_EQ(Contains(text, cvc), found) << text;
@@ -311,6 +315,7 @@ TEST_F(Secrets, CardPurchasesAgainstAStandaloneSandboxLeaveNoCardDataOrKeyBehind
     const std::vector<json> paid = Dumps(paypal);
     ASSERT_EQ(paid.size(), 2u) << paypal.out;
     EXPECT_GE(paid[1]["coins"].get<int>() - paid[0]["coins"].get<int>(), 500);
+    EXPECT_LT(paid[1]["coins"].get<int>(), 9000) << "a coin total could match a CVC";
     ExpectSandboxOrders(address);
     EXPECT_EQ(sandbox.Stop(), 0);
 
