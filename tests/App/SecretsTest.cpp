@@ -298,9 +298,9 @@ TEST_F(Secrets, CardPurchasesAgainstAStandaloneSandboxLeaveNoCardDataOrKeyBehind
     ExpectScannerFindsEach(needles);
     const fs::path backend = WriteBackendDeployment(deployment);
 
+    SecretScanner scanner(needles);
     // Unseeded: a seeded run's clock starts on a fixed day, whose timestamps a sandbox on the
     // real clock refuses.
-    SecretScanner scanner(needles);
     const ProcessResult cards =
         RunLive({"--deployment", keys.string()}, PurchaseScript(true, FailingLaunchesScript()), 4,
                 "cards", scanner, {"game", "sandbox-data"});
@@ -357,6 +357,9 @@ TEST_F(Secrets, TheEmbeddedSandboxKeepsItsKeysInItsKeysFileAlone) {
     ASSERT_EQ(run.status, 0) << run.err;
     ExpectPurchases(Dumps(run), false);
     EXPECT_EQ(json::parse(Slurp(keys))["authKey"], deployment["authKey"]) << "keys drawn afresh";
+    // Laid there readable by all, it is left readable by its owner alone.
+    EXPECT_EQ(fs::status(keys).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     scanner.ScanFolder(Folder("game"), {keys});
     scanner.ScanFolder(Folder("game-tmp"));
     EXPECT_TRUE(scanner.Findings().empty()) << scanner.Report();
