@@ -161,6 +161,10 @@ bool LiveGame::WaitForLines(const std::string& text, size_t count, double second
     }
 }
 
+std::string LiveGame::Output() const {
+    return Slurp(out_);
+}
+
 ProcessResult LiveGame::Finish() {
     close(input_);
     input_ = -1;

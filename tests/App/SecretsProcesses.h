@@ -47,6 +47,8 @@ class LiveGame {
     // Waits (real time) until the output holds that many lines that contain the text, or the
     // game ended; true if they are there.
     bool WaitForLines(const std::string& text, size_t count, double seconds);
+    // What it printed so far.
+    std::string Output() const;
     // Ends the script, waits for the game to quit and gives what it printed.
     ProcessResult Finish();
 

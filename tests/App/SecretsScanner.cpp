@@ -126,7 +126,7 @@ bool Contains(std::string_view text, const Needle& needle) {
 
 void SecretScanner::ScanText(const std::string& where, std::string_view text) {
     for (const Needle& needle : needles_)
-        if (Contains(text, needle))
+        if ((withTokens_ || !needle.wholeToken) && Contains(text, needle))
             findings_.push_back({needle.name, where});
 }
 
@@ -138,6 +138,12 @@ void SecretScanner::ScanFolder(const std::filesystem::path& folder,
         if (it->is_regular_file() && !skipped.contains(it->path()))
             ScanFile(it->path());
     }
+}
+
+void SecretScanner::ScanForeignFolder(const std::filesystem::path& folder) {
+    withTokens_ = false;
+    ScanFolder(folder);
+    withTokens_ = true;
 }
 
 void SecretScanner::ScanFile(const std::filesystem::path& file) {

@@ -39,6 +39,10 @@ class SecretScanner {
     // so that neither paging nor a compressed value hides what the bytes do not show.
     void ScanFolder(const std::filesystem::path& folder,
                     const std::set<std::filesystem::path>& skipped = {});
+    // The same for a folder of a foreign program's binary files (a browser's profile, megabytes
+    // of caches and databases), with the long needles only: a four-digit token would turn up
+    // there by chance now and then, a key or a card number never does.
+    void ScanForeignFolder(const std::filesystem::path& folder);
 
     const std::vector<Finding>& Findings() const { return findings_; }
     bool Found(const std::string& needleName) const;
@@ -52,6 +56,7 @@ class SecretScanner {
     void ScanValue(const std::string& where, std::string_view value);
 
     std::vector<Needle> needles_;
+    bool withTokens_ = true;
     std::vector<Finding> findings_;
     std::vector<std::filesystem::path> files_;
 };

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -70,16 +71,14 @@ std::string PurchaseScript(bool withThreeDSecure, const std::string& first = "")
                          TypeCard(kPaidAtOnce) + "settle 10\nwait 2\ndump\n" + TypeCard(kDeclined) +
                          "settle 10\nwait 1\ndump\npress card-close\npress deposit-close\n";
     if (withThreeDSecure)
-        script += TypeCard(kThreeDSecure) +
-                  "web wait-url /checkout/done 15\nwait 2\nsettle 10\nwait 1\ndump\n";
+        script += TypeCard(kThreeDSecure) + "settle 10\ndump\n";
     return script;
 }
 
 // PayPal on the game backend's path, paid on the sandbox's page in the real browser.
 constexpr const char* kBackendPurchase =
     "wait 2\npress shop\nwait 0.5\ndump\npress pack 1\nwait 0.5\npress paypal\n"
-    "web wait-url /checkout/ 15\nsettle 10\nweb click button#pay\nweb wait-url /checkout/done 15\n"
-    "wait 2\nsettle 10\nwait 1\ndump\n";
+    "web wait-url /checkout/ 15\nsettle 10\nweb click button#pay\nsettle 10\ndump\n";
 
 std::vector<json> Dumps(const ProcessResult& run) {
     std::vector<json> dumps;
@@ -159,25 +158,65 @@ class Secrets : public ::testing::Test {
     }
     fs::path Folder(const char* name) const { return root_.path() / name; }
 
-    // Runs the script on the game over the "game" folder. Once its last dump is out, while it
-    // still runs, the folders are read with their WAL and shared memory as they are; the
-    // caller reads them again once it has quit. Its temporary folder is read after it quit.
-    ProcessResult RunLive(std::vector<std::string> args, const std::string& script, size_t dumps,
-                          const char* name, SecretScanner& scanner,
-                          const std::vector<const char*>& liveFolders,
-                          const std::set<fs::path>& skipped = {}) {
-        args.insert(args.end(),
-                    {"--headless", "--data-dir", Folder("game").string(), "--script", "-"});
-        LiveGame game(args, Folder("game-tmp"), Folder("logs") / name);
-        game.Send(script);
-        EXPECT_TRUE(game.WaitForLines("\"coins\"", dumps, 90)) << name;
-        for (const char* folder : liveFolders)
-            scanner.ScanFolder(Folder(folder), skipped);
-        ProcessResult run = game.Finish();
-        scanner.ScanText(std::string("the output of the game's ") + name + " run", run.out);
-        scanner.ScanText(std::string("the log of the game's ") + name + " run", run.err);
-        EXPECT_FALSE(run.err.empty()) << name << ": the log was empty, so it was not searched";
-        return run;
+    // One game run: its arguments beside the data folder, its script and the dumps it prints.
+    // With paidSince set, the run goes on past the script, looking again and again, until a
+    // checkout paid after that dump has ended: the page may finish so fast that no address can
+    // be waited for, or so slowly that no fixed wait is enough.
+    struct LiveRun {
+        const char* name;
+        std::vector<std::string> args;
+        std::string script;
+        size_t dumps;
+        std::vector<const char*> liveFolders;
+        std::set<fs::path> skipped;
+        std::optional<size_t> paidSince;
+    };
+
+    // Runs it on the game over the "game" folder. Once its last dump is out, while it still
+    // runs, the folders are read with their WAL and shared memory as they are, and the browser's
+    // profile in its temporary folder; the caller reads the folders again once it has quit.
+    ProcessResult RunLive(LiveRun run, SecretScanner& scanner) {
+        run.args.insert(run.args.end(),
+                        {"--headless", "--data-dir", Folder("game").string(), "--script", "-"});
+        LiveGame game(run.args, Folder("game-tmp"), Folder("logs") / run.name);
+        game.Send(run.script);
+        EXPECT_TRUE(game.WaitForLines("\"coins\"", run.dumps, 90)) << run.name;
+        if (run.paidSince)
+            WaitForPaidCheckout(game, run.dumps, *run.paidSince);
+        for (const char* folder : run.liveFolders)
+            scanner.ScanFolder(Folder(folder), run.skipped);
+        scanner.ScanForeignFolder(Folder("game-tmp"));
+        ProcessResult result = game.Finish();
+        scanner.ScanText(std::string("the output of the game's ") + run.name + " run", result.out);
+        scanner.ScanText(std::string("the log of the game's ") + run.name + " run", result.err);
+        EXPECT_FALSE(result.err.empty()) << run.name << ": the log, empty, was not searched";
+        return result;
+    }
+
+    static bool PaidCheckoutEnded(const std::vector<json>& dumps, size_t since) {
+        if (dumps.size() <= since + 1)
+            return false;
+        const json& last = dumps.back();
+        return last["checkout"]["buyStatus"] == 3 && last["checkout"]["shown"] == false &&
+               last["coins"].get<int>() - dumps[since]["coins"].get<int>() >= 500;
+    }
+
+    // Each look runs the game's frames for up to a second of real time, as long as the page
+    // takes (the address it waits for may never come: the checkout closes on it), lets the
+    // coins count up and dumps. Without a browser the page went to the system's, and no look
+    // can help.
+    static void WaitForPaidCheckout(LiveGame& game, size_t dumps, size_t since) {
+        for (size_t more = 1; more <= 30; ++more) {
+            ProcessResult sofar;
+            sofar.out = game.Output();
+            const std::vector<json> seen = Dumps(sofar);
+            if (PaidCheckoutEnded(seen, since) ||
+                (!seen.empty() && seen.back()["checkout"]["browserMode"] == true))
+                return;
+            game.Send("web wait-url /checkout/done 1\nsettle 5\nwait 1\ndump\n");
+            if (!game.WaitForLines("\"coins\"", dumps + more, 30))
+                return;
+        }
     }
 
     // The same keys on the game backend's path with its messages encrypted: the auth key signs
@@ -194,7 +233,10 @@ class Secrets : public ::testing::Test {
     // The purchases went as the cards say, so the scan below looks at a real run. A pack of 500
     // coins is credited once; an unseeded run may earn a few coins of play on the way.
     static void ExpectPurchases(const std::vector<json>& dumps, bool withThreeDSecure) {
-        ASSERT_EQ(dumps.size(), withThreeDSecure ? 4u : 3u);
+        ASSERT_GE(dumps.size(), 3u);
+        if (!withThreeDSecure) {
+            EXPECT_EQ(dumps.size(), 3u);
+        }
         const auto gained = [&](size_t i) {
             return dumps[i]["coins"].get<int>() - dumps[i - 1]["coins"].get<int>();
         };
@@ -206,9 +248,11 @@ class Secrets : public ::testing::Test {
         EXPECT_LT(gained(2), 500);
         EXPECT_TRUE(dumps[2]["card"]["shown"]) << "the declined card keeps its form";
         if (withThreeDSecure) {
-            EXPECT_EQ(dumps[3]["checkout"]["buyStatus"], 3);
-            EXPECT_GE(gained(3), 500);
-            EXPECT_LT(gained(3), 1000);
+            ASSERT_GE(dumps.size(), 4u);
+            const json& last = dumps.back();
+            EXPECT_EQ(last["checkout"]["buyStatus"], 3);
+            EXPECT_GE(last["coins"].get<int>() - dumps[2]["coins"].get<int>(), 500);
+            EXPECT_LT(last["coins"].get<int>() - dumps[2]["coins"].get<int>(), 1000);
         }
     }
 
@@ -301,21 +345,32 @@ TEST_F(Secrets, CardPurchasesAgainstAStandaloneSandboxLeaveNoCardDataOrKeyBehind
     SecretScanner scanner(needles);
     // Unseeded: a seeded run's clock starts on a fixed day, whose timestamps a sandbox on the
     // real clock refuses.
-    const ProcessResult cards =
-        RunLive({"--deployment", keys.string()}, PurchaseScript(true, FailingLaunchesScript()), 4,
-                "cards", scanner, {"game", "sandbox-data"});
+    const ProcessResult cards = RunLive({.name = "cards",
+                                         .args = {"--deployment", keys.string()},
+                                         .script = PurchaseScript(true, FailingLaunchesScript()),
+                                         .dumps = 4,
+                                         .liveFolders = {"game", "sandbox-data"},
+                                         .skipped = {},
+                                         .paidSince = 2},
+                                        scanner);
     ASSERT_EQ(cards.status, 0) << cards.err;
     const std::vector<json> dumps = Dumps(cards);
     if (!dumps.empty() && dumps.back()["checkout"]["browserMode"] == true)
         GTEST_SKIP() << "no headless browser on this machine";
     ExpectPurchases(dumps, true);
-    const ProcessResult paypal = RunLive({"--deployment", backend.string()}, kBackendPurchase, 2,
-                                         "backend", scanner, {"game", "sandbox-data"});
+    const ProcessResult paypal = RunLive({.name = "backend",
+                                          .args = {"--deployment", backend.string()},
+                                          .script = kBackendPurchase,
+                                          .dumps = 2,
+                                          .liveFolders = {"game", "sandbox-data"},
+                                          .skipped = {},
+                                          .paidSince = 0},
+                                         scanner);
     ASSERT_EQ(paypal.status, 0) << paypal.err;
     const std::vector<json> paid = Dumps(paypal);
-    ASSERT_EQ(paid.size(), 2u) << paypal.out;
-    EXPECT_GE(paid[1]["coins"].get<int>() - paid[0]["coins"].get<int>(), 500);
-    EXPECT_LT(paid[1]["coins"].get<int>(), 9000) << "a coin total could match a CVC";
+    ASSERT_GE(paid.size(), 2u) << paypal.out;
+    EXPECT_GE(paid.back()["coins"].get<int>() - paid[0]["coins"].get<int>(), 500);
+    EXPECT_LT(paid.back()["coins"].get<int>(), 9000) << "a coin total could match a CVC";
     ExpectSandboxOrders(address);
     EXPECT_EQ(sandbox.Stop(), 0);
 
@@ -352,8 +407,14 @@ TEST_F(Secrets, TheEmbeddedSandboxKeepsItsKeysInItsKeysFileAlone) {
     ExpectScannerFindsEach(needles);
 
     SecretScanner scanner(needles);
-    const ProcessResult run =
-        RunLive({"--seed", "3"}, PurchaseScript(false), 3, "embedded", scanner, {"game"}, {keys});
+    const ProcessResult run = RunLive({.name = "embedded",
+                                       .args = {"--seed", "3"},
+                                       .script = PurchaseScript(false),
+                                       .dumps = 3,
+                                       .liveFolders = {"game"},
+                                       .skipped = {keys},
+                                       .paidSince = std::nullopt},
+                                      scanner);
     ASSERT_EQ(run.status, 0) << run.err;
     ExpectPurchases(Dumps(run), false);
     EXPECT_EQ(json::parse(Slurp(keys))["authKey"], deployment["authKey"]) << "keys drawn afresh";
