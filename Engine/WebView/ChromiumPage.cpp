@@ -339,10 +339,14 @@ bool ChromiumPage::Silent() const {
 void ChromiumPage::OnEvent(const std::string& method, const json& params) {
     if (ended_)
         return;
-    Exchanged();
-    if (method == "Page.screencastFrame")
+    // Pictures keep coming while a page waits for an answer that never will: they are no news
+    // of it.
+    if (method == "Page.screencastFrame") {
         OnFrame(params);
-    else if (method == "Network.requestWillBeSent")
+        return;
+    }
+    Exchanged();
+    if (method == "Network.requestWillBeSent")
         OnRequest(params);
     else if (method == "Network.responseReceived")
         OnResponse(params);
@@ -443,8 +447,10 @@ void ChromiumPage::Photograph() {
 }
 
 void ChromiumPage::OnFrame(const json& params) {
-    // Acknowledged first, so the browser can go on making the next one.
-    Command("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}});
+    // Acknowledged first, so the browser can go on making the next one. Pictures come only to
+    // a tab that is set up, and asking for the next is no progress of anything it waits for.
+    browser_.Send("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}},
+                  sessionId_);
     if (!casting_)
         return;
     ShowPicture(params.value("data", std::string()));

@@ -166,8 +166,8 @@ TEST_F(WebViewStandInBrowserTest, APageThatGoesOnBeforeItsPictureCameIsNotLeftBu
     EXPECT_FALSE(page_->Busy());
 }
 
-// A load whose stop never comes (and whose browser says nothing more) stops counting as busy
-// once the tab has been quiet for the limit; the browser's next word makes it busy again.
+// A load whose stop never comes (and whose browser says nothing more of it) stops counting as
+// busy once the tab has been quiet for the limit; the browser's next word makes it busy again.
 TEST_F(WebViewStandInBrowserTest, ATabThatHearsNothingForLongIsNotBusyForEver) {
     ChromiumPage::SetSilenceLimit(150ms);
     page_->Load("http://127.0.0.1:1/");
@@ -178,7 +178,11 @@ TEST_F(WebViewStandInBrowserTest, ATabThatHearsNothingForLongIsNotBusyForEver) {
     ASSERT_TRUE(PumpUntil([&] { return sink_.Count(WebPageEvent::Kind::Started) == 1; }));
     EXPECT_TRUE(page_->Busy());
     const auto quietFrom = std::chrono::steady_clock::now();
-    ASSERT_TRUE(PumpUntil([&] { return !page_->Busy(); }));
+    // The pictures a page streams tell nothing of its load.
+    ASSERT_TRUE(PumpUntil([&] {
+        peer_.Event("Page.screencastFrame", {{"sessionId", 1}, {"data", ""}});
+        return !page_->Busy();
+    }));
     EXPECT_GE(std::chrono::steady_clock::now() - quietFrom, 100ms);
 
     peer_.Event("Network.responseReceived", {{"type", "Document"},
