@@ -169,7 +169,7 @@ TEST_F(WebViewStandInBrowserTest, APageThatGoesOnBeforeItsPictureCameIsNotLeftBu
 // A load whose stop never comes (and whose browser says nothing more of it) stops counting as
 // busy once the tab has been quiet for the limit; the browser's next word makes it busy again.
 TEST_F(WebViewStandInBrowserTest, ATabThatHearsNothingForLongIsNotBusyForEver) {
-    ChromiumPage::SetSilenceLimit(150ms);
+    ChromiumPage::SetSilenceLimit(300ms);
     page_->Load("http://127.0.0.1:1/");
     peer_.Event("Network.requestWillBeSent", {{"type", "Document"},
                                               {"frameId", "T1"},
@@ -183,7 +183,7 @@ TEST_F(WebViewStandInBrowserTest, ATabThatHearsNothingForLongIsNotBusyForEver) {
         peer_.Event("Page.screencastFrame", {{"sessionId", 1}, {"data", ""}});
         return !page_->Busy();
     }));
-    EXPECT_GE(std::chrono::steady_clock::now() - quietFrom, 100ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - quietFrom, 250ms);
 
     peer_.Event("Network.responseReceived", {{"type", "Document"},
                                              {"frameId", "T1"},
