@@ -93,8 +93,8 @@ class PendingOrderJournal {
     Creditor creditor_;
     std::function<void(const std::string&)> notify_;
     std::unordered_map<std::string, Confirmer> confirmers_;
-    std::unordered_map<std::string, int64_t> nextTry_;  // ref -> unix seconds
-    std::unordered_map<std::string, int64_t> asking_;   // ref -> unix seconds of the question
+    std::unordered_map<std::string, int64_t> nextTry_;      // ref -> unix seconds
+    std::unordered_map<std::string, int64_t> asking_;       // ref -> unix seconds of the question
     std::unordered_map<std::string, int64_t> flowTouched_;  // ref -> unix seconds, this launch
     std::optional<int64_t> lastTick_;
 };
