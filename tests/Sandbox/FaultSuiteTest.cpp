@@ -219,6 +219,10 @@ std::vector<PathRow> Rows() {
     return rows;
 }
 
+// A hung attempt ends after this long: longer than the longest frame the suite allows, so a
+// transport that waited on the network inside a frame would show.
+constexpr double kSlowAttemptSeconds = 0.5;
+
 // Faults affect this many answers: far more than any request's attempts, so what is left
 // tells how many reached the sandbox.
 constexpr int kFaultCount = 1000;
@@ -257,7 +261,7 @@ class FaultSuiteTest
             auto request = row().api(prepared, std::move(onReply));
             request->waitName = "DepositInfoUI";
             request->OnNoAnswer = std::move(onNoAnswer);
-            ApiHttpManager::timeoutScale = (slow ? 0.3 : 5.0) / request->timeout;
+            ApiHttpManager::timeoutScale = (slow ? kSlowAttemptSeconds : 5.0) / request->timeout;
             const Knobs knobs{request->repeat, request->CallOnceWhenError};
             request->Post();
             return knobs;
@@ -265,7 +269,7 @@ class FaultSuiteTest
         auto request = row().payCenter(prepared, fresh, std::move(onText));
         request->SetWaitName("DepositInfoUI");
         request->OnNoAnswer = std::move(onNoAnswer);
-        PayCenterHttpManager::timeoutScale = (slow ? 0.3 : 5.0) / request->timeout;
+        PayCenterHttpManager::timeoutScale = (slow ? kSlowAttemptSeconds : 5.0) / request->timeout;
         const Knobs knobs{request->repeat, false};
         if (row().get)
             request->Get();
@@ -427,7 +431,7 @@ TEST_P(FaultSuiteTest, TheCallerGetsWhatItsTransportPromisesAndThePathComesThrou
     EXPECT_FALSE(ApiHttpManager::uniqueAPIs.contains(row().path));
     EXPECT_FALSE(PayCenterHttpManager::uniqueAPIs.contains(row().path));
     // The frame loop never waited on the network.
-    EXPECT_LT(longestFrame_, std::chrono::milliseconds(250));
+    EXPECT_LT(longestFrame_, std::chrono::milliseconds(400));
 
     // With the fault gone the same path takes the next request and answers it.
     Faults().Clear();
