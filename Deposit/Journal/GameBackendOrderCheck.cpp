@@ -3,11 +3,11 @@
 #include <memory>
 #include <utility>
 
+#include "Deposit/Journal/PayCenterOrderCheck.h"
 #include "Net/Api/ApiHttpManager.h"
 #include "Net/Api/ChargeRequests.h"
 #include "Net/Api/ChargeResponses.h"
 #include "Net/Api/HttpRespCode.h"
-#include "Net/PayCenter/QueryOrderRequest.h"
 
 namespace game_backend_order_check {
 
@@ -34,17 +34,7 @@ ConfirmAnswer Read(const Response& response) {
     const auto* commit = dynamic_cast<const ChargeWebviewCommitResponse*>(&response);
     if (response.code != HttpRespCode::Succ || !commit)
         return ConfirmAnswer::Unreachable;
-    switch (static_cast<QueryOrderState>(commit->data.status)) {
-        case QueryOrderState::PaySuccess:
-            return ConfirmAnswer::Paid;
-        case QueryOrderState::PayFailed:
-        case QueryOrderState::PayBacked:
-            return ConfirmAnswer::Failed;
-        case QueryOrderState::PayCancel:
-            return ConfirmAnswer::Cancelled;
-        default:
-            return ConfirmAnswer::StillPaying;
-    }
+    return pay_center_order_check::AnswerFor(static_cast<QueryOrderState>(commit->data.status));
 }
 
 }  // namespace game_backend_order_check

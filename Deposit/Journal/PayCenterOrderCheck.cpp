@@ -27,7 +27,11 @@ ConfirmAnswer Read(const std::string& text) {
     }
     if (answer->IsFailed())
         return ConfirmAnswer::Unreachable;
-    switch (answer->data.State()) {
+    return AnswerFor(answer->data.State());
+}
+
+ConfirmAnswer AnswerFor(QueryOrderState state) {
+    switch (state) {
         case QueryOrderState::PaySuccess:
             return ConfirmAnswer::Paid;
         case QueryOrderState::PayFailed:
