@@ -2,17 +2,18 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
-FUZZ_BUILD ?= build-fuzz
-# Each fuzzer runs this many inputs; CI bounds each by time instead (FUZZ_LIMIT).
+# Each fuzzer runs this many inputs with `make fuzz`; `make fuzz-smoke` (CI) gives each a few
+# seconds instead.
 FUZZ_RUNS ?= 1000000
 FUZZ_LIMIT ?= -runs=$(FUZZ_RUNS)
+FUZZ_SMOKE_SECONDS ?= 20
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 # The real-browser tests can stall on a loaded machine; a failed test is run up to twice more.
 CTEST_RETRY := --repeat until-pass:3
 CMAKE_FLAGS := -DCOINSTACK_WERROR=$(WERROR)
 
-.PHONY: deps build run test unit-tests sanitize-tests tsan-tests fuzz lint format format-check bench clean
+.PHONY: deps build run test unit-tests sanitize-build sanitize-tests tsan-tests fuzz fuzz-smoke lint format format-check bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -27,9 +28,13 @@ run: build
 unit-tests: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure $(CTEST_RETRY)
 
-sanitize-tests: deps
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCOINSTACK_SANITIZE=ON -DCOINSTACK_BENCH=OFF >/dev/null
+# The address and UB sanitizers, with clang, over the whole suite and the fuzz corpora; the same
+# build holds the fuzzers.
+sanitize-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCOINSTACK_SANITIZE=ON -DCOINSTACK_FUZZ=ON -DCOINSTACK_BENCH=OFF >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+sanitize-tests: sanitize-build
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j $(JOBS) --output-on-failure $(CTEST_RETRY)
 
 # The thread sanitizer over the whole suite; the test HTTP server library's own races are
@@ -41,18 +46,13 @@ tsan-tests: deps
 
 test: unit-tests sanitize-tests
 
-# The fuzzers, with clang, in their own build folder. Each starts from its seed corpus and keeps
-# what it finds new in $(FUZZ_BUILD)/corpus/NAME; a crash leaves its input in $(FUZZ_BUILD).
-fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCOINSTACK_FUZZ=ON -DCOINSTACK_BENCH=OFF >/dev/null
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
-	@set -e; for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
-	  name=$${f##*/fuzz_}; log=$(FUZZ_BUILD)/$$name.log; mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
-	  echo "== $$name"; \
-	  if ! $$f $(FUZZ_LIMIT) -artifact_prefix=$(FUZZ_BUILD)/$$name- -print_final_stats=1 \
-	      $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$$name >$$log 2>&1; then tail -n 60 $$log; exit 1; fi; \
-	  grep -E '^stat::number_of_executed_units|^Done' $$log; \
-	done
+# Each fuzzer starts from its seed corpus and keeps what it finds new in $(ASAN_BUILD)/corpus/NAME;
+# a crash leaves its input in $(ASAN_BUILD) and stops the run.
+fuzz: sanitize-build
+	@scripts/run-fuzzers.sh $(ASAN_BUILD) $(FUZZ_LIMIT)
+
+fuzz-smoke: sanitize-build
+	@scripts/run-fuzzers.sh $(ASAN_BUILD) -max_total_time=$(FUZZ_SMOKE_SECONDS)
 
 # Function size and complexity (clang-tidy, .clang-tidy) over the sources, on the normal build's
 # compile commands.
@@ -69,4 +69,4 @@ bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

@@ -1,6 +1,7 @@
 #include "Deposit/Panels/CreditCardUI.h"
 
 #include "Deposit/Config/FunctionDefine.h"
+#include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Platform/Platform.h"
@@ -268,6 +269,11 @@ void CreditCardUI::OnConfirm_PayC(const DepositChargeData& record, const std::st
         PayCenterResponse::TryToObject<LaunchCreditCardResponse>(text, "CreditCardUI");
     launchCreditCardPayResponse = answer.value_or(LaunchCreditCardResponse{});
     hasLaunchResponse = true;
+    // Journalled before any checkout or query, so that a game killed from here on still learns
+    // what became of a payment the card may already have made.
+    if (!launchCreditCardPayResponse.data.order_no.empty())
+        DepositInfoUI::JournalPayCenterOrder(record.app_order_id,
+                                             launchCreditCardPayResponse.data.order_no, commodity);
     if (!answer || answer->IsFailed()) {
         DebugLog::Log(std::string(DebugLog::HttpError) + "OnConfirm_PayC: status=" +
                       std::to_string(launchCreditCardPayResponse.Status()) + " " +
@@ -336,16 +342,18 @@ void CreditCardUI::ConfirmCommit_PayC(const std::string& orderNo) {
         Failed();
         return;
     }
+    PendingOrderJournal::Instance().Update(orderNo, order_state::kConfirming);
     engine::Ref<CreditCardUI> self = this;
-    auto request = std::make_shared<QueryOrderRequest>(orderNo, [self](const std::string& text) {
-        if (self)
-            self->OnConfirmCommit_PayC(text);
-    });
+    auto request =
+        std::make_shared<QueryOrderRequest>(orderNo, [self, orderNo](const std::string& text) {
+            if (self)
+                self->OnConfirmCommit_PayC(orderNo, text);
+        });
     request->SetWaitName(std::string(WaitName));
     request->Get();
 }
 
-void CreditCardUI::OnConfirmCommit_PayC(const std::string& text) {
+void CreditCardUI::OnConfirmCommit_PayC(const std::string& orderNo, const std::string& text) {
     const std::optional<QueryOrderResponse> answer =
         PayCenterResponse::TryToObject<QueryOrderResponse>(text, "CreditCardUI");
     if (!answer || answer->IsFailed()) {
@@ -355,8 +363,7 @@ void CreditCardUI::OnConfirmCommit_PayC(const std::string& text) {
     }
     if (answer->data.State() == QueryOrderState::PaySuccess) {
         backShowUI.clear();
-        if (FunctionDefine::Instance)
-            FunctionDefine::Instance->chargeSuccessCallBackParams1.Invoke(commodity);
+        PendingOrderJournal::Instance().CreditPaid(orderNo, order_path::kPayCenter, commodity);
         ClosePanel();
         return;
     }

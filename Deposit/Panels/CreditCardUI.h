@@ -73,7 +73,7 @@ class CreditCardUI : public InstanceMonoBase<CreditCardUI> {
     void OnConfirm_PayC(const DepositChargeData& record, const std::string& text);
     void GoOnByStep(const DepositChargeData& record);
     void OpenWebCheckout(const DepositChargeData& record);
-    void OnConfirmCommit_PayC(const std::string& text);
+    void OnConfirmCommit_PayC(const std::string& orderNo, const std::string& text);
     void Failed();
     void ChargeFailed(const std::string& message);
 };

@@ -208,7 +208,7 @@ void DepositInfoUI::OnLaunchOrder_PayC(const DepositChargeData& data, const std:
         Failed();
         return;
     }
-    JournalPayCenterOrder(data, launch->data.order_no);
+    JournalPayCenterOrder(data.app_order_id, launch->data.order_no, commodity);
     if (launch->data.step == "webview") {
         if (launch->data.url.empty() || launch->data.monitor.sub_string.empty()) {
             Failed();
@@ -232,14 +232,14 @@ void DepositInfoUI::OnLaunchOrder_PayC(const DepositChargeData& data, const std:
     }
 }
 
-void DepositInfoUI::JournalPayCenterOrder(const DepositChargeData& data,
-                                          const std::string& orderNo) {
+void DepositInfoUI::JournalPayCenterOrder(const std::string& appOrderId, const std::string& orderNo,
+                                          const Commodity& pack) {
     PendingOrder order;
-    order.ref = data.app_order_id;
+    order.ref = appOrderId;
     order.path = order_path::kPayCenter;
     order.order_no = orderNo;
-    order.app_order_id = data.app_order_id;
-    order.pack = commodity;
+    order.app_order_id = appOrderId;
+    order.pack = pack;
     PendingOrderJournal::Instance().Open(order);
     PendingOrderJournal::Instance().Update(order.ref, order_state::kCheckout);
 }

@@ -41,6 +41,11 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
 
     void OnEnable() override;
 
+    // Writes a pay-center order (its app_order_id and the pay center's order_no) to the order
+    // journal before its checkout opens; the card form's orders go the same way.
+    static void JournalPayCenterOrder(const std::string& appOrderId, const std::string& orderNo,
+                                      const Commodity& pack);
+
   protected:
     void _Awake() override;
 
@@ -55,7 +60,6 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     void OnCreateOrder_BS(const DepositChargeData& data, const Response& response);
     void LaunchOrder_PayC(const DepositChargeData& data);
     void OnLaunchOrder_PayC(const DepositChargeData& data, const std::string& text);
-    void JournalPayCenterOrder(const DepositChargeData& data, const std::string& orderNo);
     void ConfirmCommit_PayC(const std::string& orderNo);
     void OnConfirmCommit_PayC(const std::string& text);
     void OpenWebCheckout(const WebCheckoutParams& params);

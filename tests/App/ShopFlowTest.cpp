@@ -13,6 +13,7 @@
 #include "App/Headless/NetCommands.h"
 #include "App/Headless/ScriptRunner.h"
 #include "App/Headless/ShopCommands.h"
+#include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Panels/CreditCardUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Core/Log.h"
@@ -240,6 +241,14 @@ TEST_P(CardOrder, EndsAsTheTestCardSays) {
     // A paid card closes the form without taking the player back to the deposit panel.
     EXPECT_FALSE(dump["deposit"]["shown"]);
     ExpectSettled(dump);
+    // Every card order the pay center names is journalled, and credited through the journal.
+    const std::vector<PendingOrder> orders = PendingOrderJournal::Instance().Orders();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].path, order_path::kPayCenter);
+    EXPECT_FALSE(orders[0].order_no.empty());
+    EXPECT_EQ(orders[0].pack.id, 2);
+    EXPECT_EQ(orders[0].state == order_state::kCredited, GetParam().credited > 0)
+        << orders[0].state;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CardOrder,
