@@ -61,7 +61,9 @@ void PendingOrderJournal::Open(PendingOrder order) {
     order.state = order_state::kCreated;
     order.created_at = Now();
     Store(order);
-    engine::Settings::Save();
+    // On disk before the flow goes on to the checkout: a payer may pay from then on, and a game
+    // killed a moment later must still find the order to confirm.
+    engine::Settings::SaveAndWait();
 }
 
 void PendingOrderJournal::Update(const std::string& ref, const std::string& state,
