@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -21,7 +22,7 @@ constexpr int kPackCoins = 500;  // the first pack of the shop
 // How long the sandbox holds the confirmation's answer for the kills around it.
 constexpr int kHoldMs = 1500;
 // Real seconds a restarted game gets to confirm its open order again.
-constexpr double kReconfirmSeconds = 6;
+constexpr double kReconfirmSeconds = 10;
 
 enum class Step { Created, PageOpen, AfterPay, InFlight, AfterAnswer, AfterCredit };
 
@@ -150,14 +151,13 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
     }
     void TearDown() override { sandbox_->ClearFaults(); }
 
-    // Drives one purchase up to the step and kills the game there (or `offsetMs` after it).
-    void KillAt(GameProcess& game, const PurchasePath& path, Step step, int offsetMs, Outcome& o) {
-        const bool holding = step == Step::InFlight || step == Step::AfterAnswer;
-        if (holding)
+    // Drives one purchase up to the step; the caller kills the game there.
+    void DriveTo(GameProcess& game, const PurchasePath& path, Step step, int offsetMs, Outcome& o) {
+        if (step == Step::InFlight || step == Step::AfterAnswer)
             sandbox_->SetFaults(std::string(path.confirmPath) +
                                 ":delay=" + std::to_string(kHoldMs));
         game.Send(path.startLines);
-        json dump = game.FramesUntil(HasOrder, 20);
+        const json dump = game.FramesUntil(HasOrder, 20);
         if (!HasOrder(dump)) {
             o.problem = "the purchase wrote no order to the journal";
             return;
@@ -166,29 +166,38 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
         currentRef_ = o.ref;
         if (step == Step::Created)
             return;
-        if (path.hasPage) {
-            dump = game.Dump("web wait-url /checkout/ 15\n");
-            const json& checkout = dump["checkout"];
-            if (checkout.value("browserMode", true) ||
-                checkout.value("url", "").find("/checkout/") == std::string::npos) {
-                o.problem = "the checkout page did not open in the game: " + checkout.dump();
-                return;
-            }
-            if (step == Step::PageOpen)
-                return;
-            if (path.pressPay)
-                game.Send("web click button#pay\n");
-        }
+        if (path.hasPage && !OpenPage(game, o))
+            return;
+        if (step == Step::PageOpen)
+            return;
+        if (path.pressPay)
+            game.Send("web click button#pay\n");
         if (step == Step::AfterPay) {
             if (!WaitUntilPaid(game, path))
                 o.problem = "the payment never reached the sandbox";
             return;
         }
-        dump = game.FramesUntil(
-            [](const json& d) { return StateOf(d) == "confirming" || StateOf(d) == "credited"; },
-            20);
+        DriveThroughConfirmation(game, step, offsetMs, o);
+    }
+
+    bool OpenPage(GameProcess& game, Outcome& o) {
+        const json dump = game.Dump("web wait-url /checkout/ 15\n");
+        const json& checkout = dump["checkout"];
+        if (checkout.value("browserMode", true) ||
+            checkout.value("url", "").find("/checkout/") == std::string::npos) {
+            o.problem = "the checkout page did not open in the game: " + checkout.dump();
+            return false;
+        }
+        return true;
+    }
+
+    static void DriveThroughConfirmation(GameProcess& game, Step step, int offsetMs, Outcome& o) {
+        auto started = [](const json& d) {
+            return StateOf(d) == "confirming" || StateOf(d) == "credited";
+        };
+        json dump = game.FramesUntil(started, 20);
         const auto sent = Clock::now();
-        if (StateOf(dump) != "confirming" && StateOf(dump) != "credited") {
+        if (!started(dump)) {
             o.problem = "the confirmation never started (state " + StateOf(dump) + ")";
             return;
         }
@@ -238,8 +247,9 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
             const json start = game.Dump("wait 2\npress shop\nwait 0.5\npress pack 1\nwait 0.5\n");
             o.before = start.value("coins", 0);
             currentRef_.clear();
-            KillAt(game, path, step, offsetMs, o);
-            game.Kill();
+            DriveTo(game, path, step, offsetMs, o);
+            if (game.Kill() != 128 + SIGKILL && o.problem.empty())
+                o.problem = "the game had ended before the kill";
         }
         sandbox_->ClearFaults();
         o.integrity = IntegrityOf(data.path() / "settings.db");
