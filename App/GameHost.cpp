@@ -6,19 +6,25 @@
 #include "App/Deployment.h"
 #include "App/EmbeddedSandbox.h"
 #include "App/Scene/SceneParts.h"
+#include "Deposit/Journal/GameBackendOrderCheck.h"
 #include "Deposit/Journal/PayCenterOrderCheck.h"
 #include "Deposit/Journal/PendingOrderJournal.h"
 #include "Engine/Core/BoxCollider.h"
 #include "Engine/Core/Camera.h"
+#include "Engine/Core/Notices.h"
 #include "Engine/Core/Random.h"
+#include "Engine/Core/Time.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsStore.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/WebView/WebViewService.h"
+#include "Shell/Util/HelperFuncs.h"
 
 namespace {
 constexpr const char* kSceneName = "Game";
 constexpr const char* kDatabaseName = "settings.db";
+constexpr const char* kCreditNoticeTopic = "order-credited";
+constexpr double kCreditNoticeSeconds = 6.0;
 }  // namespace
 
 GameHost::GameHost(GameOptions options) : options_(std::move(options)), banner_(options_.onNotice) {
@@ -89,10 +95,31 @@ void GameHost::Launch() {
 void GameHost::WatchOpenOrders() {
     PendingOrderJournal& journal = PendingOrderJournal::Instance();
     journal.SetConfirmer(order_path::kPayCenter, pay_center_order_check::Confirm);
+    journal.SetConfirmer(order_path::kGameBackend, game_backend_order_check::Confirm);
+    ShowLateCredits(journal);
     engine_->AddFrameHook(engine::FrameStep::Deliver,
                           [] { PendingOrderJournal::Instance().Tick(); });
     journal.Reset();
     journal.Reconfirm();
+}
+
+// A pack credited by a later confirmation is named in the game's own notice (the line the
+// dumps read) and, for a few seconds, on the banner above the screen: the player paid outside
+// this run and would otherwise not know where the coins came from.
+void GameHost::ShowLateCredits(PendingOrderJournal& journal) {
+    engine::Notices::Withdraw(kCreditNoticeTopic);
+    creditNoticeUntil_.reset();
+    journal.SetNotifier([this](const std::string& text) {
+        HelperFuncs::ShowNotification(text);
+        engine::Notices::Post(kCreditNoticeTopic, text);
+        creditNoticeUntil_ = engine::Time::Now().unscaledTime + kCreditNoticeSeconds;
+    });
+    engine_->AddFrameHook(engine::FrameStep::EndOfFrame, [this] {
+        if (creditNoticeUntil_ && engine::Time::Now().unscaledTime >= *creditNoticeUntil_) {
+            engine::Notices::Withdraw(kCreditNoticeTopic);
+            creditNoticeUntil_.reset();
+        }
+    });
 }
 
 void GameHost::Quit() {
@@ -100,6 +127,7 @@ void GameHost::Quit() {
         return;
     // A relaunched seeded run goes on from the instant the previous one stopped.
     nextWallStart_ = engine_->clock().WallNow();
+    PendingOrderJournal::Instance().SetNotifier({});
     engine_.reset();
     // After the engine, whose HTTP exchanges with it have then ended.
     sandbox_.reset();

@@ -16,6 +16,7 @@ namespace engine {
 class SettingsStore;
 }
 class EmbeddedSandbox;
+class PendingOrderJournal;
 
 struct GameOptions {
     std::filesystem::path dataDir;
@@ -83,6 +84,7 @@ class GameHost {
   private:
     void Launch();
     void WatchOpenOrders();
+    void ShowLateCredits(PendingOrderJournal& journal);
     void Quit();
 
     GameOptions options_;
@@ -90,5 +92,6 @@ class GameHost {
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<EmbeddedSandbox> sandbox_;
     double nextWallStart_ = kSeededWallStart;
+    std::optional<double> creditNoticeUntil_;  // unscaled seconds
     NoticeBanner banner_;
 };

@@ -123,19 +123,21 @@ CommandResult WaitUrl(ScriptRunner& runner, const ScriptLine& l) {
             "expected 'web wait-url TEXT [S]' with S seconds of real time");
     const std::string& text = l.words[2];
     GameHost& host = runner.host();
-    auto address = [&] {
-        const auto view = CurrentView(host);
-        return view ? view->Url() : std::string();
-    };
     // The address changes when the new document arrives; the command also waits for that
-    // document to finish loading, so the next command sees the page whole.
+    // document to finish loading, so the next command sees the page whole. A checkout may close
+    // its view as soon as the address shows its end: a view gone after showing the text counts.
+    std::string lastSeen;
     auto arrived = [&] {
         const auto view = CurrentView(host);
-        return view && view->Url().find(text) != std::string::npos && !view->loading();
+        if (!view)
+            return lastSeen.find(text) != std::string::npos;
+        lastSeen = view->Url();
+        return lastSeen.find(text) != std::string::npos && !view->loading();
     };
     host.engine().GetService<engine::WebViewService>().RunFramesUntil(arrived, seconds);
-    const bool matched = address().find(text) != std::string::npos;
-    runner.Emit(JsonLine({{"url", address()}, {"matched", matched}}));
+    arrived();
+    const bool matched = lastSeen.find(text) != std::string::npos;
+    runner.Emit(JsonLine({{"url", lastSeen}, {"matched", matched}}));
     return CommandResult::Done();
 }
 

@@ -33,7 +33,11 @@ struct PendingOrder {
     std::string state = order_state::kCreated;
     int64_t created_at = 0;  // unix seconds
     int32_t attempts = 0;    // confirmations in a row that could not reach the service
-    JSON_MEMBERS(ref, path, order_id, order_no, app_order_id, pack, state, created_at, attempts)
+    // The address at which the checkout saw its end, for a game-backend commit; records written
+    // before it was kept have none and read with it empty.
+    std::string end_url;
+    JSON_MEMBERS(ref, path, order_id, order_no, app_order_id, pack, state, created_at, attempts,
+                 end_url)
 
     bool IsFinal() const {
         return state == order_state::kCredited || state == order_state::kFailed ||

@@ -60,6 +60,7 @@ void PendingOrderJournal::Open(PendingOrder order) {
     }
     order.state = order_state::kCreated;
     order.created_at = Now();
+    flowTouched_[order.ref] = order.created_at;
     Store(order);
     // On disk before the flow goes on to the checkout: a payer may pay from then on, and a game
     // killed a moment later must still find the order to confirm.
@@ -67,7 +68,8 @@ void PendingOrderJournal::Open(PendingOrder order) {
 }
 
 void PendingOrderJournal::Update(const std::string& ref, const std::string& state,
-                                 const std::string& orderId, const std::string& orderNo) {
+                                 const std::string& orderId, const std::string& orderNo,
+                                 const std::string& endUrl) {
     std::optional<PendingOrder> order = Find(ref);
     if (!order || order->IsFinal())
         return;
@@ -76,6 +78,9 @@ void PendingOrderJournal::Update(const std::string& ref, const std::string& stat
         order->order_id = orderId;
     if (!orderNo.empty())
         order->order_no = orderNo;
+    if (!endUrl.empty())
+        order->end_url = endUrl;
+    flowTouched_[order->ref] = Now();
     Store(*order);
     engine::Settings::Save();
 }
@@ -163,6 +168,7 @@ int64_t PendingOrderJournal::RetryPause(int attempts) {
 void PendingOrderJournal::Reset() {
     asking_.clear();
     nextTry_.clear();
+    flowTouched_.clear();
     lastTick_.reset();
 }
 
@@ -178,7 +184,7 @@ void PendingOrderJournal::Tick() {
         return;
     lastTick_ = now;
     for (const PendingOrder& order : Orders()) {
-        if (order.IsFinal() || asking_.contains(order.ref))
+        if (order.IsFinal() || Awaiting(order.ref, now) || InFlow(order.ref, now))
             continue;
         if (now - order.created_at > kGiveUpSeconds) {
             engine::Log::Warning("order journal: order " + order.ref +
@@ -196,9 +202,25 @@ void PendingOrderJournal::Ask(const PendingOrder& order) {
     const auto confirmer = confirmers_.find(order.path);
     if (confirmer == confirmers_.end() || !confirmer->second)
         return;
-    asking_.insert(order.ref);
+    asking_[order.ref] = Now();
     const std::string ref = order.ref;
     confirmer->second(order, [this, ref](ConfirmAnswer answer) { OnAnswer(ref, answer); });
+}
+
+bool PendingOrderJournal::InFlow(const std::string& ref, int64_t now) const {
+    const auto touched = flowTouched_.find(ref);
+    return touched != flowTouched_.end() && now - touched->second < kFlowOwnsSeconds;
+}
+
+bool PendingOrderJournal::Awaiting(const std::string& ref, int64_t now) {
+    const auto asked = asking_.find(ref);
+    if (asked == asking_.end())
+        return false;
+    if (now - asked->second <= kAnswerWaitSeconds)
+        return true;
+    engine::Log::Warning("order journal: no answer about order " + ref + "; asked again later");
+    OnAnswer(ref, ConfirmAnswer::Unreachable);
+    return true;
 }
 
 void PendingOrderJournal::OnAnswer(const std::string& ref, ConfirmAnswer answer) {

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "Deposit/Journal/PendingOrder.h"
@@ -31,6 +30,12 @@ class PendingOrderJournal {
     static constexpr int64_t kLongestRetrySeconds = 600;
     static constexpr int64_t kStillPayingSeconds = 15;
     static constexpr int64_t kGiveUpSeconds = 7 * 24 * 3600;
+    // A question with no answer after this long counts as unreachable: some transports end an
+    // exchange without a word (a swallowed code, a path already in flight).
+    static constexpr int64_t kAnswerWaitSeconds = 600;
+    // An order its purchase flow has touched this recently is left to that flow: a quiet
+    // question on the same path would make the transport drop the flow's own confirmation.
+    static constexpr int64_t kFlowOwnsSeconds = 300;
     static constexpr const char* kRecordPrefix = "order/";
 
     static PendingOrderJournal& Instance();
@@ -46,9 +51,10 @@ class PendingOrderJournal {
 
     // Writes a new order (state created) and commits it at once; the ref is its app_order_id.
     void Open(PendingOrder order);
-    // Adds what the service told about the order (its order_id / order_no) and moves it on.
+    // Adds what the service or the checkout told about the order (its order_id / order_no, the
+    // address the checkout ended at) and moves it on; empty values leave what is known.
     void Update(const std::string& ref, const std::string& state, const std::string& orderId = "",
-                const std::string& orderNo = "");
+                const std::string& orderNo = "", const std::string& endUrl = "");
     // Credits the pack and marks the order credited in one commit. False, with nothing credited,
     // when the order is unknown or already credited.
     bool Credit(const std::string& ref);
@@ -78,13 +84,17 @@ class PendingOrderJournal {
     void Pay(const Commodity& pack);
     void Ask(const PendingOrder& order);
     void OnAnswer(const std::string& ref, ConfirmAnswer answer);
+    // Whether the order's last question may still be answered; a stale one is given up.
+    bool Awaiting(const std::string& ref, int64_t now);
+    bool InFlow(const std::string& ref, int64_t now) const;
     int64_t Now() const;
 
     Clock clock_;
     Creditor creditor_;
     std::function<void(const std::string&)> notify_;
     std::unordered_map<std::string, Confirmer> confirmers_;
-    std::unordered_map<std::string, int64_t> nextTry_;  // ref -> unix seconds
-    std::unordered_set<std::string> asking_;
+    std::unordered_map<std::string, int64_t> nextTry_;      // ref -> unix seconds
+    std::unordered_map<std::string, int64_t> asking_;       // ref -> unix seconds of the question
+    std::unordered_map<std::string, int64_t> flowTouched_;  // ref -> unix seconds, this launch
     std::optional<int64_t> lastTick_;
 };

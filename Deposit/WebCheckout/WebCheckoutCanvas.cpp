@@ -339,7 +339,8 @@ void WebCheckoutCanvas::ConfirmCommit_BS(const std::string& orderId, const std::
     if (buyStatus > 0)
         return;
     buyStatus = 1;
-    PendingOrderJournal::Instance().Update(orderId, order_state::kConfirming);
+    // Kept so that a later confirmation, after a crash, sends the backend the same address.
+    PendingOrderJournal::Instance().Update(orderId, order_state::kConfirming, "", "", endUrl);
     engine::Ref<WebCheckoutCanvas> self = this;
     auto request = std::make_shared<ChargeWebviewCommitRequest>(
         orderId, endUrl, urlParams,

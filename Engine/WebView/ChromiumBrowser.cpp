@@ -64,6 +64,17 @@ bool ChromiumBrowser::Start() {
     }
     int readFd = -1, writeFd = -1;
     process_.TakeFds(readFd, writeFd);
+    Begin(readFd, writeFd);
+    return true;
+}
+
+void ChromiumBrowser::Connect(int readFd, int writeFd) {
+    Shutdown();
+    failed_ = false;
+    Begin(readFd, writeFd);
+}
+
+void ChromiumBrowser::Begin(int readFd, int writeFd) {
     pipe_.Open(readFd, writeFd);
     starting_ = true;
     spare_ = std::make_unique<ChromiumPage>(*this, nullptr);
@@ -74,7 +85,6 @@ bool ChromiumBrowser::Start() {
                  Log::Info("WebView: " + result.value("product", std::string("browser")) +
                            " started");
          });
-    return true;
 }
 
 std::unique_ptr<WebPage> ChromiumBrowser::OpenPage(WebPageSink& sink) {

@@ -52,6 +52,9 @@ class ChromiumBrowser : public WebBrowser {
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
     // Ends the browser now (it starts again when next wanted).
     void Shutdown();
+    // Drives a browser that is already running through its DevTools pipe's ends (reading
+    // readFd, writing writeFd) in place of starting one: a stand-in that plays the browser.
+    void Connect(int readFd, int writeFd);
 
     pid_t pid() const { return process_.pid(); }
     const std::string& profile() const { return process_.profile(); }
@@ -59,6 +62,7 @@ class ChromiumBrowser : public WebBrowser {
 
   private:
     bool Start();
+    void Begin(int readFd, int writeFd);
     void Dispatch(const std::string& text);
     void DispatchEvent(const std::string& method, const nlohmann::json& message);
     void Ended(const std::string& why);

@@ -8,6 +8,11 @@ namespace {
 
 using nlohmann::json;
 
+std::chrono::milliseconds& SilenceLimit() {
+    static std::chrono::milliseconds limit{10000};
+    return limit;
+}
+
 // A tab made by the protocol has a history longer than one entry, so the browser ignores its
 // window.close(); the page's own request is passed on through a binding instead.
 std::string CloseShim() {
@@ -48,6 +53,10 @@ WebViewResult EvaluationResult(const json& result, const std::string* error,
 }
 
 }  // namespace
+
+void ChromiumPage::SetSilenceLimit(std::chrono::milliseconds limit) {
+    SilenceLimit() = limit;
+}
 
 ChromiumPage::ChromiumPage(ChromiumBrowser& browser, WebPageSink* sink)
     : browser_(browser), sink_(sink) {
@@ -118,6 +127,7 @@ void ChromiumPage::Ready() {
 }
 
 void ChromiumPage::Command(const std::string& method, json params, Reply reply) {
+    Exchanged();
     if (ended_) {
         if (reply) {
             const std::string why = "the page is gone";
@@ -133,9 +143,11 @@ void ChromiumPage::Command(const std::string& method, json params, Reply reply) 
 
 ChromiumPage::Reply ChromiumPage::Guarded(Reply reply) {
     std::weak_ptr<bool> alive = alive_;
-    return [alive, reply = std::move(reply)](const json& result, const std::string* error) {
-        if (!alive.expired())
-            reply(result, error);
+    return [this, alive, reply = std::move(reply)](const json& result, const std::string* error) {
+        if (alive.expired())
+            return;
+        Exchanged();
+        reply(result, error);
     };
 }
 
@@ -154,6 +166,7 @@ void ChromiumPage::Lost(const std::string& why) {
         return;
     ended_ = true;
     loading_ = false;
+    shotOwed_ = 0;
     if (!sessionId_.empty())
         browser_.Forget(sessionId_);
     // Commands still waiting for the session answer now, as not run.
@@ -179,6 +192,7 @@ void ChromiumPage::Close() {
     queued_.clear();
     alive_.reset();
     loading_ = false;
+    shotOwed_ = 0;
 }
 
 void ChromiumPage::Load(const std::string& url) {
@@ -313,15 +327,26 @@ void ChromiumPage::Backspace() {
 }
 
 bool ChromiumPage::Busy() const {
-    return !ended_ && (!ready_ || inFlight_ > 0 || inputInFlight_ > 0 || loading_);
+    const bool waiting =
+        !ready_ || inFlight_ > 0 || inputInFlight_ > 0 || loading_ || shotOwed_ != 0;
+    return !ended_ && waiting && !Silent();
+}
+
+bool ChromiumPage::Silent() const {
+    return std::chrono::steady_clock::now() - exchanged_ > SilenceLimit();
 }
 
 void ChromiumPage::OnEvent(const std::string& method, const json& params) {
     if (ended_)
         return;
-    if (method == "Page.screencastFrame")
+    // Pictures keep coming while a page waits for an answer that never will: they are no news
+    // of it.
+    if (method == "Page.screencastFrame") {
         OnFrame(params);
-    else if (method == "Network.requestWillBeSent")
+        return;
+    }
+    Exchanged();
+    if (method == "Network.requestWillBeSent")
         OnRequest(params);
     else if (method == "Network.responseReceived")
         OnResponse(params);
@@ -358,6 +383,8 @@ void ChromiumPage::OnRequest(const json& params) {
     if (loader == loaderId_)
         return;
     loaderId_ = loader;
+    // The previous document's screenshot will not come once its document is being replaced.
+    shotOwed_ = 0;
     status_ = 0;
     loading_ = true;
     startedUrl_ = params.value("request", json::object()).value("url", "");
@@ -386,6 +413,7 @@ void ChromiumPage::OnNavigated(const json& frame) {
     // one that was asked for.
     url_ = frame.value("unreachableUrl", frame.value("url", url_) + frame.value("urlFragment", ""));
     committed_ = true;
+    shotOwed_ = 0;
 }
 
 void ChromiumPage::OnStopped(const json& params) {
@@ -397,22 +425,32 @@ void ChromiumPage::OnStopped(const json& params) {
     if (!committed_ && !startedUrl_.empty())
         url_ = startedUrl_;
     Report({WebPageEvent::Kind::Finished, url_, status_, ""});
-    // The screencast's next picture may still be one painted before the page was whole, and a
-    // page that no longer changes sends none: the loaded page is photographed once.
-    if (casting_) {
-        ++inFlight_;
-        Command("Page.captureScreenshot", {{"format", "jpeg"}, {"quality", 80}},
-                Guarded([this](const json& result, const std::string* error) {
-                    --inFlight_;
-                    if (!error)
-                        ShowPicture(result.value("data", std::string()));
-                }));
-    }
+    if (casting_)
+        Photograph();
+}
+
+// The screencast's next picture may still be one painted before the page was whole, and a
+// page that no longer changes sends none: the loaded page is photographed once. A document
+// replaced before its picture came (the page going on by itself) never gets that answer, and
+// a late one would show the document that is gone.
+void ChromiumPage::Photograph() {
+    const uint64_t shot = ++shots_;
+    shotOwed_ = shot;
+    Command("Page.captureScreenshot", {{"format", "jpeg"}, {"quality", 80}},
+            Guarded([this, shot](const json& result, const std::string* error) {
+                if (shot != shotOwed_)
+                    return;
+                shotOwed_ = 0;
+                if (!error)
+                    ShowPicture(result.value("data", std::string()));
+            }));
 }
 
 void ChromiumPage::OnFrame(const json& params) {
-    // Acknowledged first, so the browser can go on making the next one.
-    Command("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}});
+    // Acknowledged first, so the browser can go on making the next one. Pictures come only to
+    // a tab that is set up, and asking for the next is no progress of anything it waits for.
+    browser_.Send("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}},
+                  sessionId_);
     if (!casting_)
         return;
     ShowPicture(params.value("data", std::string()));

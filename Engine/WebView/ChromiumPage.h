@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -53,6 +54,10 @@ class ChromiumPage : public WebPage {
 
     // The name of the function that the page's window.close() calls instead.
     static constexpr const char* kCloseBinding = "__webViewClose";
+    // A tab that has exchanged nothing with the browser for this long is not busy, whatever it
+    // still waits for: a reply or a stop the browser never sends must not hold its waiters
+    // for ever.
+    static void SetSilenceLimit(std::chrono::milliseconds limit);
 
   private:
     using Reply = ChromiumBrowser::Reply;
@@ -78,6 +83,9 @@ class ChromiumPage : public WebPage {
     void OnNavigated(const nlohmann::json& params);
     void OnStopped(const nlohmann::json& params);
     void OnFrame(const nlohmann::json& params);
+    void Photograph();
+    void Exchanged() { exchanged_ = std::chrono::steady_clock::now(); }
+    bool Silent() const;
     void ShowPicture(const std::string& base64);
     bool IsMainFrame(const nlohmann::json& params, const char* key = "frameId") const;
     bool IsDocumentOfThisLoad(const nlohmann::json& params) const;
@@ -103,6 +111,10 @@ class ChromiumPage : public WebPage {
     mutable std::string undecoded_;
     uint64_t version_ = 0;
     int evaluations_ = 0;
+    // The screenshot of the finished load still owed (0 for none), counted apart from the
+    // game's commands: the browser drops one asked of a document that is then replaced.
+    uint64_t shotOwed_ = 0, shots_ = 0;
+    std::chrono::steady_clock::time_point exchanged_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace engine

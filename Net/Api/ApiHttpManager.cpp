@@ -55,6 +55,8 @@ void ApiHttpManager::OnDestroy() {
         return;
     NetActivity::Remove(activity_);
     uniqueAPIs.clear();
+    // A request made before the next manager's first frame must not go to this one's address.
+    GSAPIURL.clear();
 }
 
 void ApiHttpManager::Post(const std::shared_ptr<HttpRequest>& task) {

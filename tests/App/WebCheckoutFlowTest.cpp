@@ -6,6 +6,7 @@
 
 #include "App/GameHost.h"
 #include "Deposit/Config/FunctionDefine.h"
+#include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Core/Engine.h"
@@ -93,6 +94,15 @@ TEST_F(WebCheckoutFlowTest, PayingCreditsThePackOnceOnBothPaths) {
             EXPECT_EQ(canvas().webView, nullptr);
         }
     }
+    // A later confirmation of a game-backend order sends the backend the address its commit did.
+    int backendOrders = 0;
+    for (const PendingOrder& order : PendingOrderJournal::Instance().Orders()) {
+        if (order.path != order_path::kGameBackend)
+            continue;
+        ++backendOrders;
+        EXPECT_NE(order.end_url.find("/checkout/done"), std::string::npos) << order.ref;
+    }
+    EXPECT_GE(backendOrders, 2);
 }
 
 TEST_F(WebCheckoutFlowTest, CancellingOrClosingBeforePayingCreditsNothing) {

@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "Deposit/Journal/GameBackendOrderCheck.h"
 #include "Deposit/Journal/PayCenterOrderCheck.h"
 #include "Deposit/Journal/PendingOrderJournal.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsStore.h"
+#include "Net/Api/ApiCatalogue.h"
+#include "Net/Api/HttpRespCode.h"
+#include "Net/Api/ResponseParser.h"
 #include "Support/ScratchFolder.h"
 
 using engine::Settings;
@@ -82,6 +86,9 @@ class PendingOrderJournalTest : public ScratchFolderTest<> {
                                    replies_.push_back(std::move(r));
                                });
     }
+    // A new launch of the game: the orders written so far were left by the one before, whose
+    // purchase flows no longer look after them.
+    void NewLaunch() { journal_->Reset(); }
     std::string StateOf(const std::string& ref) {
         auto order = journal_->Find(ref);
         return order ? order->state : "<missing>";
@@ -169,6 +176,7 @@ TEST_F(PendingOrderJournalTest, AReconfirmedOrderFollowsItsServicesAnswer) {
         journal_->Open(Order(ref, order_path::kPayCenter, 250));
         journal_->Update(ref, order_state::kConfirming);
     }
+    NewLaunch();
     journal_->Reconfirm();
     ASSERT_EQ(replies_.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i)
@@ -182,6 +190,7 @@ TEST_F(PendingOrderJournalTest, AReconfirmedOrderFollowsItsServicesAnswer) {
 TEST_F(PendingOrderJournalTest, AnOrderIsNotAskedAgainWhileItsAnswerIsOutstanding) {
     CollectAsks(order_path::kGameBackend);
     journal_->Open(Order("A-1", order_path::kGameBackend));
+    NewLaunch();
     journal_->Reconfirm();
     now_ += 1;
     journal_->Tick();
@@ -197,6 +206,24 @@ TEST_F(PendingOrderJournalTest, AnOrderIsNotAskedAgainWhileItsAnswerIsOutstandin
     EXPECT_TRUE(notices_.empty());
 }
 
+// While a purchase flow of this launch still works on an order, a quiet question on the same path
+// would make the transport drop the flow's own confirmation: the journal waits until the flow
+// has been silent for a while.
+TEST_F(PendingOrderJournalTest, AnOrderItsFlowIsWorkingOnIsLeftToThatFlow) {
+    CollectAsks(order_path::kPayCenter);
+    journal_->Open(Order("A-1", order_path::kPayCenter));
+    journal_->Reconfirm();  // back in the foreground with the checkout still open
+    EXPECT_TRUE(asked_.empty());
+    now_ += PendingOrderJournal::kFlowOwnsSeconds - 1;
+    journal_->Update("A-1", order_state::kConfirming);
+    now_ += PendingOrderJournal::kFlowOwnsSeconds - 1;
+    journal_->Tick();
+    EXPECT_TRUE(asked_.empty());
+    now_ += 1;
+    journal_->Tick();
+    EXPECT_EQ(asked_, std::vector<std::string>{"A-1"});
+}
+
 // Unreachable services are asked again after 5 s, doubling up to 10 minutes; an order still
 // being paid is asked again after a short while.
 TEST_F(PendingOrderJournalTest, RetriesWaitLongerEachTimeTheServiceCannotBeReached) {
@@ -207,6 +234,7 @@ TEST_F(PendingOrderJournalTest, RetriesWaitLongerEachTimeTheServiceCannotBeReach
 
     CollectAsks(order_path::kPayCenter);
     journal_->Open(Order("A-1", order_path::kPayCenter));
+    NewLaunch();
     journal_->Reconfirm();
     std::vector<int64_t> askedAfter;
     int64_t lastAsk = now_;
@@ -237,9 +265,57 @@ TEST_F(PendingOrderJournalTest, AnOrderOpenForMoreThanAWeekIsClosedAsFailedUnask
     journal_->Open(Order("old", order_path::kGameBackend));
     now_ += PendingOrderJournal::kGiveUpSeconds + 1;
     journal_->Open(Order("new", order_path::kGameBackend));
+    NewLaunch();
     journal_->Reconfirm();
     EXPECT_EQ(asked_, std::vector<std::string>{"new"});
     EXPECT_EQ(StateOf("old"), order_state::kFailed);
+}
+
+// A transport that ends an exchange without calling back must not leave the order unasked for
+// the rest of the run; an answer that comes late still counts, once.
+TEST_F(PendingOrderJournalTest, AQuestionLeftUnansweredIsGivenUpAndAskedAgain) {
+    CollectAsks(order_path::kGameBackend);
+    journal_->Open(Order("A-1", order_path::kGameBackend, 400));
+    NewLaunch();
+    journal_->Reconfirm();
+    now_ += PendingOrderJournal::kAnswerWaitSeconds;
+    journal_->Tick();
+    EXPECT_EQ(asked_.size(), 1u);
+    now_ += 1;
+    journal_->Tick();
+    EXPECT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(journal_->Find("A-1")->attempts, 1);
+    now_ += PendingOrderJournal::RetryPause(1);
+    journal_->Tick();
+    ASSERT_EQ(asked_.size(), 2u);
+    replies_[0](ConfirmAnswer::Paid);
+    replies_[1](ConfirmAnswer::Paid);
+    EXPECT_EQ(credits_, 1);
+    EXPECT_EQ(notices_, std::vector<std::string>{"Purchase completed: 400 coins added"});
+}
+
+// Records written before the end address was kept must still read; the address the checkout
+// reported is kept through later updates that do not name one.
+TEST_F(PendingOrderJournalTest, TheEndAddressIsKeptAndOldRecordsWithoutItStillRead) {
+    Settings::SetRecord("order/old-1",
+                        R"({"ref":"old-1","path":"game","order_id":"paypal_17","order_no":"",)"
+                        R"("app_order_id":"","pack":{"id":2,"posision":1000},)"
+                        R"("state":"confirming","created_at":1800000000,"attempts":2})");
+    std::vector<PendingOrder> seen;
+    journal_->SetConfirmer(
+        order_path::kGameBackend,
+        [&seen](const PendingOrder& order, PendingOrderJournal::Reply) { seen.push_back(order); });
+    journal_->Reconfirm();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].order_id, "paypal_17");
+    EXPECT_EQ(seen[0].attempts, 2);
+    EXPECT_EQ(seen[0].end_url, "");
+
+    journal_->Open(Order("A-1", order_path::kGameBackend));
+    journal_->Update("A-1", order_state::kConfirming, "", "", "http://127.0.0.1/done?order=A-1");
+    journal_->Update("A-1", order_state::kConfirming);
+    OpenStore();
+    EXPECT_EQ(journal_->Find("A-1")->end_url, "http://127.0.0.1/done?order=A-1");
 }
 
 TEST_F(PendingOrderJournalTest, AnUnreadableEntryIsSkippedAndOtherRecordsAreNoOrders) {
@@ -286,6 +362,45 @@ TEST(PayCenterOrderCheck, ReadsTheQueryIntoTheJournalsNextStep) {
     };
     for (const auto& [text, answer] : cases)
         EXPECT_EQ(pay_center_order_check::Read(text), answer) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The commit's reply as the transport's parse step hands it over: the path's record, or the
+// failure envelope it made of a text that does not read as one.
+ConfirmAnswer ReadCommit(const std::string& text) {
+    ApiCatalogue::RegisterParsers();
+    return game_backend_order_check::Read(
+        *ResponseParser::ToObjectEx("charge/webview/commit", text));
+}
+
+TEST(GameBackendOrderCheck, ReadsTheCommitIntoTheJournalsNextStep) {
+    const std::vector<std::pair<std::string, ConfirmAnswer>> cases = {
+        {R"({"code":0,"data":{"step":"complete","status":3,"order_id":"p_1"}})",
+         ConfirmAnswer::Paid},
+        {R"({"code":0,"data":{"status":2,"error":"declined"}})", ConfirmAnswer::Failed},
+        {R"({"code":0,"data":{"status":5}})", ConfirmAnswer::Failed},
+        {R"({"code":0,"data":{"status":9}})", ConfirmAnswer::Cancelled},
+        {R"({"code":0,"data":{"step":"webview","status":1,"error":"the order is not paid"}})",
+         ConfirmAnswer::StillPaying},
+        {R"({"code":0,"data":{"status":0}})", ConfirmAnswer::StillPaying},
+        {R"({"code":0,"data":{"status":4}})", ConfirmAnswer::StillPaying},
+        {R"({"code":0})", ConfirmAnswer::StillPaying},
+        // What the backend says of an order it does not know is its common error, which it also
+        // gives for a clock out of step: asked again, never given up on.
+        {R"({"code":20001,"error":"unknown order 'p_1'"})", ConfirmAnswer::Unreachable},
+        {R"({"code":1000,"data":{"status":3}})", ConfirmAnswer::Unreachable},
+        {R"({"code":0,"data":{"status":"3"}})", ConfirmAnswer::Unreachable},
+        {"<html>bad gateway</html>", ConfirmAnswer::Unreachable},
+    };
+    for (const auto& [text, answer] : cases)
+        EXPECT_EQ(ReadCommit(text), answer) << text;
+    // A failure the transport made (time-out, HTTP error) carries no record of the path.
+    EXPECT_EQ(game_backend_order_check::Read(Response(HttpRespCode::TimedOut, "timed out")),
+              ConfirmAnswer::Unreachable);
+    EXPECT_EQ(game_backend_order_check::Read(Response()), ConfirmAnswer::Unreachable);
 }
 
 }  // namespace

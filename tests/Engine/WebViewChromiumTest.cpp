@@ -246,6 +246,22 @@ TEST_F(WebViewChromiumTest, BackLoadsThePreviousPageAgain) {
     EXPECT_EQ(view_->Url(), Url("/"));
 }
 
+// The page goes on to another document by itself as its load finishes, while the picture of
+// the finished page is still being taken: the browser never answers for the document gone.
+TEST_F(WebViewChromiumTest, APageThatGoesOnByItselfAsItFinishesIsNotLeftBusy) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        finished_.clear();
+        LoadAndWait("/");
+        // In the frame that told of the finish, before the picture can have come.
+        view_->EvaluateJavaScript("location.href = '/second'", {});
+        ASSERT_TRUE(RunUntil([&] { return finished_.size() == 2; }));
+        EXPECT_EQ(view_->Url(), Url("/second"));
+        // Well within the time after which a quiet tab stops counting as busy.
+        EXPECT_TRUE(RunUntil([&] { return !view_->Busy(); }, 4));
+    }
+}
+
 TEST_F(WebViewChromiumTest, WindowCloseAsksTheGameWhichDecides) {
     LoadAndWait("/closing");
     int asked = 0;

@@ -1,0 +1,47 @@
+#include "Deposit/Journal/GameBackendOrderCheck.h"
+
+#include <memory>
+#include <utility>
+
+#include "Net/Api/ApiHttpManager.h"
+#include "Net/Api/ChargeRequests.h"
+#include "Net/Api/ChargeResponses.h"
+#include "Net/Api/HttpRespCode.h"
+#include "Net/PayCenter/QueryOrderRequest.h"
+
+namespace game_backend_order_check {
+
+void Confirm(const PendingOrder& order, PendingOrderJournal::Reply reply) {
+    const std::string& orderId = order.order_id.empty() ? order.ref : order.order_id;
+    auto request = std::make_shared<ChargeWebviewCommitRequest>(
+        orderId, order.end_url, "", [reply](const Response& response) { reply(Read(response)); });
+    // The transport drops a second request on a path in flight without a word; the checkout's
+    // own commit is on its way, so this one is asked again later.
+    if (ApiHttpManager::uniqueAPIs.contains(request->api)) {
+        reply(ConfirmAnswer::Unreachable);
+        return;
+    }
+    // One attempt: the journal paces its own retries, and the path is soon free again for the
+    // commit of a checkout the player opens meanwhile. No wait name: no overlay.
+    request->repeat = 1;
+    request->Post();
+}
+
+ConfirmAnswer Read(const Response& response) {
+    const auto* commit = dynamic_cast<const ChargeWebviewCommitResponse*>(&response);
+    if (response.code != HttpRespCode::Succ || !commit)
+        return ConfirmAnswer::Unreachable;
+    switch (static_cast<QueryOrderState>(commit->data.status)) {
+        case QueryOrderState::PaySuccess:
+            return ConfirmAnswer::Paid;
+        case QueryOrderState::PayFailed:
+        case QueryOrderState::PayBacked:
+            return ConfirmAnswer::Failed;
+        case QueryOrderState::PayCancel:
+            return ConfirmAnswer::Cancelled;
+        default:
+            return ConfirmAnswer::StillPaying;
+    }
+}
+
+}  // namespace game_backend_order_check
