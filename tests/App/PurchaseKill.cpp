@@ -34,7 +34,8 @@ bool IsDump(const json& line) {
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const fs::path& errorFile) {
     int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0)
+    // The test's own ends stay out of every later child (a game's browser included).
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make the pipes for " + program);
     pid_ = fork();
     if (pid_ == 0) {
