@@ -24,6 +24,9 @@ void Confirm(const PendingOrder& order, PendingOrderJournal::Reply reply) {
     // One attempt: the journal paces its own retries, and the path is soon free again for the
     // commit of a checkout the player opens meanwhile. No wait name: no overlay.
     request->repeat = 1;
+    // A code the transport swallows ends the request without a reply; the journal must still
+    // hear the end of its question, or it never asks again.
+    request->OnNoAnswer = [reply] { reply(ConfirmAnswer::Unreachable); };
     request->Post();
 }
 

@@ -9,8 +9,12 @@
 namespace pay_center_order_check {
 
 void Confirm(const PendingOrder& order, PendingOrderJournal::Reply reply) {
+    auto shared = std::make_shared<PendingOrderJournal::Reply>(std::move(reply));
     auto request = std::make_shared<QueryOrderRequest>(
-        order.order_no, [reply = std::move(reply)](const std::string& text) { reply(Read(text)); });
+        order.order_no, [shared](const std::string& text) { (*shared)(Read(text)); });
+    // A query that never got an answer, or that met the checkout's own query on the path, is
+    // still a question the journal must hear the end of, or it never asks again.
+    request->OnNoAnswer = [shared] { (*shared)(ConfirmAnswer::Unreachable); };
     request->Get();
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "Engine/Core/Log.h"
+#include "Engine/WebView/ProfileFolders.h"
 
 namespace engine {
 namespace {
@@ -114,12 +115,11 @@ std::vector<std::string> ChromiumProcess::Arguments(const std::string& profile) 
 
 bool ChromiumProcess::Start(const std::string& executable, std::string& problem) {
     Stop();
-    std::string folder = (std::filesystem::temp_directory_path() / "coinstack-browser-XXXXXX");
-    if (!mkdtemp(folder.data())) {
-        problem = std::string("cannot make the browser's profile folder: ") + strerror(errno);
+    // A run that was killed could not remove its folder: the next one does.
+    profile_folders::SweepAbandoned();
+    profile_ = profile_folders::Make(problem);
+    if (profile_.empty())
         return false;
-    }
-    profile_ = folder;
     if (!Spawn(executable, problem)) {
         RemoveProfile();
         return false;

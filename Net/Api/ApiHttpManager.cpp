@@ -73,15 +73,20 @@ void ApiHttpManager::Get(const std::shared_ptr<HttpRequest>& task) {
 
 void ApiHttpManager::_Post(const std::shared_ptr<HttpRequest>& task) {
     if (IsUniqued(*task))
-        return;
+        return NoAnswer(*task);
     StartRoutine(SendRoutine(task));
 }
 
 void ApiHttpManager::_Get(const std::shared_ptr<HttpRequest>& task) {
     if (IsUniqued(*task))
-        return;
+        return NoAnswer(*task);
     task->isGet = true;
     StartRoutine(SendRoutine(task));
+}
+
+void ApiHttpManager::NoAnswer(const HttpRequest& task) {
+    if (task.OnNoAnswer)
+        task.OnNoAnswer();
 }
 
 bool ApiHttpManager::IsUniqued(const HttpRequest& task) {
@@ -246,6 +251,7 @@ bool ApiHttpManager::ApplyPolicy(HttpRequest& task, const Response& result,
     const std::string code = std::to_string(result.code);
     switch (RespCodePolicy::ActionFor(result.code, task.api)) {
         case CodeAction::Swallow:
+            NoAnswer(task);
             return true;
         case CodeAction::Fail:
             DebugLog::LogWarning(LogMask::Mask(result.error));

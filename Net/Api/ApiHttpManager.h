@@ -39,6 +39,8 @@ class ApiHttpManager : public InstanceMonoBase<ApiHttpManager> {
     void _Post(const std::shared_ptr<HttpRequest>& task);
     void _Get(const std::shared_ptr<HttpRequest>& task);
     static bool IsUniqued(const HttpRequest& task);
+    // Tells a caller that asked to hear of it that its request ends with no reply.
+    static void NoAnswer(const HttpRequest& task);
     static void SetDefHeaders(engine::HttpRequest& request);
     static void ShowWaittingUI(const HttpRequest& task);
     static void HideWaittingUI(const HttpRequest& task);

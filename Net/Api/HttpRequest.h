@@ -46,6 +46,10 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
     HttpRequest& operator=(const HttpRequest&) = delete;
 
     delegate_OnResult OnResult;
+    // Called in place of OnResult when the request ends with no reply for it: dropped because
+    // its path was in flight, or ended by a code the transport swallows. The screens leave it
+    // unset; a caller that must hear of every end sets it.
+    std::function<void()> OnNoAnswer;
     std::string api;
     bool isGet = false;
     std::string postContentType;

@@ -80,8 +80,11 @@ void PayCenterHttpManager::Post(const std::shared_ptr<PayCenterRequest>& task) {
 }
 
 void PayCenterHttpManager::_Post(const std::shared_ptr<PayCenterRequest>& task) {
-    if (IsUniqued(*task))
+    if (IsUniqued(*task)) {
+        if (task->OnNoAnswer)
+            task->OnNoAnswer();
         return;
+    }
     if (APIURL.empty())
         SetBaseUrl();
     StartRoutine(SendRoutine(task));
@@ -159,8 +162,12 @@ void PayCenterHttpManager::Completion(const std::shared_ptr<PayCenterRequest>& t
                                       const engine::HttpResponse& response) {
     HideWaittingUI(*task);
     const bool handled = ResponseHandling(*task, response);
-    if (!handled && task->repeat > 0)
+    if (handled)
+        return;
+    if (task->repeat > 0)
         StartRoutine(RetryRoutine(task));
+    else if (task->OnNoAnswer)
+        task->OnNoAnswer();
 }
 
 engine::Routine PayCenterHttpManager::RetryRoutine(std::shared_ptr<PayCenterRequest> task) {

@@ -28,6 +28,11 @@ class PayCenterRequest : public std::enable_shared_from_this<PayCenterRequest> {
     PayCenterRequest& operator=(const PayCenterRequest&) = delete;
 
     delegate_OnResult OnResult;
+    // Called in place of OnResult when the request ends with no text for it: dropped because
+    // its path was in flight, or every attempt ended without an HTTP answer. The screens leave
+    // it unset; a caller that must hear of every end (a confirmation that is asked again until
+    // it is answered) sets it.
+    std::function<void()> OnNoAnswer;
     std::string api;
     bool isGet = false;
     std::string postContentType;

@@ -53,8 +53,10 @@ engine::Routine CheckConnection::checkInternetConnection(std::function<void(bool
         engine::HttpService::OwnerOf(this));
     while (!done->has_value())
         co_await engine::NextFrame{};
-    if (!**done)
+    // Said once per spell offline: the checks go on every few seconds while it lasts.
+    if (!**done && !warnedOffline_)
         engine::Log::Warning("CheckConnection: the probe failed; treating the device as offline");
+    warnedOffline_ = !**done;
     action(**done);
 }
 

@@ -39,4 +39,5 @@ class CheckConnection : public engine::Component {
     void OnChecked(bool online);
     int checks_ = 0;
     bool warnedNoAddress_ = false;
+    bool warnedOffline_ = false;
 };

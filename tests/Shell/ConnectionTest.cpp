@@ -117,6 +117,7 @@ class ConnectionTest : public ShellFixture {
 };
 
 TEST_F(ConnectionTest, OfflineRetriesAtOnceTwiceThenEveryFiveSeconds) {
+    engine::Log::Capture capture;
     server.status = 503;
     Start({server.base() + "/generate_204", {}});
     ASSERT_TRUE(RunUntil([&] { return DialogShown(); })) << "an error status is a failure";
@@ -129,6 +130,10 @@ TEST_F(ConnectionTest, OfflineRetriesAtOnceTwiceThenEveryFiveSeconds) {
     EXPECT_EQ(check().checksMade(), 3);
     ASSERT_TRUE(RunUntil([&] { return check().checksMade() == 4; }));
     EXPECT_NEAR(Now() - third, 5.0, 0.1) << "the fourth comes 5 seconds after the third";
+    int offlineWarnings = 0;
+    for (const auto& line : capture.Lines())
+        offlineWarnings += line.text.find("the probe failed") != std::string::npos;
+    EXPECT_EQ(offlineWarnings, 1) << "once for the spell offline, not at every check";
 
     server.status = 204;
     ASSERT_TRUE(RunUntil([&] { return !DialogShown(); }, 8));
