@@ -62,7 +62,9 @@ void PendingOrderJournal::Open(PendingOrder order) {
     order.created_at = Now();
     flowTouched_[order.ref] = order.created_at;
     Store(order);
-    engine::Settings::Save();
+    // On disk before the flow goes on to the checkout: a payer may pay from then on, and a game
+    // killed a moment later must still find the order to confirm.
+    engine::Settings::SaveAndWait();
 }
 
 void PendingOrderJournal::Update(const std::string& ref, const std::string& state,

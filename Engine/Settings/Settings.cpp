@@ -76,6 +76,13 @@ void Settings::Save() {
         store->Save();
 }
 
+void Settings::SaveAndWait() {
+    if (auto* store = ForWriting("SaveAndWait", "")) {
+        store->Save();
+        store->Flush();
+    }
+}
+
 std::optional<std::string> Settings::GetRecord(const std::string& key) {
     return boundStore ? boundStore->GetRecord(key) : std::nullopt;
 }

@@ -31,6 +31,10 @@ class Settings {
     // SettingsStore::Save); call it after a change that must survive a crash, such as coins
     // credited for a purchase.
     static void Save();
+    // Save, then waits until the commit is done (or has failed, see SettingsStore::Flush): for
+    // a change the program must not go on without, such as an order written before its
+    // checkout opens.
+    static void SaveAndWait();
 
     // Records beside the settings (see SettingsStore::SetRecord): committed with the settings of
     // the same frame, kept by DeleteAll.

@@ -104,12 +104,21 @@ class PendingOrderJournalTest : public ScratchFolderTest<> {
     std::vector<PendingOrderJournal::Reply> replies_;
 };
 
+// Open returns only once the row is committed: a game killed the moment after must still find
+// the order. The writer commits on a thread of its own, so one look could pass by luck; a look
+// after each of many orders cannot.
 TEST_F(PendingOrderJournalTest, AnOrderIsOnDiskBeforeItsCheckoutOpens) {
+    for (int i = 1; i <= 20; ++i) {
+        const std::string ref = "B-" + std::to_string(i);
+        const auto commits = store_->CommitCount();
+        journal_->Open(Order(ref, order_path::kPayCenter));
+        ASSERT_GT(store_->CommitCount(), commits) << ref << " was not committed yet";
+        const std::string row =
+            OnDisk(file_, "SELECT value FROM records WHERE key = 'order/" + ref + "'");
+        ASSERT_NE(row.find("\"state\":\"created\""), std::string::npos) << ref << ": " << row;
+        ASSERT_NE(row.find("\"path\":\"paycenter\""), std::string::npos) << row;
+    }
     journal_->Open(Order("A-1", order_path::kPayCenter));
-    store_->Flush();
-    const std::string row = OnDisk(file_, "SELECT value FROM records WHERE key = 'order/A-1'");
-    EXPECT_NE(row.find("\"state\":\"created\""), std::string::npos) << row;
-    EXPECT_NE(row.find("\"path\":\"paycenter\""), std::string::npos) << row;
     journal_->Update("A-1", order_state::kCheckout, "ID-9", "NO-7");
     auto order = journal_->Find("A-1");
     ASSERT_TRUE(order);

@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PurchaseKill.h"
+#include "Support/TempDir.h"
+
+// Kills the game with SIGKILL at each step of a purchase, on each path, against a sandbox that
+// runs as its own service, then starts it again on the same data folder: whatever instant the
+// kill hit, the pack ends up credited exactly once.
+namespace purchase_kill {
+namespace {
+
+constexpr int kPackCoins = 500;  // the first pack of the shop
+// How long the sandbox holds the confirmation's answer for the kills around it.
+constexpr int kHoldMs = 1500;
+// Real seconds a restarted game gets to confirm its open order again.
+constexpr double kReconfirmSeconds = 10;
+
+enum class Step { Created, PageOpen, AfterPay, InFlight, AfterAnswer, AfterCredit };
+
+const char* NameOf(Step step) {
+    switch (step) {
+        case Step::Created:
+            return "order created";
+        case Step::PageOpen:
+            return "checkout page open";
+        case Step::AfterPay:
+            return "after Pay";
+        case Step::InFlight:
+            return "confirmation in flight";
+        case Step::AfterAnswer:
+            return "right after its answer";
+        case Step::AfterCredit:
+            return "right after the credit";
+    }
+    return "?";
+}
+
+struct PurchasePath {
+    const char* name;
+    bool isPayCenter;
+    std::string startLines;   // from the open deposit panel to the order's request
+    const char* confirmPath;  // the confirmation's API path, as the sandbox's faults name it
+    bool hasPage;
+    bool pressPay;  // the player presses Pay in the page (else the page's helper script does)
+};
+
+std::string CardLines(const std::string& number) {
+    return "press credit-card\nwait 0.5\ncard number " + number +
+           "\ncard date 1299\ncard cvc 123\ncard first Ann\ncard last Lee\n"
+           "card email ann@example.com\nwait 0.5\npress card-confirm\n";
+}
+
+const std::vector<PurchasePath>& Paths() {
+    static const std::vector<PurchasePath> paths = {
+        {"paypal-gamebackend", false, "press paypal\n", "charge/webview/commit", true, true},
+        {"paypal-paycenter", true, "press paypal\n", "client/orders/query", true, true},
+        {"card-3ds", true, CardLines("4000002760003184"), "client/orders/query", true, false},
+        {"card-instant", true, CardLines("4242424242424242"), "client/orders/query", false, false},
+        {"cashapp-gamebackend", false, "press cash-app\n", "charge/webview/commit", true, true},
+        {"cashapp-paycenter", true, "press cash-app\n", "client/orders/query", true, true},
+    };
+    return paths;
+}
+
+const PurchasePath& PathNamed(const std::string& name) {
+    for (const PurchasePath& path : Paths())
+        if (name == path.name)
+            return path;
+    throw std::runtime_error("no path " + name);
+}
+
+std::vector<Step> StepsOf(const PurchasePath& path) {
+    if (!path.hasPage)
+        return {Step::Created, Step::InFlight, Step::AfterAnswer, Step::AfterCredit};
+    return {Step::Created,  Step::PageOpen,    Step::AfterPay,
+            Step::InFlight, Step::AfterAnswer, Step::AfterCredit};
+}
+
+// The long sweep: COINSTACK_PURCHASE_KILLS kills per path and step, the timed ones spread over
+// offsets; the default is one kill each.
+int KillsPerStep() {
+    const char* wanted = std::getenv("COINSTACK_PURCHASE_KILLS");
+    return wanted ? std::max(1, std::atoi(wanted)) : 1;
+}
+
+// Milliseconds after the instant the kill aims at. An outside kill cannot land between two
+// statements of one frame, so the instants right after an answer or a credit are covered by a
+// spread of short offsets instead.
+int OffsetOf(Step step, int kill) {
+    static const std::vector<int> afterAnswer = {0, 10, 20, 30, 40, 60, 80, 120, 160, -20};
+    static const std::vector<int> afterCredit = {0, 5, 15, 30, 60, 100};
+    if (step == Step::AfterAnswer)
+        return afterAnswer[size_t(kill) % afterAnswer.size()];
+    if (step == Step::AfterCredit)
+        return afterCredit[size_t(kill) % afterCredit.size()];
+    return 0;
+}
+
+struct Outcome {
+    std::string problem;  // the kill could not be aimed (the run never reached its step)
+    int before = 0;
+    std::string ref;
+    std::string stateAtRestart;
+    bool creditedBeforeKill = false;
+    bool paidLate = false;
+    int after = 0;
+    std::string finalState;
+    int afterSecondRestart = 0;
+    std::string integrity;
+    std::string sandboxIntegrity;
+};
+
+// Packs in a gain of coins. Play adds a few coins of its own (an ad break gives 10 a game
+// minute), far fewer than half a pack over one purchase, which the test checks as well.
+int PacksIn(int gained) {
+    return (gained + kPackCoins / 2) / kPackCoins;
+}
+int OtherCoins(int gained) {
+    return gained - PacksIn(gained) * kPackCoins;
+}
+
+bool HasOrder(const json& dump) {
+    return FirstOrder(dump).is_object();
+}
+std::string StateOf(const json& dump) {
+    const json order = FirstOrder(dump);
+    return order.is_object() ? order.value("state", "") : "";
+}
+bool IsFinal(const std::string& state) {
+    return state == "credited" || state == "failed" || state == "cancelled";
+}
+
+class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = std::make_unique<TempDir>("purchase-kill");
+        sandbox_ = std::make_unique<SandboxProcess>(folder_->path());
+    }
+    static void TearDownTestSuite() {
+        sandbox_.reset();
+        folder_.reset();
+    }
+    void TearDown() override { sandbox_->ClearFaults(); }
+
+    // Drives one purchase up to the step; the caller kills the game there.
+    void DriveTo(GameProcess& game, const PurchasePath& path, Step step, int offsetMs, Outcome& o) {
+        if (step == Step::InFlight || step == Step::AfterAnswer)
+            sandbox_->SetFaults(std::string(path.confirmPath) +
+                                ":delay=" + std::to_string(kHoldMs));
+        game.Send(path.startLines);
+        const json dump = game.FramesUntil(HasOrder, 20);
+        if (!HasOrder(dump)) {
+            o.problem = "the purchase wrote no order to the journal";
+            return;
+        }
+        o.ref = FirstOrder(dump).value("ref", "");
+        currentRef_ = o.ref;
+        if (step == Step::Created)
+            return;
+        if (path.hasPage && !OpenPage(game, o))
+            return;
+        if (step == Step::PageOpen)
+            return;
+        if (path.pressPay)
+            game.Send("web click button#pay\n");
+        if (step == Step::AfterPay) {
+            if (!WaitUntilPaid(game, path))
+                o.problem = "the payment never reached the sandbox";
+            return;
+        }
+        DriveThroughConfirmation(game, step, offsetMs, o);
+    }
+
+    bool OpenPage(GameProcess& game, Outcome& o) {
+        const json dump = game.Dump("web wait-url /checkout/ 15\n");
+        const json& checkout = dump["checkout"];
+        if (checkout.value("browserMode", true) ||
+            checkout.value("url", "").find("/checkout/") == std::string::npos) {
+            o.problem = "the checkout page did not open in the game: " + checkout.dump();
+            return false;
+        }
+        return true;
+    }
+
+    static void DriveThroughConfirmation(GameProcess& game, Step step, int offsetMs, Outcome& o) {
+        auto started = [](const json& d) {
+            return StateOf(d) == "confirming" || StateOf(d) == "credited";
+        };
+        json dump = game.FramesUntil(started, 20);
+        const auto sent = Clock::now();
+        if (!started(dump)) {
+            o.problem = "the confirmation never started (state " + StateOf(dump) + ")";
+            return;
+        }
+        if (step == Step::AfterCredit) {
+            dump = game.FramesUntil([](const json& d) { return StateOf(d) == "credited"; }, 20);
+            if (StateOf(dump) != "credited")
+                o.problem = "the order was never credited (state " + StateOf(dump) + ")";
+            PlayUntil(game, Clock::now() + std::chrono::milliseconds(offsetMs));
+            return;
+        }
+        // The game runs on while the answer is held; the kill lands during the hold or at an
+        // offset from the instant the answer is due.
+        const int aim = step == Step::InFlight ? kHoldMs / 2 : kHoldMs + offsetMs;
+        PlayUntil(game, sent + std::chrono::milliseconds(aim));
+    }
+
+    // Runs frames at about the pace of a real game until the instant: a script's own waits race
+    // the game clock ahead, and its ad breaks would add coins of their own meanwhile.
+    static void PlayUntil(GameProcess& game, Clock::time_point when) {
+        while (Clock::now() < when) {
+            game.Send("frames 1\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+    }
+
+    // The page's Pay (or its helper script) reaches the sandbox; the game is killed before it
+    // runs a frame with the news, where the page works without one.
+    bool WaitUntilPaid(GameProcess& game, const PurchasePath& path) {
+        const auto deadline = Clock::now() + std::chrono::seconds(15);
+        auto paid = [&] { return sandbox_->OrderOf(currentRef_).value("status", 0) == 3; };
+        while (!paid() && Clock::now() < deadline) {
+            if (path.pressPay)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            else
+                game.Dump("frames 1\n");
+        }
+        return paid();
+    }
+
+    Outcome Run(const PurchasePath& path, Step step, int offsetMs) {
+        TempDir data("purchase-kill-data");
+        TempDir io("purchase-kill-io");
+        const fs::path deployment = sandbox_->Deployment(path.isPayCenter);
+        Outcome o;
+        {
+            GameProcess game(data.path(), deployment, io.path() / "killed.err");
+            const json start = game.Dump("wait 2\npress shop\nwait 0.5\npress pack 1\nwait 0.5\n");
+            o.before = start.value("coins", 0);
+            currentRef_.clear();
+            DriveTo(game, path, step, offsetMs, o);
+            if (game.Kill() != 128 + SIGKILL && o.problem.empty())
+                o.problem = "the game had ended before the kill";
+        }
+        sandbox_->ClearFaults();
+        o.integrity = IntegrityOf(data.path() / "settings.db");
+        if (!o.problem.empty())
+            return o;
+        // A payer who had not paid when the game died pays now, as in another window: the
+        // order must still reach the pack.
+        const json order = sandbox_->OrderOf(o.ref);
+        if (order.is_object() && order.value("status", 0) != 3) {
+            sandbox_->PayLate(order.value("order_no", ""));
+            o.paidLate = true;
+        }
+        Restart(data.path(), deployment, io.path() / "restarted.err", o);
+        o.sandboxIntegrity = IntegrityOf(sandbox_->OrdersDatabase());
+        return o;
+    }
+
+    void Restart(const fs::path& data, const fs::path& deployment, const fs::path& errors,
+                 Outcome& o) {
+        GameProcess game(data, deployment, errors);
+        const json first = game.Dump("frames 1\n");
+        o.stateAtRestart = StateOf(first);
+        o.creditedBeforeKill = o.stateAtRestart == "credited";
+        json dump =
+            game.FramesUntil([](const json& d) { return IsFinal(StateOf(d)); }, kReconfirmSeconds);
+        o.finalState = StateOf(dump);
+        o.after = dump.value("coins", 0);
+        dump = game.Dump("relaunch\nframes 5\nsettle 5\n");
+        dump = game.FramesUntil([](const json&) { return false; }, 0.5);
+        o.afterSecondRestart = dump.value("coins", 0);
+        game.Finish();
+    }
+
+    static inline std::unique_ptr<TempDir> folder_;
+    static inline std::unique_ptr<SandboxProcess> sandbox_;
+    std::string currentRef_;
+};
+
+struct Tally {
+    int kills = 0, lost = 0, doubled = 0, corrupt = 0, unaimed = 0, creditedBefore = 0;
+};
+
+TEST_P(PurchaseKillTest, EveryKillLeavesThePackCreditedExactlyOnce) {
+    const PurchasePath& path = PathNamed(GetParam());
+    std::map<Step, Tally> tallies;
+    for (Step step : StepsOf(path)) {
+        for (int kill = 0; kill < KillsPerStep(); ++kill) {
+            const int offset = OffsetOf(step, kill);
+            SCOPED_TRACE(std::string(path.name) + ", " + NameOf(step) + ", offset " +
+                         std::to_string(offset) + " ms");
+            const Outcome o = Run(path, step, offset);
+            std::printf("  %s %s +%d ms: order %s, %s at the restart, %s%s, coins %d -> %d -> %d\n",
+                        path.name, NameOf(step), offset, o.ref.c_str(), o.stateAtRestart.c_str(),
+                        o.finalState.c_str(), o.paidLate ? " (paid late)" : "", o.before, o.after,
+                        o.afterSecondRestart);
+            Tally& t = tallies[step];
+            ++t.kills;
+            EXPECT_EQ(o.integrity, "ok");
+            t.corrupt += o.integrity != "ok";
+            if (!o.problem.empty()) {
+                ++t.unaimed;
+                ADD_FAILURE() << o.problem;
+                continue;
+            }
+            t.creditedBefore += o.creditedBeforeKill;
+            const int credits = PacksIn(o.after - o.before);
+            t.lost += credits < 1;
+            t.doubled += credits > 1;
+            EXPECT_EQ(credits, 1) << "order " << o.ref << " ended " << o.finalState << ", was "
+                                  << o.stateAtRestart << " at the restart"
+                                  << (o.paidLate ? ", paid late" : "");
+            const int other = OtherCoins(o.after - o.before);
+            EXPECT_TRUE(other >= 0 && other < kPackCoins / 2) << other << " coins not of the pack";
+            EXPECT_EQ(o.finalState, "credited");
+            EXPECT_EQ(PacksIn(o.afterSecondRestart - o.before), credits)
+                << "a second restart changed the credit";
+            EXPECT_EQ(o.sandboxIntegrity, "ok");
+            t.corrupt += o.sandboxIntegrity != "ok";
+        }
+    }
+    for (const auto& [step, t] : tallies)
+        std::printf(
+            "%-20s %-24s kills %2d  lost %d  doubled %d  corrupt %d  unaimed %d  "
+            "credited before the kill %d\n",
+            path.name, NameOf(step), t.kills, t.lost, t.doubled, t.corrupt, t.unaimed,
+            t.creditedBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PurchaseKillTest,
+                         ::testing::Values("paypal-gamebackend", "paypal-paycenter", "card-3ds",
+                                           "card-instant", "cashapp-gamebackend",
+                                           "cashapp-paycenter"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace purchase_kill
