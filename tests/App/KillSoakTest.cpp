@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 
 #include "Game/Stacks/CoinNo.h"
 #include "ProcessRun.h"
+#include "Support/StoreIntegrity.h"
 #include "Support/TempDir.h"
 
 namespace {
@@ -43,20 +43,6 @@ pid_t StartBot(const fs::path& dataDir, int seed) {
         _exit(127);
     }
     return child;
-}
-
-std::string IntegrityOf(const fs::path& file) {
-    sqlite3* db = nullptr;
-    std::string verdict = "cannot open";
-    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
-        sqlite3_stmt* check = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
-            sqlite3_step(check) == SQLITE_ROW)
-            verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-        sqlite3_finalize(check);
-    }
-    sqlite3_close(db);
-    return verdict;
 }
 
 // The newest write to the store, whichever of its files took it.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Support/StoreIntegrity.h"
+
 namespace httplib {
 class Client;
 }
@@ -91,9 +93,6 @@ class GameProcess {
     ChildProcess process_;
     std::string errorFile_;
 };
-
-// `PRAGMA integrity_check` of an SQLite file: "ok" when sound.
-std::string IntegrityOf(const fs::path& file);
 
 // The journal's entry of the first order in a dump, or null.
 json FirstOrder(const json& dump);

@@ -27,6 +27,7 @@
 #include "Net/Api/ApiHttpManager.h"
 #include "Net/Api/ServerTimeTool.h"
 #include "Net/PayCenter/PayCenterHttpManager.h"
+#include "PurchaseSuite.h"
 #include "Sandbox/Connections.h"
 #include "Sandbox/SandboxKeys.h"
 #include "Sandbox/SandboxServer.h"
@@ -168,7 +169,7 @@ void PrintTo(const PageRow& row, std::ostream* out) {
 
 // One sandbox, one proxy and one game (with its browser) for the file: the browser is slow to
 // start, so a handful of rows share it.
-class FaultSuitePagesTest : public ::testing::TestWithParam<PageRow> {
+class FaultSuitePagesTest : public PurchaseSuite<PageRow> {
   protected:
     static void SetUpTestSuite() {
         engine::Log::SetEcho(false);
@@ -207,41 +208,15 @@ class FaultSuitePagesTest : public ::testing::TestWithParam<PageRow> {
     void SetUp() override {
         if (!engine::WebViewService::Current().BrowserAvailable())
             GTEST_SKIP() << "no headless browser on this machine";
-        pack_.id = 2;
-        pack_.amount = 10.0;
-        pack_.posision = 1000;
-        FunctionDefine::Instance->isPayCenter = GetParam().payCenter;
-        capture_ = std::make_unique<engine::Log::Capture>();
+        PurchaseSuite::SetUp();
     }
     void TearDown() override { proxy_->Release(); }
 
     static bool Until(const std::function<bool()>& done, double seconds = 15) {
         return engine::WebViewService::Current().RunFramesUntil(done, seconds);
     }
-    static WebCheckoutCanvas& canvas() { return *WebCheckoutCanvas::Instance; }
     static std::string Address() {
         return canvas().webView ? canvas().webView->Url() : std::string();
-    }
-    static bool Quiet() {
-        return !ApiHttpManager::Instance->Busy() && !PayCenterHttpManager::Instance->Busy();
-    }
-    int PacksBetween(int before, int after) const {
-        return static_cast<int>(std::lround(double(after - before) / pack_.posision));
-    }
-    static int SettledCoins() {
-        int last = -1;
-        for (int i = 0; i < 10 && last != UiManager::TotalCoins(); ++i) {
-            last = UiManager::TotalCoins();
-            host_->Frames(60);
-        }
-        return UiManager::TotalCoins();
-    }
-    bool Told() const {
-        for (const engine::Log::Line& line : capture_->Lines())
-            if (line.text.find("ShowNotification = ") != std::string::npos &&
-                line.text.find("Failed") != std::string::npos)
-                return true;
-        return false;
     }
     // Starts a PayPal purchase from the deposit panel; returns once the checkout shows its web
     // view. A page that never answers leaves the view without an address.
@@ -259,14 +234,10 @@ class FaultSuitePagesTest : public ::testing::TestWithParam<PageRow> {
         close->GetComponent<engine::Button>()->onClick.Invoke();
     }
 
-    static inline std::unique_ptr<TempDir> data_;
     static inline std::shared_ptr<std::atomic<double>> now_ =
         std::make_shared<std::atomic<double>>(0.0);
     static inline std::unique_ptr<sandbox::SandboxServer> sandbox_;
     static inline std::unique_ptr<FaultyPageProxy> proxy_;
-    static inline std::unique_ptr<GameHost> host_;
-    std::unique_ptr<engine::Log::Capture> capture_;
-    Commodity pack_;
 };
 
 TEST_P(FaultSuitePagesTest, ABrokenPageClosesAsFailedAndTheNextCheckoutPaysOnce) {

@@ -29,6 +29,7 @@
 #include "Engine/Platform/Platform.h"
 #include "Net/Api/ApiHttpManager.h"
 #include "Net/PayCenter/PayCenterHttpManager.h"
+#include "PurchaseSuite.h"
 #include "Sandbox/FaultList.h"
 #include "Sandbox/SandboxServer.h"
 #include "Shell/Screens/UiManager.h"
@@ -86,7 +87,7 @@ void PrintTo(const PurchaseRow& row, std::ostream* out) {
 
 // One game and its embedded sandbox for the whole suite; the checkout goes to the system
 // browser, where the payer's press is a form post to the sandbox's page.
-class FaultSuitePurchaseTest : public ::testing::TestWithParam<PurchaseRow> {
+class FaultSuitePurchaseTest : public PurchaseSuite<PurchaseRow> {
   protected:
     static void SetUpTestSuite() {
         engine::Log::SetEcho(false);
@@ -96,6 +97,7 @@ class FaultSuitePurchaseTest : public ::testing::TestWithParam<PurchaseRow> {
         options.seed = 13;
         options.webView = false;
         options.frameSeconds = 0.05;
+        settleFrames_ = 30;
         host_ = std::make_unique<GameHost>(options);
         // The journal on the game's clock, so that its pauses pass in frames.
         PendingOrderJournal::Instance().SetClock(
@@ -108,13 +110,6 @@ class FaultSuitePurchaseTest : public ::testing::TestWithParam<PurchaseRow> {
         data_.reset();
         engine::Log::SetEcho(true);
     }
-    void SetUp() override {
-        pack_.id = 2;
-        pack_.amount = 10.0;
-        pack_.posision = 1000;
-        FunctionDefine::Instance->isPayCenter = GetParam().payCenter;
-        capture_ = std::make_unique<engine::Log::Capture>();
-    }
     void TearDown() override {
         Sandbox().Faults().Clear();
         ApiHttpManager::timeoutScale = 1.0;
@@ -123,10 +118,6 @@ class FaultSuitePurchaseTest : public ::testing::TestWithParam<PurchaseRow> {
     }
 
     static sandbox::SandboxServer& Sandbox() { return host_->sandbox()->server(); }
-    static WebCheckoutCanvas& canvas() { return *WebCheckoutCanvas::Instance; }
-    static bool Quiet() {
-        return !ApiHttpManager::Instance->Busy() && !PayCenterHttpManager::Instance->Busy();
-    }
     static bool RunUntil(const std::function<bool()>& done, double seconds = 20) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
@@ -136,28 +127,6 @@ class FaultSuitePurchaseTest : public ::testing::TestWithParam<PurchaseRow> {
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         return true;
-    }
-    // Packs credited between two coin totals. The board's own small rewards (ad-stack gifts,
-    // merges) come in while frames run; a pack is a thousand coins, far above them.
-    int PacksBetween(int before, int after) const {
-        return static_cast<int>(std::lround(double(after - before) / pack_.posision));
-    }
-    // Coins are added over a short count-up: the total is read once it stopped moving.
-    static int SettledCoins() {
-        int last = -1;
-        for (int i = 0; i < 10 && last != UiManager::TotalCoins(); ++i) {
-            last = UiManager::TotalCoins();
-            host_->Frames(30);
-        }
-        return UiManager::TotalCoins();
-    }
-    // The game's short notification to the player, which reaches the log as one line.
-    bool Told() const {
-        for (const engine::Log::Line& line : capture_->Lines())
-            if (line.text.find("ShowNotification = ") != std::string::npos &&
-                line.text.find("Failed") != std::string::npos)
-                return true;
-        return false;
     }
     // A time-out of a third of a second for the faulted step's transport, so a hung answer
     // costs little.
@@ -230,11 +199,6 @@ class FaultSuitePurchaseTest : public ::testing::TestWithParam<PurchaseRow> {
         EXPECT_EQ(PacksBetween(before, SettledCoins()), 1);
         EXPECT_EQ(CreditedOrders(), credited + 1);
     }
-
-    static inline std::unique_ptr<TempDir> data_;
-    static inline std::unique_ptr<GameHost> host_;
-    std::unique_ptr<engine::Log::Capture> capture_;
-    Commodity pack_;
 };
 
 TEST_P(FaultSuitePurchaseTest, NothingIsCreditedTwiceOrLostAndTheShopGoesOn) {
