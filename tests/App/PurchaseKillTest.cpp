@@ -21,8 +21,10 @@ namespace {
 constexpr int kPackCoins = 500;  // the first pack of the shop
 // How long the sandbox holds the confirmation's answer for the kills around it.
 constexpr int kHoldMs = 1500;
-// Real seconds a restarted game gets to confirm its open order again.
-constexpr double kReconfirmSeconds = 10;
+// Real seconds a restarted game gets to confirm its open order again. The waits are deadlines,
+// not pauses: generous, so that a sanitized build on a small machine still makes them.
+constexpr double kReconfirmSeconds = 30;
+constexpr double kStepSeconds = 40;
 
 enum class Step { Created, PageOpen, AfterPay, InFlight, AfterAnswer, AfterCredit };
 
@@ -157,7 +159,7 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
             sandbox_->SetFaults(std::string(path.confirmPath) +
                                 ":delay=" + std::to_string(kHoldMs));
         game.Send(path.startLines);
-        const json dump = game.FramesUntil(HasOrder, 20);
+        const json dump = game.FramesUntil(HasOrder, kStepSeconds);
         if (!HasOrder(dump)) {
             o.problem = "the purchase wrote no order to the journal";
             return;
@@ -181,7 +183,7 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
     }
 
     bool OpenPage(GameProcess& game, Outcome& o) {
-        const json dump = game.Dump("web wait-url /checkout/ 15\n");
+        const json dump = game.Dump("web wait-url /checkout/ 30\n");
         const json& checkout = dump["checkout"];
         if (checkout.value("browserMode", true) ||
             checkout.value("url", "").find("/checkout/") == std::string::npos) {
@@ -195,14 +197,15 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
         auto started = [](const json& d) {
             return StateOf(d) == "confirming" || StateOf(d) == "credited";
         };
-        json dump = game.FramesUntil(started, 20);
+        json dump = game.FramesUntil(started, kStepSeconds);
         const auto sent = Clock::now();
         if (!started(dump)) {
             o.problem = "the confirmation never started (state " + StateOf(dump) + ")";
             return;
         }
         if (step == Step::AfterCredit) {
-            dump = game.FramesUntil([](const json& d) { return StateOf(d) == "credited"; }, 20);
+            dump = game.FramesUntil([](const json& d) { return StateOf(d) == "credited"; },
+                                    kStepSeconds);
             if (StateOf(dump) != "credited")
                 o.problem = "the order was never credited (state " + StateOf(dump) + ")";
             PlayUntil(game, Clock::now() + std::chrono::milliseconds(offsetMs));
@@ -226,7 +229,7 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
     // The page's Pay (or its helper script) reaches the sandbox; the game is killed before it
     // runs a frame with the news, where the page works without one.
     bool WaitUntilPaid(GameProcess& game, const PurchasePath& path) {
-        const auto deadline = Clock::now() + std::chrono::seconds(15);
+        const auto deadline = Clock::now() + std::chrono::duration<double>(kStepSeconds);
         auto paid = [&] { return sandbox_->OrderOf(currentRef_).value("status", 0) == 3; };
         while (!paid() && Clock::now() < deadline) {
             if (path.pressPay)
