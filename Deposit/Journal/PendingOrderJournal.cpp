@@ -90,6 +90,14 @@ bool PendingOrderJournal::Credit(const std::string& ref) {
     if (!order || order->state == order_state::kCredited)
         return false;
     const std::string key = order->ref;
+    // Early in a start the board may not listen for charges yet: a mark without the coins would
+    // lose the pack for good, so the order stays open and is asked again shortly.
+    if (!CanPay()) {
+        engine::Log::Warning("order journal: nobody takes the pack of order " + key +
+                             " yet; asked again later");
+        nextTry_[key] = Now() + kFirstRetrySeconds;
+        return false;
+    }
     // The coins and the mark are changed in the same frame and saved at once: one transaction.
     Pay(order->pack);
     order->state = order_state::kCredited;
@@ -97,6 +105,13 @@ bool PendingOrderJournal::Credit(const std::string& ref) {
     engine::Settings::Save();
     nextTry_.erase(key);
     return true;
+}
+
+bool PendingOrderJournal::CanPay() const {
+    if (creditor_)
+        return true;
+    return FunctionDefine::Instance &&
+           !FunctionDefine::Instance->chargeSuccessCallBackParams1.Empty();
 }
 
 void PendingOrderJournal::Pay(const Commodity& pack) {

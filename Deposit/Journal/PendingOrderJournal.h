@@ -82,6 +82,8 @@ class PendingOrderJournal {
   private:
     void Store(const PendingOrder& order);
     void Pay(const Commodity& pack);
+    // Whether a pack credited now reaches the player's balance.
+    bool CanPay() const;
     void Ask(const PendingOrder& order);
     void OnAnswer(const std::string& ref, ConfirmAnswer answer);
     // Whether the order's last question may still be answered; a stale one is given up.

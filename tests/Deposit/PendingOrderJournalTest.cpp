@@ -224,6 +224,31 @@ TEST_F(PendingOrderJournalTest, AnOrderItsFlowIsWorkingOnIsLeftToThatFlow) {
     EXPECT_EQ(asked_, std::vector<std::string>{"A-1"});
 }
 
+// Early in a start nothing may listen for charges yet: the paid answer must not mark the order
+// credited without the coins, and the order is asked again shortly.
+TEST_F(PendingOrderJournalTest, APaidAnswerBeforeTheBoardListensKeepsTheOrderOpen) {
+    CollectAsks(order_path::kPayCenter);
+    journal_->Open(Order("A-1", order_path::kPayCenter, 700));
+    NewLaunch();
+    journal_->SetCreditor(nullptr);
+    journal_->Reconfirm();
+    ASSERT_EQ(replies_.size(), 1u);
+    replies_[0](ConfirmAnswer::Paid);
+    EXPECT_NE(StateOf("A-1"), order_state::kCredited);
+    EXPECT_EQ(Settings::GetInt("Coins", 170), 170);
+    journal_->SetCreditor([this](const Commodity& pack) {
+        ++credits_;
+        Settings::SetInt("Coins", Settings::GetInt("Coins", 170) + pack.posision);
+    });
+    now_ += PendingOrderJournal::kFirstRetrySeconds;
+    journal_->Tick();
+    ASSERT_EQ(replies_.size(), 2u);
+    replies_[1](ConfirmAnswer::Paid);
+    EXPECT_EQ(StateOf("A-1"), order_state::kCredited);
+    EXPECT_EQ(Settings::GetInt("Coins", 170), 870);
+    EXPECT_EQ(credits_, 1);
+}
+
 // Unreachable services are asked again after 5 s, doubling up to 10 minutes; an order still
 // being paid is asked again after a short while.
 TEST_F(PendingOrderJournalTest, RetriesWaitLongerEachTimeTheServiceCannotBeReached) {
