@@ -108,15 +108,25 @@ Log::Capture::~Capture() {
     activeCapture = previous_;
 }
 
+std::vector<Log::Line> Log::Capture::Lines() const {
+    std::lock_guard lock(logMutex);
+    return lines_;
+}
+
+void Log::Capture::Clear() {
+    std::lock_guard lock(logMutex);
+    lines_.clear();
+}
+
 bool Log::Capture::Contains(std::string_view fragment) const {
-    for (const auto& line : lines_)
+    for (const auto& line : Lines())
         if (line.text.find(fragment) != std::string::npos)
             return true;
     return false;
 }
 
 bool Log::Capture::Contains(LogLevel level, std::string_view fragment) const {
-    for (const auto& line : lines_)
+    for (const auto& line : Lines())
         if (line.level == level && line.text.find(fragment) != std::string::npos)
             return true;
     return false;

@@ -33,10 +33,11 @@ class Log {
         ~Capture();
         Capture(const Capture&) = delete;
         Capture& operator=(const Capture&) = delete;
-        const std::vector<Line>& Lines() const { return lines_; }
+        // A copy, taken under the log's lock: other threads (the HTTP worker) log too.
+        std::vector<Line> Lines() const;
         bool Contains(std::string_view fragment) const;
         bool Contains(LogLevel level, std::string_view fragment) const;
-        void Clear() { lines_.clear(); }
+        void Clear();
 
       private:
         friend class Log;
