@@ -278,8 +278,10 @@ TEST_F(PayCenterTransportTest, CardNumbersAndCodesAreMaskedInLoggedRepliesButDel
             EXPECT_EQ(texts[0], reply) << "the caller gets the reply as it came";
         }
         ASSERT_TRUE(log.Contains("payments/paypal】")) << status;
+        // The code as the reply quotes it: three bare digits turn up by chance in ports and
+        // timestamps.
         for (const auto& line : log.Lines())
-            for (const char* secret : {"4111111111111111", "737", "5500005555555559"})
+            for (const char* secret : {"4111111111111111", "\"737\"", "5500005555555559"})
                 EXPECT_EQ(line.text.find(secret), std::string::npos) << status << line.text;
     }
 }
