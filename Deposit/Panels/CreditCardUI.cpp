@@ -367,13 +367,10 @@ void CreditCardUI::OnConfirmCommit_PayC(const std::string& orderNo, const std::s
         ClosePanel();
         return;
     }
-    const std::string errorCode = answer->error ? std::to_string(answer->error->error_code) : "";
-    const std::string message = answer->error ? answer->error->error_msg : "";
-    DebugLog::Log(std::string(DebugLog::HttpError) +
-                  "ConfirmResult: status=" + std::to_string(answer->data.status) +
-                  " error_code=" + errorCode + " tips_msg=" + message + std::string(DebugLog::End));
+    DebugLog::Log(std::string(DebugLog::HttpError) + answer->ConfirmResultText() +
+                  std::string(DebugLog::End));
     Failed();
-    ChargeFailed(message);
+    ChargeFailed(answer->ErrorMessage());
 }
 
 void CreditCardUI::Failed() {

@@ -272,14 +272,11 @@ void DepositInfoUI::OnConfirmCommit_PayC(const std::string& text) {
         CloseUI();
         return;
     }
-    const std::string errorCode = answer->error ? std::to_string(answer->error->error_code) : "";
-    const std::string message = answer->error ? answer->error->error_msg : "";
-    DebugLog::Log(std::string(DebugLog::HttpError) +
-                  "ConfirmResult: status=" + std::to_string(answer->data.status) +
-                  " error_code=" + errorCode + " tips_msg=" + message + std::string(DebugLog::End));
+    DebugLog::Log(std::string(DebugLog::HttpError) + answer->ConfirmResultText() +
+                  std::string(DebugLog::End));
     Failed();
     if (config)
-        config->OnChargeFailed(commodity, -1, message, true);
+        config->OnChargeFailed(commodity, -1, answer->ErrorMessage(), true);
 }
 
 void DepositInfoUI::OpenWebCheckout(const WebCheckoutParams& params) {

@@ -42,4 +42,13 @@ class QueryOrderResponse : public PayCenterResponse {
     };
     Data data;
     JSON_MEMBERS_DERIVED(PayCenterResponse, data)
+
+    // The error object's message, empty without one.
+    std::string ErrorMessage() const { return error ? error->error_msg : std::string(); }
+    // What a panel logs for an answered order that is not paid (without its colour tags).
+    std::string ConfirmResultText() const {
+        const std::string code = error ? std::to_string(error->error_code) : std::string();
+        return "ConfirmResult: status=" + std::to_string(data.status) + " error_code=" + code +
+               " tips_msg=" + ErrorMessage();
+    }
 };
