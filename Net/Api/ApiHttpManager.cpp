@@ -119,6 +119,9 @@ void ApiHttpManager::_Post(const std::shared_ptr<HttpRequest>& task) {
 }
 
 void ApiHttpManager::_Get(const std::shared_ptr<HttpRequest>& task) {
+    // A dropped request stays as its caller made it, should it be posted again.
+    if (IsPathBusy(task->api))
+        return TellNoAnswer(*task, NoAnswer::Dropped);
     task->isGet = true;
     _Post(task);
 }
