@@ -12,13 +12,15 @@ struct TransportChannel::State {
     Paths paths;
     int pending = 0;
     std::map<std::string, std::deque<std::function<void()>>, std::less<>> waiters;
-    // Paths freed by a lease that ended unreleased while callers waited for them.
+    // Paths freed while callers waited for them, looked at again at the next frame: the core's
+    // own steps tell the callers at once, but a lease can also end with a stopped routine, a
+    // dropped exchange or a callback that threw.
     Paths unseen;
 };
 
 TransportChannel::PathLease& TransportChannel::PathLease::operator=(PathLease&& other) noexcept {
     if (this != &other) {
-        End(true);
+        Release();
         state_ = std::move(other.state_);
         path_ = std::move(other.path_);
         other.state_.reset();
@@ -26,7 +28,7 @@ TransportChannel::PathLease& TransportChannel::PathLease::operator=(PathLease&& 
     return *this;
 }
 
-void TransportChannel::PathLease::End(bool unseen) {
+void TransportChannel::PathLease::Release() {
     const std::shared_ptr<State> state = state_.lock();
     state_.reset();
     if (!state)
@@ -36,7 +38,7 @@ void TransportChannel::PathLease::End(bool unseen) {
         return;
     state->holds.erase(it);
     state->paths.erase(path_);
-    if (unseen && state->waiters.contains(path_))
+    if (state->waiters.contains(path_))
         state->unseen.insert(path_);
 }
 

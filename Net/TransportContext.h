@@ -38,21 +38,20 @@ class TransportChannel {
     using Headers = std::vector<std::pair<std::string, std::string>>;
 
     // Holds one path busy until Release or its end. A lease that ends without Release (its
-    // routine stopped, its exchange dropped with its host) frees the path too, and the callers
-    // waiting for it are told at the next frame.
+    // routine stopped, its exchange dropped with its host) frees the path too; callers waiting
+    // for a freed path are told at the next frame at the latest.
     class PathLease {
       public:
         PathLease() = default;
         PathLease(PathLease&& other) noexcept { *this = std::move(other); }
         PathLease& operator=(PathLease&& other) noexcept;
-        ~PathLease() { End(true); }
-        void Release() { End(false); }
+        ~PathLease() { Release(); }
+        void Release();
 
       private:
         friend class TransportChannel;
         PathLease(std::weak_ptr<State> state, std::string path)
             : state_(std::move(state)), path_(std::move(path)) {}
-        void End(bool unseen);
         std::weak_ptr<State> state_;
         std::string path_;
     };
@@ -99,7 +98,7 @@ class TransportChannel {
     PendingMark Pending();
     // Calls the callers waiting for the path while it is free.
     void RunWaiters(std::string_view path);
-    // The same for every path that a lease freed without being released.
+    // The same for every path freed since the last call while callers waited for it.
     void RunUnseenWaiters();
 
     void ShowWait(const WaitTarget& wait) const;

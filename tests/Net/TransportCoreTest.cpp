@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,7 +36,15 @@ struct Knobs {
     float retrySpace = 0;
     // Whether the caller tells a drop apart from the other ends with no reply.
     bool listensForDrops = false;
+    // A caller whose result callback throws after noting the result.
+    bool callbackThrows = false;
 };
+
+void NoteResult(Events& events, bool throws) {
+    events.push_back("result");
+    if (throws)
+        throw std::runtime_error("a caller's own fault");
+}
 
 // Each end a caller hears of is noted as it happens: "result", "no answer", "dropped".
 template <class Request>
@@ -58,8 +67,9 @@ struct GameBackend {
     }
     static const TransportChannel::Paths& InFlight() { return ApiHttpManager::uniqueAPIs(); }
     static void Send(Events& events, const Knobs& knobs = {}) {
-        auto request = std::make_shared<HttpRequest>(
-            [&events](const Response&) { events.push_back("result"); });
+        auto request =
+            std::make_shared<HttpRequest>([&events, throws = knobs.callbackThrows](
+                                              const Response&) { NoteResult(events, throws); });
         request->api = kPath;
         request->delayReq = knobs.delay;
         Listen(*request, events, knobs);
@@ -79,7 +89,9 @@ struct PayCenter {
     static const TransportChannel::Paths& InFlight() { return PayCenterHttpManager::uniqueAPIs(); }
     static void Send(Events& events, const Knobs& knobs = {}) {
         auto request = std::make_shared<PayCenterRequest>(
-            [&events](const std::string&) { events.push_back("result"); });
+            [&events, throws = knobs.callbackThrows](const std::string&) {
+                NoteResult(events, throws);
+            });
         request->api = kPath;
         request->delayRe = knobs.delay;
         Listen(*request, events, knobs);
@@ -256,6 +268,17 @@ TYPED_TEST(TransportCoreTest, ARoutineStoppedWithItsHostFreesThePathForItsWaiter
     EXPECT_TRUE(freed) << "a path freed outside an answer still reaches its waiters";
     EXPECT_EQ(this->peer_.HitCount(), 0u);
     EXPECT_TRUE(events.empty());
+}
+
+TYPED_TEST(TransportCoreTest, ACallbackThatThrowsStillLetsTheNextCallerHaveThePath) {
+    using Client = TypeParam;
+    engine::Log::Capture log;
+    Events events;
+    Client::Send(events, {.callbackThrows = true});
+    Client::WhenPathFree(Client::kPath, [&] { events.push_back("free"); });
+    ASSERT_TRUE(this->RunUntil([&] { return events.size() == 2 && this->rig_->Quiet(); }));
+    EXPECT_EQ(events, (Events{"result", "free"}));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "a caller's own fault"));
 }
 
 TYPED_TEST(TransportCoreTest, ARelaunchStartsWithNothingUnderWayAndItsOwnAddress) {
