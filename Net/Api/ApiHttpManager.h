@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,8 @@ class ApiHttpManager : public InstanceMonoBase<ApiHttpManager> {
     void _Post(const std::shared_ptr<HttpRequest>& task);
     void _Get(const std::shared_ptr<HttpRequest>& task);
     static bool IsUniqued(const HttpRequest& task);
+    // Whether a request on the path would be dropped now (one in flight or waiting to retry).
+    static bool IsPathBusy(std::string_view path) { return uniqueAPIs.contains(path); }
     // Tells a caller that asked to hear of it that its request ends with no reply.
     static void NoAnswer(const HttpRequest& task);
     static void SetDefHeaders(engine::HttpRequest& request);
