@@ -88,8 +88,6 @@ void GameHost::Launch() {
         engine::WebViewService::SetBrowserProgram(options_.browser);
     if (!options_.webView)
         engine_->GetService<engine::WebViewService>().Disable();
-    // Before the scene: its panels listen to the owners of this run.
-    Purchases::Instance().Reset();
     engine_->AddScene(kSceneName, options_.buildScene);
     engine_->LoadScene(kSceneName);
     WatchOpenOrders();

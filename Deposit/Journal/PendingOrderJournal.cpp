@@ -268,7 +268,7 @@ void PendingOrderJournal::Tick() {
     for (const auto& [ref, path] : asking_)
         pathsBusy.insert(path);
     for (const PendingOrder& order : orders) {
-        if (pathsBusy.contains(order.path) || !Due(order, now))
+        if (!Due(order, now) || pathsBusy.contains(order.path))
             continue;
         pathsBusy.insert(order.path);
         Ask(order);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Deposit/Config/FunctionDefine.h"
+#include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
 #include "Net/Api/ApiHttpManager.h"
@@ -491,8 +492,7 @@ void Purchase::Apply(const ServiceAnswer& answer, bool byPlayer) {
 }
 
 Purchases& Purchases::Instance() {
-    static Purchases purchases;
-    return purchases;
+    return engine::Engine::Current().GetService<Purchases>();
 }
 
 std::shared_ptr<Purchase> Purchases::Begin(const Commodity& pack, const std::string& channel,
@@ -540,12 +540,21 @@ std::shared_ptr<Purchase> Purchases::Of(const std::string& reference) {
     return owner;
 }
 
+std::shared_ptr<Purchase> Purchases::Adopt(PendingOrder record) {
+    if (auto known = Of(record.ref))
+        return known;
+    record.state = order_state::kCheckout;
+    auto owner = std::make_shared<Purchase>(record);
+    owners_[record.ref] = owner;
+    return owner;
+}
+
 bool Purchases::Busy(const std::string& ref) const {
     const auto found = owners_.find(ref);
     return found != owners_.end() && found->second->Busy();
 }
 
-std::string Purchases::UnansweredRef() const {
+std::string Purchases::UnansweredRef() {
     std::optional<PendingOrder> newest;
     for (const PendingOrder& order : Journal().Orders())
         if (order.state == order_state::kUnanswered &&
@@ -611,10 +620,4 @@ void Purchases::OnFocus() {
         owners.push_back(owner);
     for (const auto& owner : owners)
         owner->OnFocus();
-}
-
-void Purchases::Reset() {
-    waiting_.clear();
-    owners_.clear();
-    listeners_.clear();
 }

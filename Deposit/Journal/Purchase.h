@@ -115,12 +115,19 @@ class Purchase : public std::enable_shared_from_this<Purchase> {
     bool quietAsking_ = false;
 };
 
-// The owners of this run, and the gate every request of an order passes: a request waits until
-// its path is free, since the transports drop a request on a path in flight without a word.
+namespace engine {
+class Engine;
+}
+
+// The owners of one engine's run, and the gate every request of an order passes: a request
+// waits until its path is free, since the transports drop a request on a path in flight without
+// a word. Per engine, so a relaunch starts with no owner, listener or waiting request.
 class Purchases {
   public:
     using Listener = std::function<void(const Purchase&, const PurchaseNews&)>;
 
+    explicit Purchases(engine::Engine&) {}
+    // The current engine's.
     static Purchases& Instance();
 
     // A new order of the pack on the channel and path, or, on the pay center, the order of the
@@ -130,9 +137,12 @@ class Purchases {
                                     const std::string& path);
     // The owner of the order that any of its references names, from the journal if need be.
     std::shared_ptr<Purchase> Of(const std::string& reference);
+    // An owner for an order known only by what a checkout was opened with (a page shown
+    // without a launch of this run); it is journalled with its first move.
+    std::shared_ptr<Purchase> Adopt(PendingOrder record);
     bool Busy(const std::string& ref) const;
     // The newest order whose launch was never answered, for the support mail; empty if none.
-    std::string UnansweredRef() const;
+    static std::string UnansweredRef();
 
     void Listen(Listener listener) { listeners_.push_back(std::move(listener)); }
     void Tell(const Purchase& purchase, const PurchaseNews& news);
@@ -145,8 +155,6 @@ class Purchases {
     // Sends what waits for a path that is free; call it every frame.
     void Tick();
     void OnFocus();
-    // For a new launch: the owners, listeners and waiting requests went with the old engine.
-    void Reset();
 
   private:
     struct Waiting {

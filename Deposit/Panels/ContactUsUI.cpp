@@ -44,7 +44,7 @@ void ContactUsUI::Awake() {
 }
 
 void ContactUsUI::OnContactUsBtn() {
-    SendServiceEmail(Purchases::Instance().UnansweredRef());
+    SendServiceEmail(Purchases::UnansweredRef());
     if (engine::Transform* parent = gameObject()->transform().parent())
         parent->gameObject()->SetActive(false);
 }

@@ -142,5 +142,5 @@ void DepositInfoUI::OpenWebCheckout(const Commodity& pack, const WebCheckoutPara
 
 // An order whose launch was never answered goes into the mail, so support can find it.
 void DepositInfoUI::OnContactUsBtn() {
-    ContactUsUI::SendServiceEmail(Purchases::Instance().UnansweredRef());
+    ContactUsUI::SendServiceEmail(Purchases::UnansweredRef());
 }

@@ -124,6 +124,21 @@ std::shared_ptr<Purchase> WebCheckoutCanvas::Owner() const {
     return checkoutParams ? Purchases::Instance().Of(checkoutParams->order_id) : nullptr;
 }
 
+void WebCheckoutCanvas::AdoptOrder() {
+    if (Owner())
+        return;
+    PendingOrder record;
+    record.ref = checkoutParams->order_id;
+    record.path = checkoutParams->order_no.empty() ? order_path::kGameBackend
+                                                   : order_path::kPayCenter;
+    record.order_id = checkoutParams->order_id;
+    record.order_no = checkoutParams->order_no;
+    record.app_order_id = record.path == order_path::kPayCenter ? record.ref : "";
+    record.channel = checkoutParams->deposite_type;
+    record.pack = commodity;
+    Purchases::Instance().Adopt(record);
+}
+
 std::string WebCheckoutCanvas::OrderRef() const {
     if (const auto owner = Owner())
         return owner->Record().ServiceRef();
@@ -145,6 +160,7 @@ void WebCheckoutCanvas::Show(const Commodity& bought, const WebCheckoutParams& p
         FailCheckout(commodity, -1, "checkout address refused");
         return;
     }
+    AdoptOrder();
     gameObject()->SetActive(true);
     SetField(if_url_params, "");
     browserMode = !engine::WebViewService::Current().BrowserAvailable();

@@ -76,6 +76,7 @@ class WebCheckoutCanvas : public InstanceMonoBase<WebCheckoutCanvas> {
     void HideForConfirmation();
     // The order the page belongs to; it sends the confirmation to the order's own service.
     std::shared_ptr<Purchase> Owner() const;
+    void AdoptOrder();
     void ConfirmCommit_BS(const std::string& endUrl, const std::string& urlParams);
     void ConfirmCommit_PayC(int pay_status, const std::string& endUrl);
     void ListenToPurchases();
