@@ -67,6 +67,9 @@ class PendingOrderJournal {
     void Close(const std::string& ref, const std::string& state);
     // What the player is told of an order whose launch was never answered.
     static std::string UnansweredText(const std::string& ref);
+    // What the order's service answered to a question the journal did not send (the player's
+    // own confirmation): the next question is paced from it, as for one of its own.
+    void Heard(const std::string& ref, ConfirmAnswer answer) { OnAnswer(ref, answer); }
     // Tells the player through the notifier.
     void Tell(const std::string& text);
 

@@ -216,8 +216,12 @@ void Purchase::OnCreated(const Response& response) {
     launching_ = false;
     const auto* created = dynamic_cast<const ChargeCreateResponse*>(&response);
     if (response.code != 0 || !created || created->IsInRisk() || created->data.url.empty() ||
-        created->data.order_id.empty() || created->data.monitor.sub_string.empty())
-        return LaunchRefused(response.code != 0 ? response.error : "");
+        created->data.order_id.empty() || created->data.monitor.sub_string.empty()) {
+        // The backend's error texts are for its developers; the player reads a plain sentence.
+        if (response.code != 0)
+            DebugLog::LogWarning("Purchase: the create was refused: " + response.error);
+        return LaunchRefused("");
+    }
     ToCheckout(created->data.order_id, "");
     page_ = {};
     page_.deposite_type = record_.channel;
@@ -400,6 +404,7 @@ void Purchase::Confirm(int payStatus, const std::string& endUrl, const std::stri
                          if (auto self = weak.lock()) {
                              self->playerAsking_ = false;
                              self->Apply(answer, true);
+                             Journal().Heard(self->Ref(), answer.verdict);
                          }
                      });
 }

@@ -64,8 +64,11 @@ class Purchase : public std::enable_shared_from_this<Purchase> {
     bool OutcomeUnknown() const;
     const WebCheckoutParams& CheckoutPage() const { return page_; }
     bool InBrowser() const { return inBrowser_; }
-    // A request of this order is out (the journal then leaves it to that answer).
-    bool Busy() const { return launching_ || playerAsking_ || quietAsking_; }
+    // A request of this order is out, or its page is open in the game and will confirm it when
+    // it ends or closes: the journal then leaves it to that.
+    bool Busy() const { return launching_ || playerAsking_ || quietAsking_ || pageOpen_; }
+    // The checkout shows the order's page, or stopped showing it.
+    void SetPageOpen(bool open) { pageOpen_ = open; }
 
     // The first request: the game backend's create, or the pay center's launch (a card's when
     // card details are given). Journalled before it leaves.
@@ -113,6 +116,7 @@ class Purchase : public std::enable_shared_from_this<Purchase> {
     bool launching_ = false;
     bool playerAsking_ = false;
     bool quietAsking_ = false;
+    bool pageOpen_ = false;
 };
 
 namespace engine {

@@ -161,6 +161,8 @@ void WebCheckoutCanvas::Show(const Commodity& bought, const WebCheckoutParams& p
         return;
     }
     AdoptOrder();
+    if (const auto owner = Owner())
+        owner->SetPageOpen(true);
     gameObject()->SetActive(true);
     SetField(if_url_params, "");
     browserMode = !engine::WebViewService::Current().BrowserAvailable();
@@ -314,6 +316,8 @@ void WebCheckoutCanvas::Copy() {
 
 void WebCheckoutCanvas::OnClose(bool destroy) {
     ConfirmCommit(OrderRef(), 0, webView ? webView->Url() : "", "");
+    if (const auto owner = Owner())
+        owner->SetPageOpen(false);
     DestroyWebView(destroy);
     gameObject()->SetActive(false);
 }
@@ -359,6 +363,8 @@ void WebCheckoutCanvas::ConfirmCommit_PayC(int pay_status, const std::string& en
 }
 
 void WebCheckoutCanvas::HideForConfirmation() {
+    if (const auto owner = Owner())
+        owner->SetPageOpen(false);
     if (webView)
         webView->Hide();
     gameObject()->SetActive(false);

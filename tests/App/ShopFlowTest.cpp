@@ -222,7 +222,7 @@ struct CardCase {
     const char* name;
     const char* number;
     long long credited;
-    bool failed;
+    std::vector<std::string> notices;  // what the player reads, in order
     bool formShown;
 };
 
@@ -236,7 +236,7 @@ TEST_P(CardOrder, EndsAsTheTestCardSays) {
     Run("press card-confirm\nsettle 10\nwait 2\n");
     const json dump = Dump();
     EXPECT_EQ(Credited(), GetParam().credited);
-    EXPECT_EQ(dump["notices"], GetParam().failed ? json::array({kFailed}) : json::array());
+    EXPECT_EQ(dump["notices"], json(GetParam().notices));
     EXPECT_EQ(dump["card"]["shown"], GetParam().formShown);
     // A paid card closes the form without taking the player back to the deposit panel.
     EXPECT_FALSE(dump["deposit"]["shown"]);
@@ -252,10 +252,24 @@ TEST_P(CardOrder, EndsAsTheTestCardSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CardOrder,
-                         ::testing::Values(CardCase{"PaidAtOnce", "4242424242424242", 1000, false,
-                                                    false},
-                                           CardCase{"Declined", "4000000000000002", 0, true, true},
-                                           CardCase{"WaitForm", "4000000000000077", 0, true, true}),
+                         ::testing::Values(
+                             CardCase{"PaidAtOnce",
+                                      "4242424242424242",
+                                      1000,
+                                      {"Checking your payment…",
+                                       "Purchase completed: 1000 coins added"},
+                                      false},
+                             // The pay center's own reason, not a bare "Failed".
+                             CardCase{"Declined",
+                                      "4000000000000002",
+                                      0,
+                                      {"Checking your payment…", "Your card was declined."},
+                                      true},
+                             CardCase{"WaitForm",
+                                      "4000000000000077",
+                                      0,
+                                      {"This card needs a form the game cannot show."},
+                                      true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The browser step waits for the player's return; returning twice still asks once.
