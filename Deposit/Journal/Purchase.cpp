@@ -491,7 +491,8 @@ void Purchase::Apply(const ServiceAnswer& answer, bool byPlayer) {
         case ConfirmAnswer::StillPaying:
         case ConfirmAnswer::Unreachable:
         case ConfirmAnswer::NoAnswer:
-            Tell(PurchaseNews::Kind::Pending, byPlayer ? kChecking : "");
+            // The player was told "checking" when the confirmation left; that still holds.
+            Tell(PurchaseNews::Kind::Pending);
             return;
     }
 }

@@ -200,8 +200,12 @@ json GameProcess::Dump(const std::string& lines) {
     // Page loads and settles may hold a line back for their whole time limit.
     while (const auto line = process_.ReadLine(40)) {
         json parsed = json::parse(*line, nullptr, false);
-        if (IsDump(parsed))
-            return parsed;
+        if (!IsDump(parsed))
+            continue;
+        for (const json& notice : parsed.value("notices", json::array()))
+            if (notice.is_string())
+                notices_.push_back(notice.get<std::string>());
+        return parsed;
     }
     throw std::runtime_error("the game printed no dump; its errors are in " + errorFile_);
 }

@@ -88,10 +88,13 @@ class GameProcess {
     void Send(const std::string& lines) { process_.Write(lines); }
     int Kill() { return process_.Kill(); }
     int Finish() { return process_.Finish(30); }
+    // Every notice the player was given in the dumps read so far.
+    const std::vector<std::string>& Notices() const { return notices_; }
 
   private:
     ChildProcess process_;
     std::string errorFile_;
+    std::vector<std::string> notices_;
 };
 
 // The journal's entry of the first order in a dump, or null.

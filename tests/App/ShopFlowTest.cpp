@@ -28,7 +28,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kFailed = "<color=#00FFDFFF>Failed</color>";
 
 // One game on the embedded sandbox, driven by script lines as a headless run would be.
 class ShopFlow : public ::testing::Test {
@@ -124,7 +123,8 @@ TEST_P(ChannelComplete, CreditsThePackOnceAndHidesThePanel) {
     Run(std::string("press ") + GetParam().press + "\nsettle 10\nwait 2\n");
     dump = Dump();
     EXPECT_FALSE(dump["deposit"]["shown"]);
-    EXPECT_EQ(dump["notices"], json::array());
+    EXPECT_EQ(dump["notices"],
+              json::array({"Checking your payment…", "Purchase completed: 2000 coins added"}));
     EXPECT_EQ(dump["opened"], json::array());
     EXPECT_EQ(Credited(), 2000);
     ExpectSettled(dump);
@@ -137,21 +137,20 @@ INSTANTIATE_TEST_SUITE_P(Channels, ChannelComplete,
 struct FaultCase {
     const char* name;
     const char* rule;
-    // A request the transport gives up on reaches no flow, so nothing tells the player.
-    bool noticed = true;
 };
 
 class PayPalFault : public ShopFlow, public ::testing::WithParamInterface<FaultCase> {};
 
-// Whatever goes wrong, the player sees "Failed", keeps the panel and no coins are credited.
-TEST_P(PayPalFault, EndsWithTheFailedNoticeAndNoCoins) {
+// A launch reported complete whose order is not known to be paid (still paying, or no readable
+// answer) is never called failed: the player is told it is being checked, keeps the panel, and
+// no coins are credited.
+TEST_P(PayPalFault, AnOrderNotKnownToBePaidIsBeingCheckedAndCreditsNothing) {
     Start();
     Fault("payments/paypal:step=complete");
     Fault(GetParam().rule);
     Run("press pack 1\npress paypal\nsettle 10\nwait 2\n");
     const json dump = Dump();
-    EXPECT_EQ(dump["notices"], GetParam().noticed ? json::array({kFailed}) : json::array())
-        << GetParam().rule;
+    EXPECT_EQ(dump["notices"], json::array({"Checking your payment…"})) << GetParam().rule;
     EXPECT_TRUE(dump["deposit"]["shown"]);
     EXPECT_EQ(Credited(), 0);
     ExpectSettled(dump);
@@ -166,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"LaunchRefused", "payments/paypal:code=4001"},
                       FaultCase{"QueryStillPaying", "client/orders/query:state=1"},
                       FaultCase{"QueryGarbage", "client/orders/query:garbage"},
-                      FaultCase{"QueryReset", "client/orders/query:reset", false}),
+                      FaultCase{"QueryReset", "client/orders/query:reset"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class BackendFault : public ShopFlow, public ::testing::WithParamInterface<FaultCase> {};
@@ -176,7 +175,8 @@ TEST_P(BackendFault, TheGameBackendCreateFailsWithoutOpeningAnything) {
     Fault(GetParam().rule);
     Run("press pack 2\npress cash-app\nsettle 10\nwait 2\n");
     const json dump = Dump();
-    EXPECT_EQ(dump["notices"], json::array({kFailed})) << GetParam().rule;
+    EXPECT_EQ(dump["notices"], json::array({"Your payment did not go through."}))
+        << GetParam().rule;
     EXPECT_EQ(dump["opened"], json::array());
     EXPECT_TRUE(dump["deposit"]["shown"]);
     EXPECT_EQ(Credited(), 0);
