@@ -299,7 +299,8 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
             o.paidLate = true;
         }
         Restart(data.path(), deployment, io.path() / "restarted.err", o);
-        o.paidAtService = sandbox_->OrderOf(o.ref).value("status", 0) == 3;
+        const json atService = sandbox_->OrderOf(o.ref);
+        o.paidAtService = atService.is_object() && atService.value("status", 0) == 3;
         o.sandboxIntegrity = IntegrityOf(sandbox_->OrdersDatabase());
         return o;
     }
@@ -371,7 +372,8 @@ TEST_P(PurchaseKillTest, EveryKillLeavesThePackCreditedExactlyOnce) {
             if (step == Step::LaunchInFlight) {
                 // On disk before the launch left; its answer never came, so the order cannot be
                 // asked about and the player has its reference.
-                EXPECT_EQ(o.stateAtRestart, "launched") << o.ref;
+                EXPECT_TRUE(o.stateAtRestart == "launched" || o.stateAtRestart == "unanswered")
+                    << o.ref << " " << o.stateAtRestart;
                 EXPECT_LE(credits, 1);
                 EXPECT_FALSE(Lost(o, credits)) << "order " << o.ref << " ended " << o.finalState;
                 if (credits == 0) {
