@@ -121,6 +121,7 @@ struct Outcome {
     std::string problem;  // the kill could not be aimed (the run never reached its step)
     int before = 0;
     std::string ref;
+    std::string serviceRef;  // what the service calls the order, once it named it
     std::string stateAtRestart;
     bool creditedBeforeKill = false;
     bool paidLate = false;
@@ -199,6 +200,11 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
             o.problem = "the service never named the order";
             return;
         }
+        const json named = FirstOrder(dump);
+        o.serviceRef = named.value("order_no", "");
+        if (o.serviceRef.empty())
+            o.serviceRef = named.value("order_id", "");
+        currentRef_ = o.serviceRef;
         if (step == Step::Created)
             return;
         if (path.hasPage && !OpenPage(game, o))
@@ -263,7 +269,10 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
     // runs a frame with the news, where the page works without one.
     bool WaitUntilPaid(GameProcess& game, const PurchasePath& path) {
         const auto deadline = Clock::now() + std::chrono::duration<double>(kStepSeconds);
-        auto paid = [&] { return sandbox_->OrderOf(currentRef_).value("status", 0) == 3; };
+        auto paid = [&] {
+            const json order = sandbox_->OrderOf(currentRef_);
+            return order.is_object() && order.value("status", 0) == 3;
+        };
         while (!paid() && Clock::now() < deadline) {
             if (path.pressPay)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -293,13 +302,13 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
             return o;
         // A payer who had not paid when the game died pays now, as in another window: the
         // order must still reach the pack.
-        const json order = sandbox_->OrderOf(o.ref);
+        const json order = sandbox_->OrderOf(o.serviceRef.empty() ? o.ref : o.serviceRef);
         if (order.is_object() && order.value("status", 0) != 3) {
             sandbox_->PayLate(order.value("order_no", ""));
             o.paidLate = true;
         }
         Restart(data.path(), deployment, io.path() / "restarted.err", o);
-        const json atService = sandbox_->OrderOf(o.ref);
+        const json atService = sandbox_->OrderOf(o.serviceRef.empty() ? o.ref : o.serviceRef);
         o.paidAtService = atService.is_object() && atService.value("status", 0) == 3;
         o.sandboxIntegrity = IntegrityOf(sandbox_->OrdersDatabase());
         return o;
