@@ -104,8 +104,8 @@ class PendingOrderJournal {
     Busy busy_;
     std::function<void(const std::string&)> notify_;
     std::unordered_map<std::string, Confirmer> confirmers_;
-    std::unordered_map<std::string, int64_t> nextTry_;  // ref -> unix seconds
+    std::unordered_map<std::string, int64_t> nextTry_;     // ref -> unix seconds
     std::unordered_map<std::string, std::string> asking_;  // ref -> its path, question out
-    std::unordered_set<std::string> named_;  // unanswered launches named in this run
+    std::unordered_set<std::string> named_;                // unanswered launches named in this run
     std::optional<int64_t> lastTick_;
 };

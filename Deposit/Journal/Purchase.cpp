@@ -190,11 +190,11 @@ void Purchase::LaunchRefused(const std::string& reason) {
 
 void Purchase::LaunchOnGameBackend() {
     auto weak = Weak();
-    auto request = std::make_shared<ChargeCreateRequest>(
-        "", record_.channel, record_.pack.id, [weak](const Response& response) {
-            if (auto self = weak.lock())
-                self->OnCreated(response);
-        });
+    auto request = std::make_shared<ChargeCreateRequest>("", record_.channel, record_.pack.id,
+                                                         [weak](const Response& response) {
+                                                             if (auto self = weak.lock())
+                                                                 self->OnCreated(response);
+                                                         });
     request->waitName = kPanelWait;
     request->OnNoAnswer = [weak] {
         if (auto self = weak.lock())
@@ -323,9 +323,9 @@ void Purchase::OnCardLaunched(const std::string& text) {
         return OnLaunchUnanswered();
     const LaunchCreditCardResponse& launch = *answer;
     if (launch.IsFailed()) {
-        DebugLog::Log(std::string(DebugLog::HttpError) + "OnConfirm_PayC: status=" +
-                      std::to_string(launch.Status()) + " " + launch.ErrorString() +
-                      std::string(DebugLog::End));
+        DebugLog::Log(std::string(DebugLog::HttpError) +
+                      "OnConfirm_PayC: status=" + std::to_string(launch.Status()) + " " +
+                      launch.ErrorString() + std::string(DebugLog::End));
         launchReason_ = launch.error ? launch.error->error_msg : "";
         // A refusal that still names the order is asked about: the order says what became of it.
         if (launch.data.order_no.empty())
@@ -441,8 +441,8 @@ void Purchase::SendConfirmation(int payStatus, const std::string& endUrl,
         if (payStatus >= 0)
             request->AddParam("pay_status", payStatus);
         request->OnNoAnswer = noAnswer;
-        Purchases::Instance().Send(request->api, true, first, [request] { request->Get(); },
-                                   noAnswer);
+        Purchases::Instance().Send(
+            request->api, true, first, [request] { request->Get(); }, noAnswer);
         return;
     }
     auto request = std::make_shared<ChargeWebviewCommitRequest>(
@@ -453,8 +453,8 @@ void Purchase::SendConfirmation(int payStatus, const std::string& endUrl,
     if (!first)
         request->repeat = 1;
     request->OnNoAnswer = noAnswer;
-    Purchases::Instance().Send(request->api, false, first, [request] { request->Post(); },
-                               noAnswer);
+    Purchases::Instance().Send(
+        request->api, false, first, [request] { request->Post(); }, noAnswer);
 }
 
 // What every answer about the order does, whoever asked. A quiet question tells the player only

@@ -61,7 +61,8 @@ std::string ContactUsUI::ServiceEmailBody(std::string_view orderRef) {
 
 std::string ContactUsUI::ServiceEmailUrl(std::string_view orderRef) {
     const std::string email = FunctionDefine::Instance ? FunctionDefine::Instance->serverEmail : "";
-    return NormaliseUri("mailto:" + email + "?subject=Contact us&body=" + ServiceEmailBody(orderRef));
+    return NormaliseUri("mailto:" + email +
+                        "?subject=Contact us&body=" + ServiceEmailBody(orderRef));
 }
 
 void ContactUsUI::SendServiceEmail(std::string_view orderRef) {

@@ -129,8 +129,8 @@ void WebCheckoutCanvas::AdoptOrder() {
         return;
     PendingOrder record;
     record.ref = checkoutParams->order_id;
-    record.path = checkoutParams->order_no.empty() ? order_path::kGameBackend
-                                                   : order_path::kPayCenter;
+    record.path =
+        checkoutParams->order_no.empty() ? order_path::kGameBackend : order_path::kPayCenter;
     record.order_id = checkoutParams->order_id;
     record.order_no = checkoutParams->order_no;
     record.app_order_id = record.path == order_path::kPayCenter ? record.ref : "";

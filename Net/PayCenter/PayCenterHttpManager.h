@@ -35,9 +35,7 @@ class PayCenterHttpManager : public InstanceMonoBase<PayCenterHttpManager> {
     void _Post(const std::shared_ptr<PayCenterRequest>& task);
     bool IsUniqued(const PayCenterRequest& task);
     // Whether a request on the path would be dropped now (one in flight or waiting to retry).
-    static bool IsPathBusy(std::string_view path) {
-        return uniqueAPIs.contains(std::string(path));
-    }
+    static bool IsPathBusy(std::string_view path) { return uniqueAPIs.contains(std::string(path)); }
     static void ShowWaittingUI(const PayCenterRequest& task);
     static void HideWaittingUI(const PayCenterRequest& task);
 

@@ -68,8 +68,8 @@ const std::vector<PurchasePath>& Paths() {
     static const std::vector<PurchasePath> paths = {
         {"paypal-gamebackend", false, "press paypal\n", "charge/webview/commit", "charge/create/",
          true, true},
-        {"paypal-paycenter", true, "press paypal\n", "client/orders/query", "payments/paypal",
-         true, true},
+        {"paypal-paycenter", true, "press paypal\n", "client/orders/query", "payments/paypal", true,
+         true},
         {"card-3ds", true, CardLines("4000002760003184"), "client/orders/query",
          "payments/credit_card", true, false},
         {"card-instant", true, CardLines("4242424242424242"), "client/orders/query",
@@ -149,8 +149,8 @@ bool HasOrder(const json& dump) {
 // The service has named the order (its launch was answered).
 bool HasNamedOrder(const json& dump) {
     const json order = FirstOrder(dump);
-    return order.is_object() && (!order.value("order_id", "").empty() ||
-                                 !order.value("order_no", "").empty());
+    return order.is_object() &&
+           (!order.value("order_id", "").empty() || !order.value("order_no", "").empty());
 }
 std::string StateOf(const json& dump) {
     const json order = FirstOrder(dump);
@@ -178,8 +178,7 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
             sandbox_->SetFaults(std::string(path.confirmPath) +
                                 ":delay=" + std::to_string(kHoldMs));
         if (step == Step::LaunchInFlight)
-            sandbox_->SetFaults(std::string(path.launchPath) +
-                                ":delay=" + std::to_string(kHoldMs));
+            sandbox_->SetFaults(std::string(path.launchPath) + ":delay=" + std::to_string(kHoldMs));
         game.Send(path.startLines);
         // The order is journalled before its launch leaves, so it is there while the launch is.
         json dump = game.FramesUntil(HasOrder, kStepSeconds);
@@ -390,9 +389,9 @@ TEST_P(PurchaseKillTest, EveryKillLeavesThePackCreditedExactlyOnce) {
                     EXPECT_EQ(o.finalState, "unanswered");
                 }
             } else {
-                EXPECT_EQ(credits, 1) << "order " << o.ref << " ended " << o.finalState
-                                      << ", was " << o.stateAtRestart << " at the restart"
-                                      << (o.paidLate ? ", paid late" : "");
+                EXPECT_EQ(credits, 1)
+                    << "order " << o.ref << " ended " << o.finalState << ", was "
+                    << o.stateAtRestart << " at the restart" << (o.paidLate ? ", paid late" : "");
                 EXPECT_EQ(o.finalState, "credited");
             }
             EXPECT_EQ(PacksIn(o.afterSecondRestart - o.before), credits)

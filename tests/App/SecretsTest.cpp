@@ -271,9 +271,8 @@ class Secrets : public ::testing::Test {
             const char* service;
         };
         const Expected expected[] = {{2, "0002", "paycenter"}, {2, "0002", "paycenter"},
-                                     {3, "4242", "paycenter"},
-                                     {2, "0002", "paycenter"}, {3, "3184", "paycenter"},
-                                     {3, "", "backend"}};
+                                     {3, "4242", "paycenter"}, {2, "0002", "paycenter"},
+                                     {3, "3184", "paycenter"}, {3, "", "backend"}};
         ASSERT_EQ(orders.size(), std::size(expected)) << listed->body;
         for (size_t i = 0; i < orders.size(); ++i) {
             EXPECT_EQ(orders[i]["status"], expected[i].status) << orders[i];

@@ -28,7 +28,6 @@ namespace {
 
 using nlohmann::json;
 
-
 // One game on the embedded sandbox, driven by script lines as a headless run would be.
 class ShopFlow : public ::testing::Test {
   protected:
@@ -156,17 +155,17 @@ TEST_P(PayPalFault, AnOrderNotKnownToBePaidIsBeingCheckedAndCreditsNothing) {
     ExpectSettled(dump);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, PayPalFault,
-    ::testing::Values(FaultCase{"LaunchError", "payments/paypal:status=500"},
-                      FaultCase{"LaunchReset", "payments/paypal:reset"},
-                      FaultCase{"LaunchHang", "payments/paypal:hang"},
-                      FaultCase{"LaunchGarbage", "payments/paypal:garbage"},
-                      FaultCase{"LaunchRefused", "payments/paypal:code=4001"},
-                      FaultCase{"QueryStillPaying", "client/orders/query:state=1"},
-                      FaultCase{"QueryGarbage", "client/orders/query:garbage"},
-                      FaultCase{"QueryReset", "client/orders/query:reset"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, PayPalFault,
+                         ::testing::Values(FaultCase{"LaunchError", "payments/paypal:status=500"},
+                                           FaultCase{"LaunchReset", "payments/paypal:reset"},
+                                           FaultCase{"LaunchHang", "payments/paypal:hang"},
+                                           FaultCase{"LaunchGarbage", "payments/paypal:garbage"},
+                                           FaultCase{"LaunchRefused", "payments/paypal:code=4001"},
+                                           FaultCase{"QueryStillPaying",
+                                                     "client/orders/query:state=1"},
+                                           FaultCase{"QueryGarbage", "client/orders/query:garbage"},
+                                           FaultCase{"QueryReset", "client/orders/query:reset"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class BackendFault : public ShopFlow, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -251,26 +250,25 @@ TEST_P(CardOrder, EndsAsTheTestCardSays) {
         << orders[0].state;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, CardOrder,
-                         ::testing::Values(
-                             CardCase{"PaidAtOnce",
-                                      "4242424242424242",
-                                      1000,
-                                      {"Checking your payment…",
-                                       "Purchase completed: 1000 coins added"},
-                                      false},
-                             // The pay center's own reason, not a bare "Failed".
-                             CardCase{"Declined",
-                                      "4000000000000002",
-                                      0,
-                                      {"Checking your payment…", "Your card was declined."},
-                                      true},
-                             CardCase{"WaitForm",
-                                      "4000000000000077",
-                                      0,
-                                      {"This card needs a form the game cannot show."},
-                                      true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cards, CardOrder,
+    ::testing::Values(CardCase{"PaidAtOnce",
+                               "4242424242424242",
+                               1000,
+                               {"Checking your payment…", "Purchase completed: 1000 coins added"},
+                               false},
+                      // The pay center's own reason, not a bare "Failed".
+                      CardCase{"Declined",
+                               "4000000000000002",
+                               0,
+                               {"Checking your payment…", "Your card was declined."},
+                               true},
+                      CardCase{"WaitForm",
+                               "4000000000000077",
+                               0,
+                               {"This card needs a form the game cannot show."},
+                               true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The browser step waits for the player's return; returning twice still asks once.
 TEST_F(ShopFlow, TheBrowserStepQueriesOnceOnTheReturnToTheForeground) {

@@ -485,9 +485,8 @@ TEST(ServiceAnswer, TheWebviewCommitIsReadOneWay) {
     // A time-out is no answer at all; an HTTP error is the service's.
     EXPECT_EQ(service_answer::FromCommit(Response(HttpRespCode::TimedOut, "timed out")).verdict,
               ConfirmAnswer::NoAnswer);
-    EXPECT_EQ(
-        service_answer::FromCommit(Response(HttpRespCode::HttpClientError, "500")).verdict,
-        ConfirmAnswer::Unreachable);
+    EXPECT_EQ(service_answer::FromCommit(Response(HttpRespCode::HttpClientError, "500")).verdict,
+              ConfirmAnswer::Unreachable);
     EXPECT_EQ(service_answer::FromCommit(Response()).verdict, ConfirmAnswer::Unreachable);
     // The service's words for a refusal travel with the answer.
     ApiCatalogue::RegisterParsers();
