@@ -210,12 +210,16 @@ json GameProcess::Dump(const std::string& lines) {
     throw std::runtime_error("the game printed no dump; its errors are in " + errorFile_);
 }
 
-json GameProcess::FramesUntil(const std::function<bool(const json&)>& done, double seconds) {
+json GameProcess::FramesUntil(const std::function<bool(const json&)>& done, double seconds,
+                              bool paced) {
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(seconds));
     json last = Dump();
-    while (!done(last) && SecondsLeft(deadline) > 0)
+    while (!done(last) && SecondsLeft(deadline) > 0) {
+        if (paced)
+            std::this_thread::sleep_for(std::chrono::milliseconds(12));
         last = Dump("frames 1\n");
+    }
     return last;
 }
 

@@ -307,10 +307,22 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
             o.paidLate = true;
         }
         Restart(data.path(), deployment, io.path() / "restarted.err", o);
+        KeepLogsOf(o, io.path());
         const json atService = sandbox_->OrderOf(o.serviceRef.empty() ? o.ref : o.serviceRef);
         o.paidAtService = atService.is_object() && atService.value("status", 0) == 3;
         o.sandboxIntegrity = IntegrityOf(sandbox_->OrdersDatabase());
         return o;
+    }
+
+    // COINSTACK_KILL_LOGS names a folder that keeps the game's logs of a restart that did not
+    // end credited or named.
+    static void KeepLogsOf(const Outcome& o, const fs::path& io) {
+        const char* keep = std::getenv("COINSTACK_KILL_LOGS");
+        if (!keep || o.finalState == "credited" || o.finalState == "unanswered")
+            return;
+        std::error_code ignored;
+        for (const char* name : {"killed.err", "restarted.err"})
+            fs::copy_file(io / name, fs::path(keep) / (o.ref + "-" + name), ignored);
     }
 
     void Restart(const fs::path& data, const fs::path& deployment, const fs::path& errors,
@@ -321,9 +333,11 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
         o.creditedBeforeKill = o.stateAtRestart == "credited";
         // A launch that never got its answer cannot be asked about: the player is given its
         // reference instead, and the record stays.
+        // At a real game's pace: run flat out, the game's clock would race minutes ahead of the
+        // services' within the time allowed, and its signed timestamps be refused.
         json dump = game.FramesUntil(
             [](const json& d) { return IsFinal(StateOf(d)) || StateOf(d) == "unanswered"; },
-            kReconfirmSeconds);
+            kReconfirmSeconds, true);
         o.finalState = StateOf(dump);
         o.after = dump.value("coins", 0);
         dump = game.Dump("relaunch\nframes 5\nsettle 5\n");
