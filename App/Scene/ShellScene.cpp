@@ -445,31 +445,20 @@ void BuildConnection(Engine& engine, GameObject* canvas) {
     root->SetActive(true);
 }
 
-void BuildRateUs(Engine& engine, GameObject* canvas) {
-    GameObject* prompt = MakeUi(engine, canvas, "RateUs", {}, {1080, 1920});
-    AddImage(prompt, kDim);
-    GameObject* rating = MakeUi(engine, prompt, "Rating", {}, {820, 620});
-    AddImage(rating, {0.16f, 0.18f, 0.26f, 1}, "panel");
-    AddText(engine, rating, "Title", {0, 220}, {900, 120}, "Enjoying the game? Rate us!", 48);
-    GameObject* thanks = MakeUi(engine, prompt, "Thanks", {}, {820, 400});
-    AddImage(thanks, {0.16f, 0.18f, 0.26f, 1}, "panel");
-    AddText(engine, thanks, "Title", {}, {900, 120}, "Thank you!", 56);
-    thanks->SetActive(false);
-    prompt->SetActive(false);
-    GameObject* root = engine.CreateObject("RateUs");
-    root->SetActive(false);
-    auto* rate = root->AddComponent<RateUs>();
-    rate->androidUrl = ActiveDeployment().storeUrl;
-    rate->iosUrl = ActiveDeployment().iosStoreUrl;
-    rate->rateUsScrean = prompt;
-    rate->ratingScreen = rating;
-    rate->thankyouScreen = thanks;
-    engine::Ref<RateUs> ref = rate;
+constexpr Color kStarOn{1, 0.8f, 0.2f, 1};
+constexpr Color kStarOff{0.36f, 0.38f, 0.46f, 1};
+
+// Five stars; a chosen one lights itself and those before it, so the player sees the rating
+// that RATE will send.
+void BuildStars(Engine& engine, GameObject* rating, RateUs& rate) {
+    std::vector<engine::Ref<Image>> faces;
+    engine::Ref<RateUs> ref = &rate;
     for (int star = 1; star <= 5; ++star) {
-        Button* b = MakeButton(
-            engine, rating, "Star" + std::to_string(star),
-            {-300.0f + 150.0f * static_cast<float>(star - 1), 40}, {120, 120},
-            ButtonLook{{1, 0.8f, 0.2f, 1}, "button", 80, {0.55f, 0.32f, 0.02f, 1}}, "\u2605");
+        Button* b =
+            MakeButton(engine, rating, "Star" + std::to_string(star),
+                       {-300.0f + 150.0f * static_cast<float>(star - 1), 40}, {120, 120},
+                       ButtonLook{kStarOff, "button", 80, {0.55f, 0.32f, 0.02f, 1}}, "\u2605");
+        faces.push_back(b->GetComponent<Image>());
         b->onClick.AddListener([ref, star] {
             if (!ref)
                 return;
@@ -479,6 +468,45 @@ void BuildRateUs(Engine& engine, GameObject* canvas) {
                 ref->lessthen3(star);
         });
     }
+    rate.onStarChosen = [faces](int chosen) {
+        for (size_t i = 0; i < faces.size(); ++i)
+            if (faces[i])
+                faces[i]->color = static_cast<int>(i) < chosen ? kStarOn : kStarOff;
+    };
+}
+
+// The thanks replace the stars after RATE; a tap anywhere on the prompt or on OK closes them
+// (and the dim behind), and so does their own timer.
+GameObject* BuildThanks(Engine& engine, GameObject* prompt, RateUs& rate) {
+    GameObject* thanks = MakeUi(engine, prompt, "Thanks", {}, {1080, 1920});
+    AddImage(thanks, {0, 0, 0, 0});
+    CallOnClick(*thanks->AddComponent<Button>(), rate, &RateUs::CloseThankYou);
+    GameObject* box = MakeUi(engine, thanks, "Box", {}, {820, 400});
+    AddImage(box, {0.16f, 0.18f, 0.26f, 1}, "panel", false);
+    AddText(engine, box, "Title", {0, 60}, {900, 120}, "Thank you!", 56);
+    CallOnClick(*MakeButton(engine, box, "OkBtn", {0, -110}, {260, 110},
+                            ShellLook({0.3f, 0.75f, 0.35f, 1}), "OK"),
+                rate, &RateUs::CloseThankYou);
+    thanks->SetActive(false);
+    return thanks;
+}
+
+void BuildRateUs(Engine& engine, GameObject* canvas) {
+    GameObject* prompt = MakeUi(engine, canvas, "RateUs", {}, {1080, 1920});
+    AddImage(prompt, kDim);
+    GameObject* rating = MakeUi(engine, prompt, "Rating", {}, {820, 620});
+    AddImage(rating, {0.16f, 0.18f, 0.26f, 1}, "panel");
+    AddText(engine, rating, "Title", {0, 220}, {900, 120}, "Enjoying the game? Rate us!", 48);
+    prompt->SetActive(false);
+    GameObject* root = engine.CreateObject("RateUs");
+    root->SetActive(false);
+    auto* rate = root->AddComponent<RateUs>();
+    rate->androidUrl = ActiveDeployment().storeUrl;
+    rate->iosUrl = ActiveDeployment().iosStoreUrl;
+    rate->rateUsScrean = prompt;
+    rate->ratingScreen = rating;
+    rate->thankyouScreen = BuildThanks(engine, prompt, *rate);
+    BuildStars(engine, rating, *rate);
     CallOnClick(*MakeButton(engine, rating, "RateNowBtn", {-150, -200}, {260, 110},
                             ShellLook({0.3f, 0.75f, 0.35f, 1}), "RATE"),
                 *rate, &RateUs::RateNowButton);
