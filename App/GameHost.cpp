@@ -111,7 +111,7 @@ void GameHost::ShowLateCredits(PendingOrderJournal& journal) {
     creditNoticeUntil_.reset();
     journal.SetNotifier([this](const std::string& text) {
         HelperFuncs::ShowNotification(text);
-        engine::Notices::Post(kCreditNoticeTopic, text);
+        engine::Notices::Post(kCreditNoticeTopic, text, engine::Notices::Tone::Good);
         creditNoticeUntil_ = engine::Time::Now().unscaledTime + kCreditNoticeSeconds;
     });
     engine_->AddFrameHook(engine::FrameStep::EndOfFrame, [this] {

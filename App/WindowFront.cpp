@@ -33,6 +33,16 @@ int RunWindow(const CommandLine& args) {
             if (!engine.input().OfferKeys({"", true}))
                 ui.PressBackspace();
         });
+    window.OnKeys(
+        [&](engine::WindowKey key) {
+            using Key = engine::EventSystem::Key;
+            static constexpr Key kKeys[] = {Key::Tab, Key::ShiftTab, Key::Enter, Key::Escape};
+            ui.PressKey(kKeys[static_cast<int>(key)]);
+        },
+        [&](const std::string& text) {
+            if (!engine.input().OfferKeys({text, false}))
+                ui.Paste(text);
+        });
     window.Run();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
+#include "Engine/UI/ModalPanel.h"
 #include "Engine/UI/ParticleEffect.h"
 #include "Game/Board/GameManager.h"
 #include "Game/Board/GetCoinAnim.h"
@@ -198,6 +199,10 @@ void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
 
 // The shop covers the board completely: a pack's price must not be read against moving coins.
 constexpr Color kShopBackdrop{0.08f, 0.10f, 0.17f, 1};
+// Canvas orders: the board's screens, the tutorial's hints (1, the shell's), the shop over
+// them, the coin counter over the shop (it is the shop's way in and shows what a pack brought).
+constexpr int kShopOrder = 2;
+constexpr int kCounterOrder = 3;
 
 std::string PackCaption(const ProductData& pack) {
     return std::to_string(pack.coinCount) + " COINS   $" + HelperFuncs::AutoDoubleCash(pack.amount);
@@ -205,6 +210,8 @@ std::string PackCaption(const ProductData& pack) {
 
 GameObject* MakeShop(Engine& engine, GameObject* canvas, GameManager* manager) {
     GameObject* shop = MakeScreen(engine, "Shop", canvas, false);
+    shop->AddComponent<engine::Canvas>()->sortingOrder = kShopOrder;
+    auto* panel = shop->AddComponent<engine::ModalPanel>();
     AddBackdrop(shop, kShopBackdrop);
     AddText(engine, shop, "Title", {0, 760}, {900, 120}, "COIN SHOP", 80, true);
     engine::Ref<GameManager> board = manager;
@@ -219,6 +226,7 @@ GameObject* MakeShop(Engine& engine, GameObject* canvas, GameManager* manager) {
     }
     Button* close = MakeButton(engine, shop, "CloseButton", {0, -820}, {360, 140},
                                Look({0.8f, 0.3f, 0.3f, 1}), "CLOSE");
+    panel->closeButtons.push_back(close);
     engine::Ref<GameObject> shown = shop;
     close->onClick.AddListener([shown] {
         if (UiManager::Instance)
@@ -284,9 +292,9 @@ void MakeEndScreens(Engine& engine, GameObject* canvas, UiManager& ui) {
 void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
     GameObject* root = engine.CreateObject("PersistentCanvas");
     root->transform().SetSize(kCanvasSize);
-    // Above the screens, under the shell's panels (settings, dialogs, the tutorial's hints): a
-    // panel covers the counter and the bursts and popups a merge leaves here.
-    root->AddComponent<engine::Canvas>()->sortingOrder = 2;
+    // Above the screens and the shop, under the shell's panels (settings, dialogs): a panel
+    // covers the counter and the bursts and popups a merge leaves here.
+    root->AddComponent<engine::Canvas>()->sortingOrder = kCounterOrder;
     root->SetActive(false);
     auto* persistent = root->AddComponent<PersistentCanvas>();
     Button* bar = MakeButton(engine, root, "CoinBar", {-350, 900}, {340, 100}, Look(kPanel), "");

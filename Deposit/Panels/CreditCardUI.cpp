@@ -4,6 +4,7 @@
 #include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
+#include "Engine/Core/Notices.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/Tween/Tween.h"
 #include "Engine/UI/EventSystem.h"
@@ -27,6 +28,10 @@ constexpr std::array<FieldSpec, 6> kFields = {{
     {"InputField_Last", "Last Name", NIFType::EnName},
     {"InputField_Email", "Email", NIFType::Email},
 }};
+
+constexpr const char* kPageNotOpenedTopic = "payment-page-not-opened";
+constexpr const char* kPageNotOpened =
+    "The payment page cannot be opened on this device. Please contact us.";
 
 engine::Button* ButtonAt(engine::GameObject* root, std::string_view path) {
     engine::GameObject* object = root ? root->Find(path) : nullptr;
@@ -87,6 +92,11 @@ void CreditCardUI::Show(const Commodity& bought) {
     IsBrowserMode = false;
     commodity = bought;
     backShowUI = "DepositInfoUI";
+    // The player confirms an amount, not a button.
+    if (btn_confirm)
+        if (auto* label = btn_confirm->gameObject()->Find("Label"))
+            if (auto* text = label->GetComponent<engine::Text>())
+                text->text = "PAY $" + HelperFuncs::AutoDoubleCash(bought.amount);
     gameObject()->SetActive(true);
 }
 
@@ -109,6 +119,7 @@ void CreditCardUI::OnEnable() {
 
 // Card data must not outlive the form on screen: a hidden form holds no number and no CVC.
 void CreditCardUI::OnDisable() {
+    engine::Notices::Withdraw(kPageNotOpenedTopic);
     ClearFields();
     HideCVCHelp();
 }
@@ -297,7 +308,10 @@ void CreditCardUI::GoOnByStep(const DepositChargeData& record) {
         ConfirmCommit_PayC(data.order_no);
     } else if (data.step == "browser") {
         IsBrowserMode = true;
-        engine::Platform::Current().OpenURL(data.url);
+        if (!engine::Platform::Current().OpenURL(data.url)) {
+            HelperFuncs::ShowNotification(kPageNotOpened);
+            engine::Notices::Post(kPageNotOpenedTopic, kPageNotOpened);
+        }
     }
 }
 

@@ -389,7 +389,7 @@ double RowBrightness(const Picture& picture, float fromX, float toX, float y) {
 }
 
 TEST_F(Screenshot, TheTutorialsHintBoxStandsOutDarkInEveryStep) {
-    auto* box = host->engine().Find("ShellCanvas/TutoPanel");
+    auto* box = host->engine().Find("TutorialCanvas/TutoPanel");
     ASSERT_NE(box, nullptr);
     auto check = [&](const char* step) {
         SCOPED_TRACE(step);
