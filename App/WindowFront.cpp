@@ -2,6 +2,7 @@
 
 #include "App/CommandLine.h"
 #include "App/GameHost.h"
+#include "App/Scene/SceneParts.h"
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/UI/EventSystem.h"
 #include "Engine/Window/SdlAudioBackend.h"
@@ -22,6 +23,7 @@ int RunWindow(const CommandLine& args) {
         std::cout << "The window could not open: playing the headless demo instead.\n";
         return RunDemo(args);
     }
+    window.HoldDrawingUntil([&engine] { return scene::BoardLaid(engine); });
     auto& ui = engine.GetService<engine::EventSystem>();
     // A web view with the focus takes the keys before the UI's field does.
     window.OnKeyboard(

@@ -278,9 +278,20 @@ void Window::HandleMouse(PointerPhase phase, int x, int y) {
     engine_.input().Push(pointer);
 }
 
+void Window::HoldDrawingUntil(std::function<bool()> ready, double maxSeconds) {
+    drawReady_ = std::move(ready);
+    holdUntil_ = SDL_GetPerformanceCounter() +
+                 static_cast<uint64_t>(maxSeconds * double(SDL_GetPerformanceFrequency()));
+}
+
 void Window::DrawFrame() {
     if (!open_ || minimised_)
         return;
+    if (drawReady_) {
+        if (!drawReady_() && SDL_GetPerformanceCounter() < holdUntil_)
+            return;
+        drawReady_ = nullptr;
+    }
     const uint64_t fingerprint = Fingerprint();
     if (!redrawWanted_ && shownFingerprint_ == fingerprint)
         return;

@@ -53,6 +53,10 @@ class Window {
 
     // Where keyboard text and backspace go (the UI's focused input field).
     void OnKeyboard(TextHandler typed, BackspaceHandler backspace);
+    // Draws nothing until ready says so (or maxSeconds of real time passed, so a scene that
+    // never gets ready is still seen): a half-built first picture would show what is not so.
+    void HoldDrawingUntil(std::function<bool()> ready, double maxSeconds = 1.0);
+
     // Where Tab, Enter and Escape go, and the clipboard's text on Ctrl+V.
     void OnKeys(KeyHandler keys, TextHandler paste);
 
@@ -114,6 +118,8 @@ class Window {
     BackspaceHandler backspace_;
     KeyHandler keys_;
     TextHandler paste_;
+    std::function<bool()> drawReady_;
+    uint64_t holdUntil_ = 0;
 };
 
 }  // namespace engine

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -123,9 +125,18 @@ class Soak {
             host_->Frames(1 + pick(3));
             return "press " + path;
         }
-        if (kind < 80)
+        if (kind < 78)
             return TypeIntoCard(random);
-        if (kind < 88) {
+        if (kind < 82) {
+            using Key = engine::EventSystem::Key;
+            static constexpr Key kKeys[] = {Key::Tab, Key::ShiftTab, Key::Enter, Key::Escape};
+            static const char* const kNames[] = {"tab", "shift-tab", "enter", "escape"};
+            const int key = pick(4);
+            engine().GetService<engine::EventSystem>().PressKey(kKeys[key]);
+            host_->Frames(1);
+            return std::string("key ") + kNames[key];
+        }
+        if (kind < 89) {
             engine::Platform::Current().SetFocus(false);
             host_->Frames(1 + pick(30));
             engine::Platform::Current().SetFocus(true);

@@ -118,8 +118,9 @@ TEST_F(Screenshot, FirstFrameShowsTheCoinsWhereTheCameraPutsThemAndTheCounter) {
     auto& counter = *UiManager::Instance->allCanvas.persistent->coinTxt;
     const auto* canvas = engine::Canvas::Of(*counter.transform());
     const auto rect = canvas->ScreenRect(*counter.transform());
-    EXPECT_GT(
-        CountNear(picture, rect.Center(), counter.color, static_cast<int>(rect.height / 2), 60), 20)
+    // The digits start at the left end of their room, which leaves space for nine of them.
+    const Vector2 start{rect.x + rect.height / 2, rect.Center().y};
+    EXPECT_GT(CountNear(picture, start, counter.color, static_cast<int>(rect.height / 2), 60), 20)
         << "the counter's digits are drawn";
 }
 
