@@ -6,7 +6,14 @@
 #include <string>
 #include <vector>
 
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "App/Headless/ScriptRunner.h"
+#include "App/Headless/ShopCommands.h"
 #include "Deposit/Panels/CreditCardUI.h"
+#include "Engine/Platform/Platform.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
@@ -147,6 +154,27 @@ TEST_F(DesktopFormTest, EveryRowAndItsMessageStayVisibleAboveAPayButtonThatShows
     auto* label = engine().Find(std::string(kCard) + "/No_Main/OnConfirm/Label");
     EXPECT_EQ(label->GetComponent<engine::Text>()->text,
               "PAY $" + HelperFuncs::AutoDoubleCash(5.0));
+}
+
+// Contact us writes an e-mail: the window gives it to the desktop's mail program, a headless
+// run records it for the script to read.
+TEST_F(DesktopFormTest, ContactUsOpensAMailAddressThatAScriptCanRead) {
+    std::ostringstream out, errors;
+    ScriptRunner runner(host(), out);
+    AddShopCommands(runner);
+    std::istringstream script(
+        "press shop\npress pack 1\npress deposit-contact\ndump opened\n"
+        "dump opened\n");
+    ASSERT_EQ(runner.Run(script, errors), 0) << errors.str();
+    std::istringstream lines(out.str());
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    const auto opened = nlohmann::json::parse(first)["opened"];
+    ASSERT_EQ(opened.size(), 1u) << first;
+    EXPECT_TRUE(opened[0].get<std::string>().starts_with("mailto:")) << first;
+    EXPECT_TRUE(engine::Platform::MayOpen(opened[0].get<std::string>()));
+    EXPECT_EQ(nlohmann::json::parse(second)["opened"].size(), 0u) << "each address is told once";
 }
 
 }  // namespace
