@@ -4,6 +4,7 @@
 #include "App/GameHost.h"
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/UI/EventSystem.h"
+#include "Engine/UI/InputField.h"
 #include "Engine/Window/SdlAudioBackend.h"
 #include "Engine/Window/Window.h"
 
@@ -33,6 +34,12 @@ int RunWindow(const CommandLine& args) {
             if (!engine.input().OfferKeys({"", true}))
                 ui.PressBackspace();
         });
+    // Text input (and the system's input method) starts when a field takes the focus.
+    window.WantsText([&] {
+        const engine::GameObject* selected = ui.currentSelectedGameObject();
+        return (selected && selected->GetComponent<engine::InputField>()) ||
+               engine.input().OverlayTakesKeys();
+    });
     window.Run();
     return 0;
 }

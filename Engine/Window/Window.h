@@ -49,6 +49,11 @@ class Window {
 
     // Where keyboard text and backspace go (the UI's focused input field).
     void OnKeyboard(TextHandler typed, BackspaceHandler backspace);
+    // Asked before each frame's events: text input (and the system's input method) runs only
+    // while this says something takes keys, not from the start.
+    void WantsText(std::function<bool()> wanted);
+    // As SDL has it: whether text events would come now.
+    bool TextInputActive() const;
 
     // Handles the events waiting: the mouse becomes pointer events in the engine's input,
     // keyboard text goes to the handlers. False once the window was closed.
@@ -85,6 +90,7 @@ class Window {
     void DrawScene();
     void ShowOffscreen();
     void SleepUntilNextFrame(uint64_t& deadline) const;
+    void UpdateTextInput();
 
     struct Parts;
     uint32_t WindowId() const;
@@ -102,6 +108,8 @@ class Window {
     Engine::HookId drawHook_ = 0;
     TextHandler typed_;
     BackspaceHandler backspace_;
+    std::function<bool()> textWanted_;
+    bool textInput_ = false;
 };
 
 }  // namespace engine
