@@ -9,6 +9,7 @@
 #include "App/SessionRecorder.h"
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/UI/EventSystem.h"
+#include "Engine/UI/InputField.h"
 #include "Engine/Window/SdlAudioBackend.h"
 #include "Engine/Window/Window.h"
 
@@ -50,6 +51,12 @@ void WireKeyboard(engine::Window& window, engine::Engine& engine, SessionRecorde
             if (!engine.input().OfferKeys({text, false}))
                 ui.Paste(text);
         });
+    // Text input (and the system's input method) starts when a field takes the focus.
+    window.WantsText([&engine, &ui] {
+        const engine::GameObject* selected = ui.currentSelectedGameObject();
+        return (selected && selected->GetComponent<engine::InputField>()) ||
+               engine.input().OverlayTakesKeys();
+    });
 }
 
 namespace {

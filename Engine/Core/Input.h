@@ -57,6 +57,8 @@ class Input {
     }
     // Front ends offer keyboard input here first and give the UI only what this leaves.
     bool OfferKeys(const KeyInput& keys) const { return overlayKeys_ && overlayKeys_(keys); }
+    // Whether an overlay (a web view) may take keys, so a front end keeps text input running.
+    bool OverlayTakesKeys() const { return static_cast<bool>(overlayKeys_); }
 
     // Screen size in pixels.
     int screenWidth = 540;

@@ -136,13 +136,11 @@ size_t HttpClient::InFlight() const {
 }
 
 void HttpClient::Deliver() {
-    {
-        // A callback calling Deliver would run later completions ahead of earlier ones.
-        std::lock_guard lock(mutex_);
-        if (delivering_)
-            return;
-        delivering_ = true;
-    }
+    // Called every frame, mostly with nothing ready: the flag answers that without the lock, so
+    // the main thread never stands in the worker's way while it publishes. A callback calling
+    // Deliver would run later completions ahead of earlier ones.
+    if (!readyWaiting_.load(std::memory_order_acquire) || delivering_.exchange(true))
+        return;
     std::vector<Ready> ready;
     try {
         ready = TakeReady();
@@ -152,21 +150,24 @@ void HttpClient::Deliver() {
     for (Ready& one : ready)
         Invoke(one);
     // Released before `ready` dies: a dying callback may call back into the client.
-    std::lock_guard lock(mutex_);
-    delivering_ = false;
+    delivering_.store(false);
 }
 
 std::vector<HttpClient::Ready> HttpClient::TakeReady() {
-    std::lock_guard lock(mutex_);
+    std::deque<Completion> finished;
     std::vector<Ready> ready;
+    std::lock_guard lock(mutex_);
+    // Reserved first: nothing that can throw comes between taking the list and handing it on.
     ready.reserve(finished_.size());
-    for (Completion& completion : finished_) {
+    // The list is swapped out whole: the worker publishes into a fresh one at once.
+    finished.swap(finished_);
+    readyWaiting_.store(false, std::memory_order_relaxed);
+    for (Completion& completion : finished) {
         auto waiter = waiters_.extract(completion.id);
         if (!waiter.empty())
             ready.push_back(Ready{std::move(waiter.mapped()), std::move(completion.response)});
         Remember(completion.id);
     }
-    finished_.clear();
     return ready;
 }
 
@@ -248,6 +249,7 @@ void HttpClient::Publish(HttpRequestId id, HttpResponse response, const std::str
 void HttpClient::PublishLocked(HttpRequestId id, HttpResponse response) {
     states_[id] = response.state;
     finished_.push_back(Completion{id, std::move(response)});
+    readyWaiting_.store(true, std::memory_order_release);
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -79,7 +80,9 @@ class HttpClient {
     std::deque<HttpRequestId> delivered_;
     std::unordered_map<HttpRequestId, Waiter> waiters_;
     bool stopping_ = false;
-    bool delivering_ = false;
+    // Set with the lock held whenever finished_ gains a completion; read without it by Deliver.
+    std::atomic<bool> readyWaiting_{false};
+    std::atomic<bool> delivering_{false};
     std::unique_ptr<HttpMulti> multi_;
     std::thread worker_;
 };

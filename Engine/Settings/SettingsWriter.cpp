@@ -25,14 +25,20 @@ SettingsWriter::~SettingsWriter() {
 }
 
 void SettingsWriter::Submit(SettingsBatch&& batch, bool urgent) {
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         queued_.Merge(std::move(batch));
         ++submitted_;
+        // With work already queued the writer sleeps until the interval ends and finds this batch
+        // merged in then: waking it every frame only sends it back to sleep, at two context
+        // switches a frame. Only news it would act on wakes it: the first work, or urgency.
+        wake = !hasWork_ || (urgent && !urgent_);
         hasWork_ = true;
         urgent_ = urgent_ || urgent;
     }
-    wake_.notify_one();
+    if (wake)
+        wake_.notify_one();
 }
 
 void SettingsWriter::Flush() {

@@ -12,6 +12,10 @@ class Graphic : public Component, public Colored {
   public:
     Color color = Color::White();
     bool raycastTarget = true;
+    // A graphic joins the scene's raycast targets when it wakes and leaves them when destroyed.
+    // Final, so no graphic can drop out of the presses by overriding them without calling up.
+    void Awake() final;
+    void OnDestroy() final;
     Color GetColor() const override { return color; }
     void SetColor(Color c) override { color = c; }
 };

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +17,64 @@ constexpr int kChannels = 32;
 constexpr int kBufferSamples = 1024;
 constexpr const char* kDefaultClip = "";
 
+// SDL_mixer is opened when a window plugs in the sound, not linked: with its decoders and their
+// libraries it is a third of what a start loads and relocates, and a headless run never plays.
+// Its ABI name stays the same across SDL_mixer 2.x.
+constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+struct Mixer {
+    decltype(&::Mix_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&::Mix_QuickLoad_RAW) QuickLoad_RAW = nullptr;
+    decltype(&::Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&::Mix_GroupAvailable) GroupAvailable = nullptr;
+    decltype(&::Mix_Volume) Volume = nullptr;
+    decltype(&::Mix_PlayChannel) PlayChannel = nullptr;
+    decltype(&::Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&::Mix_Playing) Playing = nullptr;
+    std::string problem;
+};
+
+template <typename F>
+bool Bind(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+Mixer LoadMixer() {
+    Mixer m;
+    // Kept open for the process: chunks freed at exit still call into it.
+    void* library = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        m.problem = dlerror();
+        return m;
+    }
+    const bool complete =
+        Bind(library, "Mix_OpenAudioDevice", m.OpenAudioDevice) &&
+        Bind(library, "Mix_AllocateChannels", m.AllocateChannels) &&
+        Bind(library, "Mix_CloseAudio", m.CloseAudio) &&
+        Bind(library, "Mix_QuickLoad_RAW", m.QuickLoad_RAW) &&
+        Bind(library, "Mix_FreeChunk", m.FreeChunk) &&
+        Bind(library, "Mix_GroupAvailable", m.GroupAvailable) &&
+        Bind(library, "Mix_Volume", m.Volume) && Bind(library, "Mix_PlayChannel", m.PlayChannel) &&
+        Bind(library, "Mix_HaltChannel", m.HaltChannel) && Bind(library, "Mix_Playing", m.Playing);
+    if (!complete) {
+        m = Mixer{};
+        m.problem = std::string(kMixerLibrary) + " lacks a function the game calls";
+    }
+    return m;
+}
+
+const Mixer& Mix() {
+    static const Mixer mixer = LoadMixer();
+    return mixer;
+}
+
 }  // namespace
 
 void SdlAudioBackend::FreeChunk::operator()(Mix_Chunk* chunk) const {
-    Mix_FreeChunk(chunk);
+    Mix().FreeChunk(chunk);
 }
 
 SdlAudioBackend::SdlAudioBackend() {
@@ -33,15 +88,19 @@ SdlAudioBackend::SdlAudioBackend() {
 
 SdlAudioBackend::~SdlAudioBackend() {
     if (open_) {
-        Mix_HaltChannel(-1);
+        Mix().HaltChannel(-1);
         clips_.clear();
-        Mix_CloseAudio();
+        Mix().CloseAudio();
     }
     if (audioStarted_)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlAudioBackend::Open() {
+    if (!Mix().Playing) {
+        Log::Warning("Sound is off: SDL_mixer cannot be loaded: " + Mix().problem);
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning(std::string("Sound is off: no audio system: ") + SDL_GetError());
         return false;
@@ -49,12 +108,12 @@ bool SdlAudioBackend::Open() {
     audioStarted_ = true;
     // Allowing no changes makes SDL convert for the device, so the clips can be made once in
     // this very format and handed to the mixer as they are.
-    if (Mix_OpenAudioDevice(ClipSynth::kSampleRate, AUDIO_S16SYS, 1, kBufferSamples, nullptr, 0) !=
-        0) {
+    if (Mix().OpenAudioDevice(ClipSynth::kSampleRate, AUDIO_S16SYS, 1, kBufferSamples, nullptr,
+                              0) != 0) {
         Log::Warning(std::string("Sound is off: cannot open the audio device: ") + Mix_GetError());
         return false;
     }
-    Mix_AllocateChannels(kChannels);
+    Mix().AllocateChannels(kChannels);
     sourceOnChannel_.assign(kChannels, 0);
     return true;
 }
@@ -65,8 +124,8 @@ Mix_Chunk* SdlAudioBackend::ChunkFor(const std::string& name) {
     if (it == clips_.end()) {
         it = clips_.emplace(key, Clip{ClipSynth::Make(key), nullptr}).first;
         auto& samples = it->second.samples;
-        it->second.chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()),
-                                                 static_cast<Uint32>(samples.size() * 2)));
+        it->second.chunk.reset(Mix().QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()),
+                                                   static_cast<Uint32>(samples.size() * 2)));
     }
     return it->second.chunk.get();
 }
@@ -86,12 +145,12 @@ void SdlAudioBackend::Play(uint64_t sourceId, const std::string& clip, float vol
     if (!chunk)
         return;
     // The volume is set before the sound starts, so its first samples are not too loud.
-    const int channel = Mix_GroupAvailable(-1);
+    const int channel = Mix().GroupAvailable(-1);
     if (channel < 0 || channel >= kChannels)
         return;  // every channel is busy: this sound is dropped, the game goes on
     const float level = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
-    Mix_Volume(channel, static_cast<int>(std::lround(level * MIX_MAX_VOLUME)));
-    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0)
+    Mix().Volume(channel, static_cast<int>(std::lround(level * MIX_MAX_VOLUME)));
+    if (Mix().PlayChannel(channel, chunk, loop ? -1 : 0) < 0)
         return;
     channelOfSource_[sourceId] = channel;
     sourceOnChannel_[channel] = sourceId;
@@ -102,7 +161,7 @@ void SdlAudioBackend::Stop(uint64_t sourceId) {
         return;
     const int channel = ChannelOf(sourceId);
     if (channel >= 0)
-        Mix_HaltChannel(channel);
+        Mix().HaltChannel(channel);
     channelOfSource_.erase(sourceId);
 }
 
@@ -110,11 +169,11 @@ bool SdlAudioBackend::IsPlaying(uint64_t sourceId) const {
     if (!open_)
         return false;
     const int channel = ChannelOf(sourceId);
-    return channel >= 0 && Mix_Playing(channel) != 0;
+    return channel >= 0 && Mix().Playing(channel) != 0;
 }
 
 int SdlAudioBackend::PlayingCount() const {
-    return open_ ? Mix_Playing(-1) : 0;
+    return open_ ? Mix().Playing(-1) : 0;
 }
 
 }  // namespace engine

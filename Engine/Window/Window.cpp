@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Engine/Core/Log.h"
@@ -57,6 +58,21 @@ bool RasterisesInSoftware(SDL_Renderer* renderer) {
     return false;
 }
 
+// Mesa reaches a graphics processor only through a DRM render node; without one every GL
+// context is a software rasteriser, so the window skips loading and relocating the GL driver
+// just to find that out.
+bool HasRenderNode() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0)
+            return true;
+    return false;
+}
+
+// The video subsystem DisplayAvailable started, kept for the window that usually follows, so the
+// display connection is opened once.
+bool probeHoldsVideo = false;
+
 }  // namespace
 
 // Members are destroyed from the last up: textures before their renderer, the renderer before
@@ -73,11 +89,16 @@ struct Window::Parts {
 };
 
 bool DisplayAvailable() {
+    // Asked again, it asks afresh: the session may have changed since.
+    if (probeHoldsVideo) {
+        probeHoldsVideo = false;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
         return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    probeHoldsVideo = true;
     return true;
 }
 
@@ -87,7 +108,6 @@ Window::Window(Engine& engine, WindowOptions options)
     if (!open_)
         return;
     drawHook_ = engine_.AddFrameHook(FrameStep::Draw, [this] { DrawFrame(); });
-    SDL_StartTextInput();
     // Addresses the game opens go to the desktop's own browser or mail program.
     engine_.GetService<Platform>().opener = [](const std::string& url) {
         return SDL_OpenURL(url.c_str()) == 0;
@@ -95,9 +115,10 @@ Window::Window(Engine& engine, WindowOptions options)
 }
 
 Window::~Window() {
+    if (textInput_)
+        SDL_StopTextInput();
     if (drawHook_) {
         engine_.GetService<Platform>().opener = nullptr;
-        SDL_StopTextInput();
         engine_.RemoveFrameHook(drawHook_);
     }
     parts_.reset();
@@ -111,6 +132,9 @@ bool Window::Create(const WindowOptions& options) {
         return false;
     }
     videoStarted_ = true;
+    // SDL starts text input with its video; it runs (with the system's input method) only while
+    // something takes keys.
+    SDL_StopTextInput();
     const Uint32 flags = SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
     parts_->window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
@@ -119,10 +143,12 @@ bool Window::Create(const WindowOptions& options) {
         Log::Error(std::string("No window: ") + SDL_GetError());
         return false;
     }
-    parts_->renderer.reset(SDL_CreateRenderer(parts_->window.get(), -1, SDL_RENDERER_ACCELERATED));
+    const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (named || HasRenderNode())
+        parts_->renderer.reset(
+            SDL_CreateRenderer(parts_->window.get(), -1, SDL_RENDERER_ACCELERATED));
     // A renderer asked for by name is kept whatever it runs on.
-    if (parts_->renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) &&
-        RasterisesInSoftware(parts_->renderer.get())) {
+    if (parts_->renderer && !named && RasterisesInSoftware(parts_->renderer.get())) {
         Log::Info("No graphics processor: the window draws its pictures itself");
         parts_->renderer.reset();
     }
@@ -185,7 +211,28 @@ void Window::HandleKey(int sym, uint16_t mod) {
         keys_(WindowKey::Escape);
 }
 
+void Window::WantsText(std::function<bool()> wanted) {
+    textWanted_ = std::move(wanted);
+}
+
+bool Window::TextInputActive() const {
+    return SDL_IsTextInputActive() == SDL_TRUE;
+}
+
+void Window::UpdateTextInput() {
+    const bool wanted = textWanted_ && textWanted_();
+    if (wanted == textInput_)
+        return;
+    textInput_ = wanted;
+    if (wanted)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
 bool Window::PumpEvents() {
+    if (open_)
+        UpdateTextInput();
     SDL_Event event;
     while (open_ && SDL_PollEvent(&event))
         Handle(event);
@@ -299,7 +346,9 @@ void Window::DrawFrame() {
     SDL_RenderPresent(parts_->renderer.get());
     shownFingerprint_ = fingerprint;
     redrawWanted_ = false;
-    ++picturesShown_;
+    // Start-up is measured to this line (bench/bench_window_start).
+    if (++picturesShown_ == 1)
+        Log::Info("window: first picture shown");
 }
 
 uint64_t Window::Fingerprint() {

@@ -59,6 +59,11 @@ class Window {
 
     // Where Tab, Enter and Escape go, and the clipboard's text on Ctrl+V.
     void OnKeys(KeyHandler keys, TextHandler paste);
+    // Asked before each frame's events: text input (and the system's input method) runs only
+    // while this says something takes keys, not from the start.
+    void WantsText(std::function<bool()> wanted);
+    // As SDL has it: whether text events would come now.
+    bool TextInputActive() const;
 
     // Handles the events waiting: the mouse becomes pointer events in the engine's input,
     // keyboard text goes to the handlers. False once the window was closed.
@@ -99,6 +104,7 @@ class Window {
     void DrawScene();
     void ShowOffscreen();
     void SleepUntilNextFrame(uint64_t& deadline) const;
+    void UpdateTextInput();
 
     struct Parts;
     uint32_t WindowId() const;
@@ -120,6 +126,8 @@ class Window {
     TextHandler paste_;
     std::function<bool()> drawReady_;
     uint64_t holdUntil_ = 0;
+    std::function<bool()> textWanted_;
+    bool textInput_ = false;
 };
 
 }  // namespace engine

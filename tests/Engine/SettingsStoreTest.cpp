@@ -374,6 +374,29 @@ TEST_F(SettingsStoreTest, SaveCommitsAtOnceWhereAFrameWaitsForTheInterval) {
     EXPECT_EQ(StoredValue(raw, "Coins"), "3") << "Save does not wait for the interval";
 }
 
+// The writer sleeps out the interval with a frame's batch queued and is not woken by later
+// frames: a Save that turns the queued batch urgent must still wake it.
+TEST_F(SettingsStoreTest, SaveWakesAWriterThatWaitsWithAFrameQueued) {
+    using Clock = std::chrono::steady_clock;
+    SettingsStore store(file_);
+    RawConnection raw(file_);
+    store.SetInt("Coins", 1);
+    store.EndFrame();
+    store.Flush();  // a commit just now: the next frames wait for the interval
+    store.SetInt("Coins", 2);
+    store.EndFrame();
+    store.SetInt("Gems", 5);
+    store.EndFrame();
+    store.SetInt("Coins", 3);
+    const auto saved = Clock::now();
+    store.Save();
+    while (StoredValue(raw, "Coins") != "3" &&
+           Clock::now() - saved < SettingsWriter::kCommitInterval * 4 / 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(StoredValue(raw, "Coins"), "3") << "Save does not wait for the interval";
+    EXPECT_EQ(StoredValue(raw, "Gems"), "5") << "the queued frames go with it";
+}
+
 TEST_F(SettingsStoreTest, WriterCheckpointsSoTheWalStaysSmall) {
     SettingsStore store(file_);
     const int commits = 6 * SettingsDatabase::kCheckpointPages;

@@ -264,6 +264,46 @@ TEST_F(UiPressTest, RaycastAllListsHitsTopmostFirst) {
     EXPECT_TRUE(events().RaycastAll({2, 2}).empty());
 }
 
+// Presses look only at the graphics that have joined the raycast targets, so every way a graphic
+// comes, goes or moves must keep the hits as a walk of the whole scene would find them.
+TEST_F(UiPressTest, RaycastTargetsFollowTheSceneAsItChanges) {
+    using Hits = std::vector<GameObject*>;
+    auto* hidden = engine.CreateObject("Hidden", &root->transform());
+    hidden->SetActive(false);
+    auto* late = Element("Late", hidden);
+    EXPECT_TRUE(events().RaycastAll(centre).empty()) << "under an inactive parent";
+    hidden->SetActive(true);
+    EXPECT_EQ(events().RaycastAll(centre), (Hits{late})) << "woken by the activation";
+
+    auto* row = engine.CreateTemplate("Row", &root->transform());
+    row->transform().SetSize({200, 100});
+    row->AddComponent<Image>();
+    GameObject* copy = engine.Instantiate(*row, &root->transform());
+    EXPECT_EQ(events().RaycastAll(centre), (Hits{copy, late})) << "a copy of a template";
+
+    auto* second = engine.CreateObject("SecondRoot");
+    second->AddComponent<Canvas>();
+    auto* above = Element("Above", second);
+    EXPECT_EQ(events().RaycastAll(centre), (Hits{above, copy, late})) << "a later root on top";
+    late->transform().SetParent(&above->transform(), false);
+    EXPECT_EQ(events().RaycastAll(centre), (Hits{late, above, copy})) << "moved to another canvas";
+
+    auto* off = engine.CreateObject("Off");
+    off->AddComponent<Canvas>()->SetEnabled(false);
+    auto* nested = engine.CreateObject("Nested", &off->transform());
+    nested->AddComponent<Canvas>();
+    Element("UnderOff", nested);
+    EXPECT_EQ(events().RaycastAll(centre), (Hits{late, above, copy}))
+        << "an enabled canvas inside a switched-off one";
+
+    engine.Destroy(above);
+    engine.Destroy(copy->GetComponent<Image>());
+    engine.Frame();
+    EXPECT_TRUE(events().RaycastAll(centre).empty()) << "destroyed graphics and their trees";
+    Element("Again", nullptr);
+    EXPECT_EQ(events().RaycastAll(centre).size(), 1u) << "the list still takes new graphics";
+}
+
 TEST_F(UiPressTest, HooksHearDownDragUpAndClickOnTheirNearestObject) {
     auto* area = Element("DragArea", nullptr, {}, {800, 800});
     area->tag = "UiDrag";

@@ -386,6 +386,21 @@ TEST_F(WindowTest, WindowThatCannotOpenStaysClosedAndHarmless) {
     EXPECT_TRUE(engine.input().TakeQueued().empty());
 }
 
+// The system's input method is opened only while something takes keys, not at start.
+TEST_F(WindowTest, TextInputRunsOnlyWhileSomethingTakesKeys) {
+    Window window(engine);
+    ASSERT_TRUE(window.IsOpen());
+    bool focused = false;
+    EXPECT_TRUE(window.PumpEvents());
+    EXPECT_FALSE(window.TextInputActive()) << "nothing asked for keys yet";
+    window.WantsText([&] { return focused; });
+    for (const bool wanted : {true, true, false, true}) {
+        focused = wanted;
+        EXPECT_TRUE(window.PumpEvents());
+        EXPECT_EQ(window.TextInputActive(), wanted);
+    }
+}
+
 TEST_F(WindowTest, DisplayIsAvailableOnlyWithADesktopSession) {
     {
         ScopedEnv noX("DISPLAY", nullptr);
