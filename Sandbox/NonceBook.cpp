@@ -40,7 +40,7 @@ void NonceBook::Answer(const std::string& nonce, const WireReply& answer) {
 WireReply NonceBook::Compact(const WireReply& answer) {
     WireReply kept = answer;
     if (kept.document) {
-        kept.body = kept.document->dump();
+        kept.body = DumpJson(*kept.document);
         kept.document.reset();
     }
     return kept;

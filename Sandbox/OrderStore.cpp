@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "Engine/Core/Log.h"
+#include "Sandbox/PrivateFiles.h"
 
 namespace sandbox {
 
@@ -83,6 +84,10 @@ constexpr const char* kColumns =
 
 constexpr int64_t kFirstNumber = 100000000;
 
+struct WrongShape : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 std::string Select(const char* where) {
     return std::string("SELECT ") + kColumns + " FROM orders " + where;
 }
@@ -101,19 +106,19 @@ void SetAside(const std::filesystem::path& file) {
     std::filesystem::remove(file.string() + "-wal", ignored);
     std::filesystem::remove(file.string() + "-shm", ignored);
     engine::Log::Error("Sandbox: the orders file " + file.string() +
-                       " is not a usable database; it was set aside as " + aside);
+                       " is not a usable orders database; it was set aside as " + aside);
 }
 
 }  // namespace
 
 OrderStore::OrderStore(const std::filesystem::path& file) {
-    std::error_code made;
-    std::filesystem::create_directories(file.parent_path(), made);
+    MakePrivateFolders(file.parent_path());
     try {
         Open(file);
         CreateSchema();
-    } catch (const std::runtime_error&) {
-        if (!IsDamaged(db_ ? sqlite3_extended_errcode(db_) & 0xff : SQLITE_OK))
+    } catch (const std::runtime_error& e) {
+        const bool wrongShape = dynamic_cast<const WrongShape*>(&e) != nullptr;
+        if (!wrongShape && !IsDamaged(db_ ? sqlite3_extended_errcode(db_) & 0xff : SQLITE_OK))
             throw;
         FinalizeStatements();
         sqlite3_close(db_);
@@ -130,6 +135,11 @@ OrderStore::~OrderStore() {
 }
 
 void OrderStore::Open(const std::filesystem::path& file) {
+    // SQLite gives its journal files the database's mode.
+    MakePrivateFile(file);
+    for (const char* journal : {"-wal", "-shm"})
+        if (std::filesystem::exists(file.string() + journal))
+            MakePrivateFile(file.string() + journal);
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -154,21 +164,35 @@ void OrderStore::CreateSchema() {
         "app_user_id INTEGER NOT NULL, created_at INTEGER NOT NULL, pay_at INTEGER NOT "
         "NULL, launch_data TEXT NOT NULL)")
         .Step();
+    // A database of another shape (another table of this name) would fail every request.
+    sqlite3_stmt* probe = nullptr;
+    const std::string columns = std::string("SELECT seq, ") + kColumns + " FROM orders LIMIT 0";
+    const bool fits = sqlite3_prepare_v2(db_, columns.c_str(), -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (!fits)
+        throw WrongShape("Sandbox: the orders file holds a table of another shape");
 }
 
-OrderStore::Created OrderStore::Create(Order order, const std::string& numberPrefix) {
+OrderStore::Created OrderStore::Create(Order order, const std::string& numberPrefix,
+                                       const LaunchAnswer& answer) {
     std::lock_guard lock(mutex_);
-    if (!order.appOrderId.empty()) {
-        if (auto existing = FindOne(Select("WHERE app_order_id = ?1"), order.appOrderId))
-            return {std::move(*existing), false};
-    }
+    // The look-up is inside the transaction, so a second process on the same file cannot slip
+    // its order in between.
     Prepare("BEGIN IMMEDIATE").Step();
     try {
+        if (!order.appOrderId.empty()) {
+            if (auto existing = FindOne(Select("WHERE app_order_id = ?1"), order.appOrderId)) {
+                Prepare("COMMIT").Step();
+                return {std::move(*existing), false};
+            }
+        }
         {
             Statement next = Prepare("SELECT COALESCE(MAX(seq), 0) + 1 FROM orders");
             next.Step();
             order.orderNo = numberPrefix + std::to_string(kFirstNumber + next.Int(0));
         }
+        if (answer)
+            order.launchData = answer(order);
         {
             Statement insert = Prepare(
                 "INSERT INTO orders (order_no, app_order_id, service, channel, charge_id, "
@@ -231,13 +255,6 @@ bool OrderStore::Finish(const std::string& orderNo, OrderState state, int64_t at
     update.Bind(1, static_cast<int64_t>(state)).Bind(2, payAt).Bind(3, orderNo);
     update.Step();
     return sqlite3_changes(db_) > 0;
-}
-
-void OrderStore::SetLaunchData(const std::string& orderNo, const std::string& launchData) {
-    std::lock_guard lock(mutex_);
-    Statement update = Prepare("UPDATE orders SET launch_data = ?1 WHERE order_no = ?2");
-    update.Bind(1, launchData).Bind(2, orderNo);
-    update.Step();
 }
 
 std::vector<Order> OrderStore::All() {

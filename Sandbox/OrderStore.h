@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,15 +50,18 @@ class OrderStore {
         Order order;
         bool isNew = false;
     };
-    // Stores the order under a fresh number made of the prefix and digits. When an order with
-    // the same non-empty app order id exists already, that one is returned instead.
-    Created Create(Order order, const std::string& numberPrefix);
+    // Builds what a new order keeps as its launch answer, once its number is drawn; it may also
+    // settle the order's state. It must not call the store.
+    using LaunchAnswer = std::function<std::string(Order&)>;
+    // Stores the order under a fresh number made of the prefix and digits, with its launch
+    // answer, in one transaction. When an order with the same non-empty app order id exists
+    // already, that one is returned instead, so concurrent creates all get the one order.
+    Created Create(Order order, const std::string& numberPrefix, const LaunchAnswer& answer = {});
 
     std::optional<Order> FindByOrderNo(const std::string& orderNo);
     std::optional<Order> FindByAppOrderId(const std::string& appOrderId);
     // Moves an open order to the new state; false when the order is unknown or already ended.
     bool Finish(const std::string& orderNo, OrderState state, int64_t at);
-    void SetLaunchData(const std::string& orderNo, const std::string& launchData);
     std::vector<Order> All();
 
   private:
