@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include <thread>
 
 #include "Sandbox/Wire.h"
@@ -90,6 +92,52 @@ TEST_F(HostileRequestsTest, ARowAlreadyStoredWithBadTextIsServedWithReplacementC
     EXPECT_EQ(page->status, 200);
     EXPECT_TRUE(sandbox::IsUtf8(page->body));
     EXPECT_NE(page->body.find("paypal\xEF\xBF\xBD"), std::string::npos);
+}
+
+TEST_F(HostileRequestsTest, NumbersWithTrailingJunkAreRefused) {
+    for (const char* stamp : {"1767225600junk", "1767225600.5", " 1767225600"}) {
+        Pairs pay = PayCenterParams(PaypalOrder(std::string("stamp-") + stamp));
+        pay.back().second = stamp;
+        const auto paid = Json(PayCenterPost("payments/paypal", pay));
+        EXPECT_EQ(paid["error"]["error_code"], 4003) << stamp << paid.dump();
+        const auto backend = Json(Backend("charge/mall", {{"timestamp", stamp}}, false));
+        EXPECT_EQ(backend["code"], 20001) << stamp << backend.dump();
+    }
+    for (const char* pack : {"5.9", "5junk", "0x5"}) {
+        Pairs order = PaypalOrder(std::string("pack-") + pack);
+        order.emplace_back("charge_id", pack);
+        const auto paid = Json(PayCenterPost("payments/paypal", PayCenterParams(order)));
+        EXPECT_EQ(paid["error"]["error_code"], 4005) << pack << paid.dump();
+        const auto created =
+            Json(Backend("charge/create/paypal", {{"name", "paypal"}, {"charge_id", pack}}));
+        EXPECT_EQ(created["code"], 20001) << pack << created.dump();
+    }
+    EXPECT_TRUE(server_->Orders().All().empty());
+    // The plain forms still pass.
+    Pairs order = PaypalOrder("pack-5");
+    order.emplace_back("charge_id", "5");
+    EXPECT_EQ(Json(PayCenterPost("payments/paypal", PayCenterParams(order)))["status"], 1);
+}
+
+TEST_F(HostileRequestsTest, AFailureInsideAServiceTellsTheCallerNothingOfItsCause) {
+    // Another process holds the store's write lock past the sandbox's patience.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((folder_ / "orders.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    engine::Log::Capture log;
+    const auto result = Backend("charge/create/paypal", {{"name", "paypal"}, {"charge_id", "1"}});
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 500);
+    EXPECT_FALSE(result->has_header("EXCEPTION_WHAT"));
+    for (const auto& [name, value] : result->headers)
+        EXPECT_EQ(value.find("locked"), std::string::npos) << name;
+    EXPECT_EQ(result->body.find("locked"), std::string::npos) << result->body;
+    bool logged = false;
+    for (const auto& line : log.Lines())
+        logged |= line.text.find("locked") != std::string::npos;
+    EXPECT_TRUE(logged) << "the cause is in the sandbox's own log";
 }
 
 TEST_F(HostileRequestsTest, ConcurrentLaunchesOfOneAppOrderIdAllGetTheOneOrder) {
