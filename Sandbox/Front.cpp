@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -37,6 +38,10 @@ namespace {
 
 constexpr size_t kReadBytes = 16u << 10;
 constexpr auto kLinger = std::chrono::seconds(2);
+// How long a worker that has answered waits on the same connection for its next request before
+// it hands the connection back to the front: callers that send right behind an answer are
+// served without two trips between threads.
+constexpr auto kWorkerLinger = std::chrono::milliseconds(2);
 
 void CloseSocket(int fd) {
     ::shutdown(fd, SHUT_RDWR);
@@ -295,22 +300,55 @@ void Front::Work() {
             connection = std::move(queue_.front());
             queue_.pop_front();
         }
-        const Request request{
-            connection->fd,
-            std::string_view(connection->buffer).substr(0, connection->requestLength),
-            Clock::now() + settings_.writeTimeout};
-        bool keep = false;
-        try {
-            keep = handler_(request);
-        } catch (const std::exception& e) {
-            engine::Log::Warning(std::string("Sandbox: a request failed: ") + e.what());
-        }
+        bool keep = true;
+        do {
+            keep = Serve(*connection);
+            connection->buffer.erase(0, connection->requestLength);
+        } while (keep && !connection->peerClosed && NextRequestArrives(*connection));
         if (!keep || connection->peerClosed) {
             CloseSocket(connection->fd);
             continue;
         }
-        connection->buffer.erase(0, connection->requestLength);
         Return(std::move(connection));
+    }
+}
+
+bool Front::Serve(Connection& connection) {
+    const Request request{connection.fd,
+                          std::string_view(connection.buffer).substr(0, connection.requestLength),
+                          Clock::now() + settings_.writeTimeout};
+    try {
+        return handler_(request);
+    } catch (const std::exception& e) {
+        engine::Log::Warning(std::string("Sandbox: a request failed: ") + e.what());
+        return false;
+    }
+}
+
+bool Front::NextRequestArrives(Connection& connection) {
+    const Time until = Clock::now() + kWorkerLinger;
+    char block[kReadBytes];
+    while (true) {
+        const Framing framing = FrameRequest(connection.buffer, settings_.limits);
+        if (framing.state == Framing::State::Complete) {
+            connection.requestLength = framing.length;
+            return true;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (!queue_.empty() || workersStop_)
+                return false;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        pollfd in{connection.fd, POLLIN, 0};
+        // Refusals, slow callers and closed connections are the front's to handle.
+        if (framing.state == Framing::State::Refused || left <= 0 || ::poll(&in, 1, 1) <= 0)
+            return false;
+        const ssize_t n = ::recv(connection.fd, block, sizeof block, 0);
+        if (n <= 0)
+            return n < 0 && (errno == EAGAIN || errno == EINTR);
+        connection.buffer.append(block, static_cast<size_t>(n));
     }
 }
 

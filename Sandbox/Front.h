@@ -72,6 +72,11 @@ class Front {
     void Drop(int fd);
     void TakeReturned();
     void Work();
+    // Serves the connection's request; true keeps the connection.
+    bool Serve(Connection& connection);
+    // Waits briefly on the connection for the next whole request, while no other connection
+    // waits for a worker.
+    bool NextRequestArrives(Connection& connection);
     void Return(std::shared_ptr<Connection> connection);
 
     Settings settings_;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 
@@ -59,15 +60,60 @@ class OrderStore::Statement {
     sqlite3_stmt* statement_;
 };
 
-OrderStore::Statement OrderStore::Prepare(const std::string& sql) {
-    auto it = statements_.find(sql);
-    if (it == statements_.end()) {
+OrderStore::Statement OrderStore::PrepareIn(sqlite3* db, StatementCache& cache,
+                                            const std::string& sql) {
+    auto it = cache.find(sql);
+    if (it == cache.end()) {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("orders: ") + sqlite3_errmsg(db_));
-        it = statements_.emplace(sql, statement).first;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("orders: ") + sqlite3_errmsg(db));
+        it = cache.emplace(sql, statement).first;
     }
-    return Statement(db_, it->second);
+    return Statement(db, it->second);
+}
+
+OrderStore::Statement OrderStore::Prepare(const std::string& sql) {
+    return PrepareIn(db_, statements_, sql);
+}
+
+// Each connection serves one thread at a time (the writer under the store's lock, a reader the
+// thread that took it), so SQLite's own lock on each connection is left out (NOMUTEX).
+struct OrderStore::Reader {
+    sqlite3* db = nullptr;
+    StatementCache statements;
+    ~Reader() {
+        for (auto& [sql, statement] : statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+};
+
+template <class Read>
+auto OrderStore::OnReader(Read&& read) {
+    std::unique_ptr<Reader> reader;
+    {
+        std::lock_guard lock(readersMutex_);
+        if (!idleReaders_.empty()) {
+            reader = std::move(idleReaders_.back());
+            idleReaders_.pop_back();
+        }
+    }
+    if (!reader) {
+        reader = std::make_unique<Reader>();
+        if (sqlite3_open_v2(file_.c_str(), &reader->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            throw std::runtime_error("Sandbox: cannot open a read connection to " + file_.string());
+        sqlite3_busy_timeout(reader->db, 2000);
+    }
+    struct GiveBack {
+        OrderStore& store;
+        std::unique_ptr<Reader>& reader;
+        ~GiveBack() {
+            std::lock_guard lock(store.readersMutex_);
+            store.idleReaders_.push_back(std::move(reader));
+        }
+    } giveBack{*this, reader};
+    return read(*reader);
 }
 
 void OrderStore::FinalizeStatements() {
@@ -111,7 +157,12 @@ void SetAside(const std::filesystem::path& file) {
 
 }  // namespace
 
-OrderStore::OrderStore(const std::filesystem::path& file) {
+OrderStore::OrderStore(const std::filesystem::path& file) : file_(file) {
+    // SQLite's memory statistics take one process-wide lock on every allocation, which the
+    // read connections of the server's threads would queue on. It can only be switched off
+    // before SQLite's first use in the process; later the call fails and changes nothing.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     MakePrivateFolders(file.parent_path());
     try {
         Open(file);
@@ -130,6 +181,8 @@ OrderStore::OrderStore(const std::filesystem::path& file) {
 }
 
 OrderStore::~OrderStore() {
+    // The writer closes last, so its close folds the journal back into the file.
+    idleReaders_.clear();
     FinalizeStatements();
     sqlite3_close(db_);
 }
@@ -140,8 +193,9 @@ void OrderStore::Open(const std::filesystem::path& file) {
     for (const char* journal : {"-wal", "-shm"})
         if (std::filesystem::exists(file.string() + journal))
             MakePrivateFile(file.string() + journal);
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
@@ -181,7 +235,8 @@ OrderStore::Created OrderStore::Create(Order order, const std::string& numberPre
     Prepare("BEGIN IMMEDIATE").Step();
     try {
         if (!order.appOrderId.empty()) {
-            if (auto existing = FindOne(Select("WHERE app_order_id = ?1"), order.appOrderId)) {
+            if (auto existing = FindOne(db_, statements_, Select("WHERE app_order_id = ?1"),
+                                        order.appOrderId)) {
                 Prepare("COMMIT").Step();
                 return {std::move(*existing), false};
             }
@@ -214,8 +269,9 @@ OrderStore::Created OrderStore::Create(Order order, const std::string& numberPre
     return {std::move(order), true};
 }
 
-std::optional<Order> OrderStore::FindOne(const std::string& sql, const std::string& key) {
-    Statement select = Prepare(sql);
+std::optional<Order> OrderStore::FindOne(sqlite3* db, StatementCache& cache, const std::string& sql,
+                                         const std::string& key) {
+    Statement select = PrepareIn(db, cache, sql);
     select.Bind(1, key);
     if (!select.Step())
         return std::nullopt;
@@ -237,13 +293,15 @@ std::optional<Order> OrderStore::FindOne(const std::string& sql, const std::stri
 }
 
 std::optional<Order> OrderStore::FindByOrderNo(const std::string& orderNo) {
-    std::lock_guard lock(mutex_);
-    return FindOne(Select("WHERE order_no = ?1"), orderNo);
+    return OnReader([&](Reader& reader) {
+        return FindOne(reader.db, reader.statements, Select("WHERE order_no = ?1"), orderNo);
+    });
 }
 
 std::optional<Order> OrderStore::FindByAppOrderId(const std::string& appOrderId) {
-    std::lock_guard lock(mutex_);
-    return FindOne(Select("WHERE app_order_id = ?1"), appOrderId);
+    return OnReader([&](Reader& reader) {
+        return FindOne(reader.db, reader.statements, Select("WHERE app_order_id = ?1"), appOrderId);
+    });
 }
 
 bool OrderStore::Finish(const std::string& orderNo, OrderState state, int64_t at) {
@@ -258,18 +316,21 @@ bool OrderStore::Finish(const std::string& orderNo, OrderState state, int64_t at
 }
 
 std::vector<Order> OrderStore::All() {
-    std::lock_guard lock(mutex_);
-    std::vector<Order> orders;
-    std::vector<std::string> numbers;
-    {
-        Statement list = Prepare("SELECT order_no FROM orders ORDER BY seq");
-        while (list.Step())
-            numbers.push_back(list.Text(0));
-    }
-    for (const auto& number : numbers)
-        if (auto order = FindOne(Select("WHERE order_no = ?1"), number))
-            orders.push_back(std::move(*order));
-    return orders;
+    return OnReader([&](Reader& reader) {
+        std::vector<Order> orders;
+        std::vector<std::string> numbers;
+        {
+            Statement list =
+                PrepareIn(reader.db, reader.statements, "SELECT order_no FROM orders ORDER BY seq");
+            while (list.Step())
+                numbers.push_back(list.Text(0));
+        }
+        for (const auto& number : numbers)
+            if (auto order =
+                    FindOne(reader.db, reader.statements, Select("WHERE order_no = ?1"), number))
+                orders.push_back(std::move(*order));
+        return orders;
+    });
 }
 
 }  // namespace sandbox

@@ -35,8 +35,9 @@ struct Order {
     std::string launchData;
 };
 
-// The orders in one SQLite file. Every statement is prepared with bound values; all calls are
-// serialised, as the server's threads share the one connection.
+// The orders in one SQLite file. Every statement is prepared with bound values. Writes are
+// serialised on one connection; reads run side by side, each on a read connection of its own
+// that the server's threads take turns with (WAL lets readers run beside the writer).
 class OrderStore {
   public:
     // A file that is no usable orders database is set aside with a logged error and a fresh one
@@ -66,15 +67,25 @@ class OrderStore {
 
   private:
     class Statement;
+    struct Reader;
+    using StatementCache = std::unordered_map<std::string, sqlite3_stmt*>;
+    static Statement PrepareIn(sqlite3* db, StatementCache& cache, const std::string& sql);
+    static std::optional<Order> FindOne(sqlite3* db, StatementCache& cache, const std::string& sql,
+                                        const std::string& key);
     void Open(const std::filesystem::path& file);
     void CreateSchema();
-    std::optional<Order> FindOne(const std::string& sql, const std::string& key);
     Statement Prepare(const std::string& sql);
     void FinalizeStatements();
+    // Runs the read on an idle read connection, opening one when none is idle.
+    template <class Read>
+    auto OnReader(Read&& read);
 
+    std::filesystem::path file_;
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    StatementCache statements_;
+    std::mutex readersMutex_;
+    std::vector<std::unique_ptr<Reader>> idleReaders_;
 };
 
 }  // namespace sandbox

@@ -98,8 +98,8 @@ WireReply PayCenter::Handle(const WireRequest& request) {
         engine::Log::Warning(std::string("Sandbox: ") + request.api + " failed: " + e.what());
         reply = Refuse(kBadParameter, "the request could not be served");
     }
-    nonces_.Answer(nonce, reply);
-    return reply;
+    // The text kept for retries is the text sent: the answer is written out once.
+    return nonces_.Answer(nonce, reply);
 }
 
 WireReply PayCenter::Serve(const WireRequest& request) {

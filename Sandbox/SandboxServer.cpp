@@ -44,16 +44,31 @@ class RequestStream : public httplib::Stream {
         at_ += n;
         return static_cast<ssize_t>(n);
     }
+    // The library writes an answer's head and body apart; held together they leave in one
+    // segment, and the caller wakes once.
     ssize_t write(const char* ptr, size_t size) override {
-        while (true) {
-            const ssize_t n = ::send(request_.fd, ptr, size, MSG_NOSIGNAL);
-            if (n >= 0)
-                return n;
+        pending_.append(ptr, size);
+        if (pending_.size() >= kFlushBytes && !Flush())
+            return -1;
+        return static_cast<ssize_t>(size);
+    }
+    // Sends what is held; false when the socket failed or the answer's deadline passed.
+    bool Flush() {
+        size_t sent = 0;
+        while (sent < pending_.size()) {
+            const ssize_t n =
+                ::send(request_.fd, pending_.data() + sent, pending_.size() - sent, MSG_NOSIGNAL);
+            if (n >= 0) {
+                sent += static_cast<size_t>(n);
+                continue;
+            }
             if (errno == EINTR)
                 continue;
             if ((errno != EAGAIN && errno != EWOULDBLOCK) || !WaitWritable())
-                return -1;
+                return false;
         }
+        pending_.clear();
+        return true;
     }
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
         Address(::getpeername, ip, port);
@@ -82,8 +97,10 @@ class RequestStream : public httplib::Stream {
         port = ntohs(address.sin_port);
     }
 
+    static constexpr size_t kFlushBytes = 64u << 10;
     const Front::Request& request_;
     size_t at_ = 0;
+    std::string pending_;
 };
 
 // The HTTP library's parsing, routing and writing, fed by the front.
@@ -93,7 +110,9 @@ class HttpServer : public httplib::Server {
     bool Serve(const Front::Request& request) {
         RequestStream stream(request);
         bool closed = false;
-        return process_request(stream, false, closed, nullptr) && !closed;
+        const bool written = process_request(stream, false, closed, nullptr);
+        // What the library wrote before it gave up (a cut answer) still goes out.
+        return stream.Flush() && written && !closed;
     }
 
     // The library's content providers stop as soon as it does not count itself running, and it
@@ -239,6 +258,13 @@ void SandboxServer::Impl::ServeApi(const httplib::Request& req, httplib::Respons
         return;
     const auto fault = faults.Take(api);
     WireReply reply = isPayCenter ? payCenter.Handle(*wire) : backend.Handle(*wire);
+    // An answer may come written out already; a fault on its content needs its document.
+    if (fault && fault->ChangesContent() && !reply.document &&
+        reply.contentType == "application/json") {
+        auto document = nlohmann::ordered_json::parse(reply.body, nullptr, false);
+        if (!document.is_discarded())
+            reply.document = std::move(document);
+    }
     if (fault && fault->ChangesContent() && reply.document)
         ApplyContentFault(*fault, *reply.document, isPayCenter, context.Now());
     Deliver(fault, reply, req, res);
