@@ -109,6 +109,20 @@ TEST_F(StorageTest, KeysAreDrawnOnceKeptPrivateAndReused) {
     EXPECT_EQ(json["payCenterAppSecret"], drawn.appSecret);
 }
 
+TEST_F(StorageTest, AKeysFileLeftOpenToOthersIsNarrowed) {
+    const auto file = folder_ / "keys.json";
+    const sandbox::Keys keys = sandbox::Keys::Draw();
+    for (const char* url : {"http://127.0.0.1:1", "http://127.0.0.1:2"}) {
+        // An older run left the file as it would write it now, then with other content.
+        sandbox::WriteKeysFile(file, keys, "http://127.0.0.1:1");
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        sandbox::WriteKeysFile(file, keys, url);
+        struct stat info {};
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << url;
+    }
+}
+
 TEST_F(StorageTest, UnusableKeysAreSetAsideForFreshOnes) {
     const auto keysFolder = folder_ / "keys";
     const auto file = keysFolder / "keys.json";
