@@ -40,8 +40,9 @@ constexpr size_t kReadBytes = 16u << 10;
 constexpr auto kLinger = std::chrono::seconds(2);
 // How long a worker that has answered waits on the same connection for its next request before
 // it hands the connection back to the front: callers that send right behind an answer are
-// served without two trips between threads.
-constexpr auto kWorkerLinger = std::chrono::milliseconds(2);
+// served without two trips between threads, which on a busy machine cost more than the
+// request. It gives up at once when another connection waits for a worker.
+constexpr auto kWorkerLinger = std::chrono::milliseconds(20);
 
 void CloseSocket(int fd) {
     ::shutdown(fd, SHUT_RDWR);

@@ -138,6 +138,16 @@ std::string Select(const char* where) {
     return std::string("SELECT ") + kColumns + " FROM orders " + where;
 }
 
+// Built once: the statement caches are looked up by these texts at every read.
+const std::string& ByOrderNo() {
+    static const std::string sql = Select("WHERE order_no = ?1");
+    return sql;
+}
+const std::string& ByAppOrderId() {
+    static const std::string sql = Select("WHERE app_order_id = ?1");
+    return sql;
+}
+
 bool IsDamaged(int code) {
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
 }
@@ -235,8 +245,7 @@ OrderStore::Created OrderStore::Create(Order order, const std::string& numberPre
     Prepare("BEGIN IMMEDIATE").Step();
     try {
         if (!order.appOrderId.empty()) {
-            if (auto existing = FindOne(db_, statements_, Select("WHERE app_order_id = ?1"),
-                                        order.appOrderId)) {
+            if (auto existing = FindOne(db_, statements_, ByAppOrderId(), order.appOrderId)) {
                 Prepare("COMMIT").Step();
                 return {std::move(*existing), false};
             }
@@ -294,13 +303,13 @@ std::optional<Order> OrderStore::FindOne(sqlite3* db, StatementCache& cache, con
 
 std::optional<Order> OrderStore::FindByOrderNo(const std::string& orderNo) {
     return OnReader([&](Reader& reader) {
-        return FindOne(reader.db, reader.statements, Select("WHERE order_no = ?1"), orderNo);
+        return FindOne(reader.db, reader.statements, ByOrderNo(), orderNo);
     });
 }
 
 std::optional<Order> OrderStore::FindByAppOrderId(const std::string& appOrderId) {
     return OnReader([&](Reader& reader) {
-        return FindOne(reader.db, reader.statements, Select("WHERE app_order_id = ?1"), appOrderId);
+        return FindOne(reader.db, reader.statements, ByAppOrderId(), appOrderId);
     });
 }
 
@@ -326,8 +335,7 @@ std::vector<Order> OrderStore::All() {
                 numbers.push_back(list.Text(0));
         }
         for (const auto& number : numbers)
-            if (auto order =
-                    FindOne(reader.db, reader.statements, Select("WHERE order_no = ?1"), number))
+            if (auto order = FindOne(reader.db, reader.statements, ByOrderNo(), number))
                 orders.push_back(std::move(*order));
         return orders;
     });

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -80,8 +81,9 @@ Load QueryFromEightClients(const std::string& baseUrl, const sandbox::Keys& keys
     constexpr int kClients = 8;
     std::vector<std::vector<double>> measured(kClients);
     std::atomic<int> failures = 0;
-    std::atomic<int> connected = 0;
-    std::atomic<bool> go = false;
+    // Waited on, not spun on: a spinning client would take the cores the others need.
+    std::latch connected(kClients);
+    std::latch go(1);
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c)
         clients.emplace_back([&, c] {
@@ -93,9 +95,8 @@ Load QueryFromEightClients(const std::string& baseUrl, const sandbox::Keys& keys
             };
             if (!client.Get(SignedQuery(keys, orderNo, nonce(-1))))
                 ++failures;
-            ++connected;
-            while (!go)
-                std::this_thread::yield();
+            connected.count_down();
+            go.wait();
             for (int i = 0; i < perClient; ++i) {
                 const auto path = SignedQuery(keys, orderNo, nonce(i));
                 const auto sent = Clock::now();
@@ -106,10 +107,9 @@ Load QueryFromEightClients(const std::string& baseUrl, const sandbox::Keys& keys
                     ++failures;
             }
         });
-    while (connected < kClients)
-        std::this_thread::yield();
+    connected.wait();
     const auto start = Clock::now();
-    go = true;
+    go.count_down();
     for (auto& t : clients)
         t.join();
     Load load;
