@@ -17,7 +17,7 @@
 
 namespace sandbox {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 struct Front::Connection {
     int fd = -1;
@@ -127,7 +127,7 @@ void Front::Listen(int port) {
 void Front::Loop() {
     epoll_event events[64];
     while (true) {
-        const int count = ::epoll_wait(epollFd_, events, 64, NextWakeMs(Clock::now()));
+        const int count = ::epoll_wait(epollFd_, events, 64, NextWakeMs(SteadyClock::now()));
         for (int i = 0; i < count; ++i) {
             const int fd = events[i].data.fd;
             if (fd == listenFd_) {
@@ -148,7 +148,7 @@ void Front::Loop() {
                 break;
         }
         TakeReturned();
-        Expire(Clock::now());
+        Expire(SteadyClock::now());
     }
     for (auto& [fd, connection] : reading_)
         CloseSocket(fd);
@@ -173,8 +173,8 @@ void Front::Accept() {
 
 void Front::Watch(const std::shared_ptr<Connection>& connection) {
     connection->underWay = !connection->buffer.empty();
-    connection->deadline =
-        Clock::now() + (connection->underWay ? settings_.requestDeadline : settings_.idleTimeout);
+    connection->deadline = SteadyClock::now() + (connection->underWay ? settings_.requestDeadline
+                                                                      : settings_.idleTimeout);
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.fd = connection->fd;
@@ -198,7 +198,7 @@ void Front::ReadFrom(Connection& connection) {
         if (n > 0) {
             if (!connection.underWay) {
                 connection.underWay = true;
-                connection.deadline = Clock::now() + settings_.requestDeadline;
+                connection.deadline = SteadyClock::now() + settings_.requestDeadline;
             }
             connection.buffer.append(block, static_cast<size_t>(n));
             // The framing refuses anything past the caps; no need to hold more than that.
@@ -240,7 +240,7 @@ void Front::Frame(const std::shared_ptr<Connection>& connection) {
         ::shutdown(fd, SHUT_WR);
         connection->lingering = true;
         connection->buffer.clear();
-        connection->deadline = Clock::now() + kLinger;
+        connection->deadline = SteadyClock::now() + kLinger;
         return;
     }
     ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
@@ -317,7 +317,7 @@ void Front::Work() {
 bool Front::Serve(Connection& connection) {
     const Request request{connection.fd,
                           std::string_view(connection.buffer).substr(0, connection.requestLength),
-                          Clock::now() + settings_.writeTimeout};
+                          SteadyClock::now() + settings_.writeTimeout};
     try {
         return handler_(request);
     } catch (const std::exception& e) {
@@ -327,7 +327,7 @@ bool Front::Serve(Connection& connection) {
 }
 
 bool Front::NextRequestArrives(Connection& connection) {
-    const Time until = Clock::now() + kWorkerLinger;
+    const Time until = SteadyClock::now() + kWorkerLinger;
     char block[kReadBytes];
     while (true) {
         const Framing framing = FrameRequest(connection.buffer, settings_.limits);
@@ -341,7 +341,8 @@ bool Front::NextRequestArrives(Connection& connection) {
                 return false;
         }
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now())
+                .count();
         pollfd in{connection.fd, POLLIN, 0};
         // Refusals, slow callers and closed connections are the front's to handle.
         if (framing.state == Framing::State::Refused || left <= 0 || ::poll(&in, 1, 1) <= 0)
