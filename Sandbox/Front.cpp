@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "Engine/Core/Log.h"
@@ -159,10 +160,19 @@ void Front::Accept() {
     while (true) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                engine::Log::Warning("Sandbox: accept failed: " + std::to_string(errno));
+            const int error = errno;
+            if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
+                return;
+            // Out of descriptors the listening socket stays readable: said once, and tried again
+            // a little later rather than at once.
+            if (error != lastAcceptError_)
+                engine::Log::Warning("Sandbox: cannot accept a connection: " +
+                                     std::string(std::strerror(error)));
+            lastAcceptError_ = error;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return;
         }
+        lastAcceptError_ = 0;
         const int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         auto connection = std::make_shared<Connection>();

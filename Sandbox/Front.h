@@ -85,7 +85,7 @@ class Front {
     int epollFd_ = -1;
     int wakeFd_ = -1;
     int port_ = 0;
-    bool stopping_ = false;
+    int lastAcceptError_ = 0;
     // Connections the front thread reads from; only that thread touches them.
     std::unordered_map<int, std::shared_ptr<Connection>> reading_;
 

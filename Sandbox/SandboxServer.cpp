@@ -119,8 +119,11 @@ class HttpServer : public httplib::Server {
     // counts itself running only inside its own accept loop. That loop is parked on an event
     // descriptor that never becomes readable, so it accepts nothing.
     void Park() {
+        const int never = ::eventfd(0, EFD_CLOEXEC);
+        if (never < 0)
+            throw std::runtime_error("Sandbox: cannot start the HTTP library");
         idle_interval_usec_ = 100'000;
-        svr_sock_ = ::eventfd(0, EFD_CLOEXEC);
+        svr_sock_ = never;
         new_task_queue = [] { return new httplib::ThreadPool(1); };
         parked_ = std::thread([this] { listen_after_bind(); });
         while (!is_running())
