@@ -97,21 +97,16 @@ WireReply PayCenter::LaunchCard(const WireRequest& request) {
         return Refuse(kInvalidCard, problem);
     Order order = NewOrder(request, "credit_card", amount);
     order.cardLast4 = number.substr(number.size() - 4);
-    const auto created = context_.orders().Create(order, "PC");
-    if (!created.isNew)
-        return Repeat(created.order);
-    return Remember(created.order, CardOutcome(created.order, number));
+    return CreateOnce(std::move(order), [&](Order& made) { return CardOutcome(made, number); });
 }
 
-WireReply PayCenter::CardOutcome(Order order, const std::string& number) {
-    auto& orders = context_.orders();
+WireReply PayCenter::CardOutcome(Order& order, const std::string& number) {
     if (number == kCardPaysAtOnce) {
-        orders.Finish(order.orderNo, OrderState::PaySuccess, context_.NowSeconds());
         order.state = OrderState::PaySuccess;
+        order.payAt = context_.NowSeconds();
         return Ok(LaunchData(order, "complete", ""));
     }
     if (number == kCardDeclined) {
-        orders.Finish(order.orderNo, OrderState::PayFailed, context_.NowSeconds());
         order.state = OrderState::PayFailed;
         // The number travels with the refusal so the order can still be asked about.
         return WithData(Refuse(kDeclined, "Your card was declined."),

@@ -108,11 +108,11 @@ std::string GameBackend::CheckTimestamp(const Params& params) {
     for (const auto& [key, value] : params)
         if (key == "timestamp")
             text = &value;
-    long long seconds = 0;
-    if (!text ||
-        std::from_chars(text->data(), text->data() + text->size(), seconds).ec != std::errc())
-        return "the timestamp is missing";
-    if (std::fabs(static_cast<double>(seconds) - context_.Now()) > SandboxContext::kTimestampWindow)
+    const auto seconds = text ? WholeInteger(*text) : std::nullopt;
+    if (!seconds)
+        return "the timestamp is missing or no whole number of seconds";
+    if (std::fabs(static_cast<double>(*seconds) - context_.Now()) >
+        SandboxContext::kTimestampWindow)
         return "the timestamp is more than 300 s away from the server's clock";
     return {};
 }
@@ -123,6 +123,9 @@ WireReply GameBackend::Handle(const WireRequest& received) {
     if (request.contentType.starts_with("application/json") &&
         !ReadJsonBody(received, request.params, refusal))
         return refusal;
+    // Checked first: whatever passes may be stored, echoed and written as JSON.
+    if (const std::string bad = FirstNonUtf8(request.params); !bad.empty())
+        return Refuse(kCommonError, bad + " is not UTF-8 text");
     const std::string* signature = request.Find("signature");
     if (!signature ||
         !SameSignature(BackendSignature(request.params, context_.keys().authKey, request.isGet),

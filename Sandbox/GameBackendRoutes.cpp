@@ -21,11 +21,10 @@ bool IsChannel(const std::string& name) {
 
 std::optional<int> IntParam(const WireRequest& request, const char* key) {
     const std::string* text = request.Find(key);
-    int value = 0;
-    if (!text ||
-        std::from_chars(text->data(), text->data() + text->size(), value).ec != std::errc())
+    const auto value = text ? WholeInteger(*text) : std::nullopt;
+    if (!value || *value < INT32_MIN || *value > INT32_MAX)
         return std::nullopt;
-    return value;
+    return static_cast<int>(*value);
 }
 
 std::string Text(const WireRequest& request, const char* key) {

@@ -1,11 +1,14 @@
 #include "Sandbox/Html.h"
 
+#include "Sandbox/Wire.h"
+
 namespace sandbox {
 
 std::string HtmlEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
+    // A page may echo what a caller sent or what an older store kept, valid or not.
+    for (char c : ToValidUtf8(text)) {
         switch (c) {
             case '&':
                 out += "&amp;";

@@ -6,43 +6,54 @@
 
 namespace sandbox {
 
+NonceBook::Shard& NonceBook::ShardOf(const std::string& nonce) {
+    return shards_[std::hash<std::string>{}(nonce) % kShards];
+}
+
 NonceBook::Seen NonceBook::Check(const std::string& nonce, const std::string& fingerprint,
                                  double now) {
-    std::unique_lock lock(mutex_);
-    Sweep(now);
-    auto it = entries_.find(nonce);
-    if (it == entries_.end()) {
-        entries_[nonce] = Entry{fingerprint, now, std::nullopt};
+    Shard& shard = ShardOf(nonce);
+    std::unique_lock lock(shard.mutex);
+    Sweep(shard, now);
+    auto& entries = shard.entries;
+    auto it = entries.find(nonce);
+    if (it == entries.end()) {
+        entries[nonce] = Entry{fingerprint, now, std::nullopt};
         return {};
     }
     if (it->second.fingerprint != fingerprint)
         return {Verdict::Replay, {}};
     // A retry that overtakes the first attempt waits briefly for that attempt's answer.
-    answered_.wait_for(lock, std::chrono::seconds(5), [&] {
-        auto found = entries_.find(nonce);
-        return found == entries_.end() || found->second.answer.has_value();
+    shard.answered.wait_for(lock, std::chrono::seconds(5), [&] {
+        auto found = entries.find(nonce);
+        return found == entries.end() || found->second.answer.has_value();
     });
-    it = entries_.find(nonce);
-    if (it == entries_.end() || !it->second.answer)
+    it = entries.find(nonce);
+    if (it == entries.end() || !it->second.answer)
         return {Verdict::Replay, {}};
     return {Verdict::Retry, Expand(*it->second.answer)};
 }
 
-void NonceBook::Answer(const std::string& nonce, const WireReply& answer) {
+WireReply NonceBook::Answer(const std::string& nonce, const WireReply& answer) {
+    // Written out before the lock is taken: every request passes here.
+    WireReply kept = Compact(answer);
+    Shard& shard = ShardOf(nonce);
     {
-        std::lock_guard lock(mutex_);
-        if (auto it = entries_.find(nonce); it != entries_.end())
-            it->second.answer = Compact(answer);
+        std::lock_guard lock(shard.mutex);
+        if (auto it = shard.entries.find(nonce); it != shard.entries.end())
+            it->second.answer = kept;
     }
-    answered_.notify_all();
+    shard.answered.notify_all();
+    return kept;
 }
 
 WireReply NonceBook::Compact(const WireReply& answer) {
-    WireReply kept = answer;
-    if (kept.document) {
-        kept.body = kept.document->dump();
-        kept.document.reset();
-    }
+    WireReply kept;
+    kept.status = answer.status;
+    kept.contentType = answer.contentType;
+    kept.zip = answer.zip;
+    kept.location = answer.location;
+    kept.body = answer.document ? DumpJson(*answer.document) : answer.body;
     return kept;
 }
 
@@ -69,12 +80,13 @@ std::string NonceBook::Fingerprint(const std::string& api, const Params& params)
     return engine::Digest::Sha256Hex(text);
 }
 
-void NonceBook::Sweep(double now) {
-    if (now - lastSweep_ < 10)
+void NonceBook::Sweep(Shard& shard, double now) {
+    if (now - shard.lastSweep < 10)
         return;
-    lastSweep_ = now;
-    for (auto it = entries_.begin(); it != entries_.end();)
-        it = now - it->second.at > keepSeconds_ ? entries_.erase(it) : std::next(it);
+    shard.lastSweep = now;
+    auto& entries = shard.entries;
+    for (auto it = entries.begin(); it != entries.end();)
+        it = now - it->second.at > keepSeconds_ ? entries.erase(it) : std::next(it);
 }
 
 }  // namespace sandbox

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -26,7 +27,8 @@ class NonceBook {
     };
     // A fresh nonce is reserved for the caller, who must Answer() it.
     Seen Check(const std::string& nonce, const std::string& fingerprint, double now);
-    void Answer(const std::string& nonce, const WireReply& answer);
+    // Keeps the answer for retries; returns it written out as text, as it is kept.
+    WireReply Answer(const std::string& nonce, const WireReply& answer);
 
     // What identifies a request across its retries: the path and every parameter but the
     // timestamp and the signature. Hashed, so card data is never kept here.
@@ -39,15 +41,22 @@ class NonceBook {
         // Kept as text: retries are rare, and many answers stay here for minutes.
         std::optional<WireReply> answer;
     };
+    // Nonces are spread over shards by their hash, so the server's threads seldom wait on each
+    // other here.
+    struct Shard {
+        std::mutex mutex;
+        std::condition_variable answered;
+        std::unordered_map<std::string, Entry> entries;
+        double lastSweep = 0;
+    };
+    static constexpr size_t kShards = 16;
     static WireReply Compact(const WireReply& answer);
     static WireReply Expand(const WireReply& kept);
-    void Sweep(double now);
+    Shard& ShardOf(const std::string& nonce);
+    void Sweep(Shard& shard, double now);
 
     double keepSeconds_;
-    std::mutex mutex_;
-    std::condition_variable answered_;
-    std::unordered_map<std::string, Entry> entries_;
-    double lastSweep_ = 0;
+    std::array<Shard, kShards> shards_;
 };
 
 }  // namespace sandbox

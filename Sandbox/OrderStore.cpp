@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 
 #include "Engine/Core/Log.h"
+#include "Sandbox/PrivateFiles.h"
 
 namespace sandbox {
 
@@ -58,15 +60,60 @@ class OrderStore::Statement {
     sqlite3_stmt* statement_;
 };
 
-OrderStore::Statement OrderStore::Prepare(const std::string& sql) {
-    auto it = statements_.find(sql);
-    if (it == statements_.end()) {
+OrderStore::Statement OrderStore::PrepareIn(sqlite3* db, StatementCache& cache,
+                                            const std::string& sql) {
+    auto it = cache.find(sql);
+    if (it == cache.end()) {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("orders: ") + sqlite3_errmsg(db_));
-        it = statements_.emplace(sql, statement).first;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("orders: ") + sqlite3_errmsg(db));
+        it = cache.emplace(sql, statement).first;
     }
-    return Statement(db_, it->second);
+    return Statement(db, it->second);
+}
+
+OrderStore::Statement OrderStore::Prepare(const std::string& sql) {
+    return PrepareIn(db_, statements_, sql);
+}
+
+// Each connection serves one thread at a time (the writer under the store's lock, a reader the
+// thread that took it), so SQLite's own lock on each connection is left out (NOMUTEX).
+struct OrderStore::Reader {
+    sqlite3* db = nullptr;
+    StatementCache statements;
+    ~Reader() {
+        for (auto& [sql, statement] : statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+};
+
+template <class Read>
+auto OrderStore::OnReader(Read&& read) {
+    std::unique_ptr<Reader> reader;
+    {
+        std::lock_guard lock(readersMutex_);
+        if (!idleReaders_.empty()) {
+            reader = std::move(idleReaders_.back());
+            idleReaders_.pop_back();
+        }
+    }
+    if (!reader) {
+        reader = std::make_unique<Reader>();
+        if (sqlite3_open_v2(file_.c_str(), &reader->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            throw std::runtime_error("Sandbox: cannot open a read connection to " + file_.string());
+        sqlite3_busy_timeout(reader->db, 2000);
+    }
+    struct GiveBack {
+        OrderStore& store;
+        std::unique_ptr<Reader>& reader;
+        ~GiveBack() {
+            std::lock_guard lock(store.readersMutex_);
+            store.idleReaders_.push_back(std::move(reader));
+        }
+    } giveBack{*this, reader};
+    return read(*reader);
 }
 
 void OrderStore::FinalizeStatements() {
@@ -83,8 +130,22 @@ constexpr const char* kColumns =
 
 constexpr int64_t kFirstNumber = 100000000;
 
+struct WrongShape : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 std::string Select(const char* where) {
     return std::string("SELECT ") + kColumns + " FROM orders " + where;
+}
+
+// Built once: the statement caches are looked up by these texts at every read.
+const std::string& ByOrderNo() {
+    static const std::string sql = Select("WHERE order_no = ?1");
+    return sql;
+}
+const std::string& ByAppOrderId() {
+    static const std::string sql = Select("WHERE app_order_id = ?1");
+    return sql;
 }
 
 bool IsDamaged(int code) {
@@ -101,19 +162,24 @@ void SetAside(const std::filesystem::path& file) {
     std::filesystem::remove(file.string() + "-wal", ignored);
     std::filesystem::remove(file.string() + "-shm", ignored);
     engine::Log::Error("Sandbox: the orders file " + file.string() +
-                       " is not a usable database; it was set aside as " + aside);
+                       " is not a usable orders database; it was set aside as " + aside);
 }
 
 }  // namespace
 
-OrderStore::OrderStore(const std::filesystem::path& file) {
-    std::error_code made;
-    std::filesystem::create_directories(file.parent_path(), made);
+OrderStore::OrderStore(const std::filesystem::path& file) : file_(file) {
+    // SQLite's memory statistics take one process-wide lock on every allocation, which the
+    // read connections of the server's threads would queue on. It can only be switched off
+    // before SQLite's first use in the process; later the call fails and changes nothing.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    MakePrivateFolders(file.parent_path());
     try {
         Open(file);
         CreateSchema();
-    } catch (const std::runtime_error&) {
-        if (!IsDamaged(db_ ? sqlite3_extended_errcode(db_) & 0xff : SQLITE_OK))
+    } catch (const std::runtime_error& e) {
+        const bool wrongShape = dynamic_cast<const WrongShape*>(&e) != nullptr;
+        if (!wrongShape && !IsDamaged(db_ ? sqlite3_extended_errcode(db_) & 0xff : SQLITE_OK))
             throw;
         FinalizeStatements();
         sqlite3_close(db_);
@@ -125,13 +191,21 @@ OrderStore::OrderStore(const std::filesystem::path& file) {
 }
 
 OrderStore::~OrderStore() {
+    // The writer closes last, so its close folds the journal back into the file.
+    idleReaders_.clear();
     FinalizeStatements();
     sqlite3_close(db_);
 }
 
 void OrderStore::Open(const std::filesystem::path& file) {
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    // SQLite gives its journal files the database's mode.
+    MakePrivateFile(file);
+    for (const char* journal : {"-wal", "-shm"})
+        if (std::filesystem::exists(file.string() + journal))
+            MakePrivateFile(file.string() + journal);
+    if (sqlite3_open_v2(file.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
@@ -154,21 +228,35 @@ void OrderStore::CreateSchema() {
         "app_user_id INTEGER NOT NULL, created_at INTEGER NOT NULL, pay_at INTEGER NOT "
         "NULL, launch_data TEXT NOT NULL)")
         .Step();
+    // A database of another shape (another table of this name) would fail every request.
+    sqlite3_stmt* probe = nullptr;
+    const std::string columns = std::string("SELECT seq, ") + kColumns + " FROM orders LIMIT 0";
+    const bool fits = sqlite3_prepare_v2(db_, columns.c_str(), -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (!fits)
+        throw WrongShape("Sandbox: the orders file holds a table of another shape");
 }
 
-OrderStore::Created OrderStore::Create(Order order, const std::string& numberPrefix) {
+OrderStore::Created OrderStore::Create(Order order, const std::string& numberPrefix,
+                                       const LaunchAnswer& answer) {
     std::lock_guard lock(mutex_);
-    if (!order.appOrderId.empty()) {
-        if (auto existing = FindOne(Select("WHERE app_order_id = ?1"), order.appOrderId))
-            return {std::move(*existing), false};
-    }
+    // The look-up is inside the transaction, so a second process on the same file cannot slip
+    // its order in between.
     Prepare("BEGIN IMMEDIATE").Step();
     try {
+        if (!order.appOrderId.empty()) {
+            if (auto existing = FindOne(db_, statements_, ByAppOrderId(), order.appOrderId)) {
+                Prepare("COMMIT").Step();
+                return {std::move(*existing), false};
+            }
+        }
         {
             Statement next = Prepare("SELECT COALESCE(MAX(seq), 0) + 1 FROM orders");
             next.Step();
             order.orderNo = numberPrefix + std::to_string(kFirstNumber + next.Int(0));
         }
+        if (answer)
+            order.launchData = answer(order);
         {
             Statement insert = Prepare(
                 "INSERT INTO orders (order_no, app_order_id, service, channel, charge_id, "
@@ -190,8 +278,9 @@ OrderStore::Created OrderStore::Create(Order order, const std::string& numberPre
     return {std::move(order), true};
 }
 
-std::optional<Order> OrderStore::FindOne(const std::string& sql, const std::string& key) {
-    Statement select = Prepare(sql);
+std::optional<Order> OrderStore::FindOne(sqlite3* db, StatementCache& cache, const std::string& sql,
+                                         const std::string& key) {
+    Statement select = PrepareIn(db, cache, sql);
     select.Bind(1, key);
     if (!select.Step())
         return std::nullopt;
@@ -213,13 +302,15 @@ std::optional<Order> OrderStore::FindOne(const std::string& sql, const std::stri
 }
 
 std::optional<Order> OrderStore::FindByOrderNo(const std::string& orderNo) {
-    std::lock_guard lock(mutex_);
-    return FindOne(Select("WHERE order_no = ?1"), orderNo);
+    return OnReader([&](Reader& reader) {
+        return FindOne(reader.db, reader.statements, ByOrderNo(), orderNo);
+    });
 }
 
 std::optional<Order> OrderStore::FindByAppOrderId(const std::string& appOrderId) {
-    std::lock_guard lock(mutex_);
-    return FindOne(Select("WHERE app_order_id = ?1"), appOrderId);
+    return OnReader([&](Reader& reader) {
+        return FindOne(reader.db, reader.statements, ByAppOrderId(), appOrderId);
+    });
 }
 
 bool OrderStore::Finish(const std::string& orderNo, OrderState state, int64_t at) {
@@ -233,26 +324,21 @@ bool OrderStore::Finish(const std::string& orderNo, OrderState state, int64_t at
     return sqlite3_changes(db_) > 0;
 }
 
-void OrderStore::SetLaunchData(const std::string& orderNo, const std::string& launchData) {
-    std::lock_guard lock(mutex_);
-    Statement update = Prepare("UPDATE orders SET launch_data = ?1 WHERE order_no = ?2");
-    update.Bind(1, launchData).Bind(2, orderNo);
-    update.Step();
-}
-
 std::vector<Order> OrderStore::All() {
-    std::lock_guard lock(mutex_);
-    std::vector<Order> orders;
-    std::vector<std::string> numbers;
-    {
-        Statement list = Prepare("SELECT order_no FROM orders ORDER BY seq");
-        while (list.Step())
-            numbers.push_back(list.Text(0));
-    }
-    for (const auto& number : numbers)
-        if (auto order = FindOne(Select("WHERE order_no = ?1"), number))
-            orders.push_back(std::move(*order));
-    return orders;
+    return OnReader([&](Reader& reader) {
+        std::vector<Order> orders;
+        std::vector<std::string> numbers;
+        {
+            Statement list =
+                PrepareIn(reader.db, reader.statements, "SELECT order_no FROM orders ORDER BY seq");
+            while (list.Step())
+                numbers.push_back(list.Text(0));
+        }
+        for (const auto& number : numbers)
+            if (auto order = FindOne(reader.db, reader.statements, ByOrderNo(), number))
+                orders.push_back(std::move(*order));
+        return orders;
+    });
 }
 
 }  // namespace sandbox

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,8 +35,9 @@ struct Order {
     std::string launchData;
 };
 
-// The orders in one SQLite file. Every statement is prepared with bound values; all calls are
-// serialised, as the server's threads share the one connection.
+// The orders in one SQLite file. Every statement is prepared with bound values. Writes are
+// serialised on one connection; reads run side by side, each on a read connection of its own
+// that the server's threads take turns with (WAL lets readers run beside the writer).
 class OrderStore {
   public:
     // A file that is no usable orders database is set aside with a logged error and a fresh one
@@ -49,28 +51,41 @@ class OrderStore {
         Order order;
         bool isNew = false;
     };
-    // Stores the order under a fresh number made of the prefix and digits. When an order with
-    // the same non-empty app order id exists already, that one is returned instead.
-    Created Create(Order order, const std::string& numberPrefix);
+    // Builds what a new order keeps as its launch answer, once its number is drawn; it may also
+    // settle the order's state. It must not call the store.
+    using LaunchAnswer = std::function<std::string(Order&)>;
+    // Stores the order under a fresh number made of the prefix and digits, with its launch
+    // answer, in one transaction. When an order with the same non-empty app order id exists
+    // already, that one is returned instead, so concurrent creates all get the one order.
+    Created Create(Order order, const std::string& numberPrefix, const LaunchAnswer& answer = {});
 
     std::optional<Order> FindByOrderNo(const std::string& orderNo);
     std::optional<Order> FindByAppOrderId(const std::string& appOrderId);
     // Moves an open order to the new state; false when the order is unknown or already ended.
     bool Finish(const std::string& orderNo, OrderState state, int64_t at);
-    void SetLaunchData(const std::string& orderNo, const std::string& launchData);
     std::vector<Order> All();
 
   private:
     class Statement;
+    struct Reader;
+    using StatementCache = std::unordered_map<std::string, sqlite3_stmt*>;
+    static Statement PrepareIn(sqlite3* db, StatementCache& cache, const std::string& sql);
+    static std::optional<Order> FindOne(sqlite3* db, StatementCache& cache, const std::string& sql,
+                                        const std::string& key);
     void Open(const std::filesystem::path& file);
     void CreateSchema();
-    std::optional<Order> FindOne(const std::string& sql, const std::string& key);
     Statement Prepare(const std::string& sql);
     void FinalizeStatements();
+    // Runs the read on an idle read connection, opening one when none is idle.
+    template <class Read>
+    auto OnReader(Read&& read);
 
+    std::filesystem::path file_;
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    StatementCache statements_;
+    std::mutex readersMutex_;
+    std::vector<std::unique_ptr<Reader>> idleReaders_;
 };
 
 }  // namespace sandbox

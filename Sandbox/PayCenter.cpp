@@ -24,8 +24,10 @@ std::string Money(double amount) {
     return text;
 }
 
-bool ParseSeconds(const std::string& text, long long& seconds) {
-    return std::from_chars(text.data(), text.data() + text.size(), seconds).ec == std::errc();
+// A pack id as sent; 0, no pack, when it is no whole number.
+int PackId(const std::string& text) {
+    const auto id = WholeInteger(text);
+    return id && *id > 0 && *id <= INT32_MAX ? static_cast<int>(*id) : 0;
 }
 
 }  // namespace
@@ -53,6 +55,9 @@ WireReply PayCenter::WithData(WireReply reply, Json data) {
 }
 
 std::optional<WireReply> PayCenter::Check(const WireRequest& request) {
+    // Checked first: whatever passes may be stored, echoed and written as JSON.
+    if (const std::string bad = FirstNonUtf8(request.params); !bad.empty())
+        return Refuse(kBadParameter, bad + " is not UTF-8 text");
     if (request.contentType.starts_with("application/json"))
         return Refuse(kBadParameter, "send the parameters as a form or a query");
     const std::string* appKey = request.Find("app_key");
@@ -64,10 +69,11 @@ std::optional<WireReply> PayCenter::Check(const WireRequest& request) {
         engine::Log::Info("Sandbox: refused " + request.api + ": wrong signature");
         return Refuse(kBadSignature, "the signature does not match");
     }
-    long long seconds = 0;
-    if (!ParseSeconds(Text(request, "timestamp"), seconds))
-        return Refuse(kStaleTimestamp, "the timestamp is missing");
-    if (std::fabs(static_cast<double>(seconds) - context_.Now()) > SandboxContext::kTimestampWindow)
+    const auto seconds = WholeInteger(Text(request, "timestamp"));
+    if (!seconds)
+        return Refuse(kStaleTimestamp, "the timestamp is missing or no whole number of seconds");
+    if (std::fabs(static_cast<double>(*seconds) - context_.Now()) >
+        SandboxContext::kTimestampWindow)
         return Refuse(kStaleTimestamp,
                       "the timestamp is more than 300 s away from the server's clock");
     if (Text(request, "nonce").empty())
@@ -92,8 +98,8 @@ WireReply PayCenter::Handle(const WireRequest& request) {
         engine::Log::Warning(std::string("Sandbox: ") + request.api + " failed: " + e.what());
         reply = Refuse(kBadParameter, "the request could not be served");
     }
-    nonces_.Answer(nonce, reply);
-    return reply;
+    // The text kept for retries is the text sent: the answer is written out once.
+    return nonces_.Answer(nonce, reply);
 }
 
 WireReply PayCenter::Serve(const WireRequest& request) {
@@ -123,12 +129,9 @@ std::string PayCenter::CheckOrderParams(const WireRequest& request, double& amou
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(amount) ||
         amount <= 0)
         return "the amount must be a positive number";
-    if (const std::string* chargeId = request.Find("charge_id")) {
-        int id = 0;
-        std::from_chars(chargeId->data(), chargeId->data() + chargeId->size(), id);
-        if (!FindPack(id))
-            return "charge_id is none of the shop's packs";
-    }
+    if (const std::string* chargeId = request.Find("charge_id");
+        chargeId && !FindPack(PackId(*chargeId)))
+        return "charge_id is none of the shop's packs";
     return {};
 }
 
@@ -137,16 +140,11 @@ Order PayCenter::NewOrder(const WireRequest& request, const std::string& channel
     order.appOrderId = Text(request, "app_order_id");
     order.service = "paycenter";
     order.channel = channel;
-    int chargeId = 0;
-    const std::string id = Text(request, "charge_id");
-    std::from_chars(id.data(), id.data() + id.size(), chargeId);
-    order.chargeId = chargeId;
+    order.chargeId = PackId(Text(request, "charge_id"));
     order.amount = amount;
     order.currency = "USD";
     order.state = OrderState::Paying;
-    long long user = 0;
-    ParseSeconds(Text(request, "app_user_id"), user);
-    order.appUserId = user;
+    order.appUserId = WholeInteger(Text(request, "app_user_id")).value_or(0);
     order.createdAt = context_.NowSeconds();
     return order;
 }
@@ -160,42 +158,44 @@ WireReply PayCenter::Repeat(const Order& existing) {
     return reply;
 }
 
-WireReply PayCenter::Remember(const Order& order, WireReply reply) {
-    context_.orders().SetLaunchData(order.orderNo, reply.document->dump());
-    return reply;
+WireReply PayCenter::CreateOnce(Order order, const std::function<WireReply(Order&)>& answer) {
+    WireReply reply;
+    const auto created = context_.orders().Create(std::move(order), "PC", [&](Order& made) {
+        reply = answer(made);
+        return DumpJson(*reply.document);
+    });
+    return created.isNew ? reply : Repeat(created.order);
 }
 
 WireReply PayCenter::LaunchWebview(const WireRequest& request, const std::string& channel) {
     double amount = 0;
     if (std::string problem = CheckOrderParams(request, amount); !problem.empty())
         return Refuse(kBadParameter, problem);
-    const auto created = context_.orders().Create(NewOrder(request, channel, amount), "PC");
-    if (!created.isNew)
-        return Repeat(created.order);
-    const Order& order = created.order;
-    Json data = {{"step", "webview"},
-                 {"order_no", order.orderNo},
-                 {"app_order_id", order.appOrderId},
-                 {"url", context_.CheckoutUrl(order.orderNo)}};
-    if (channel == "paypal")
-        data["status"] = static_cast<int>(order.state);
-    data["monitor"] = {{"sub_string", Json::array({SandboxContext::kEndMarker})}};
-    return Remember(order, Ok(std::move(data)));
+    return CreateOnce(NewOrder(request, channel, amount), [&](Order& order) {
+        Json data = {{"step", "webview"},
+                     {"order_no", order.orderNo},
+                     {"app_order_id", order.appOrderId},
+                     {"url", context_.CheckoutUrl(order.orderNo)}};
+        if (channel == "paypal")
+            data["status"] = static_cast<int>(order.state);
+        data["monitor"] = {{"sub_string", Json::array({SandboxContext::kEndMarker})}};
+        return Ok(std::move(data));
+    });
 }
 
 WireReply PayCenter::LaunchApplePay(const WireRequest& request) {
     double amount = 0;
     if (std::string problem = CheckOrderParams(request, amount); !problem.empty())
         return Refuse(kBadParameter, problem);
-    const auto created = context_.orders().Create(NewOrder(request, "apple_pay", amount), "PC");
-    if (!created.isNew)
-        return Repeat(created.order);
-    // The wallet confirms on the device, so there is no page: the order is paid at once.
-    context_.orders().Finish(created.order.orderNo, OrderState::PaySuccess, context_.NowSeconds());
-    return Remember(created.order, Ok({{"step", "complete"},
-                                       {"order_no", created.order.orderNo},
-                                       {"app_order_id", created.order.appOrderId},
-                                       {"status", static_cast<int>(OrderState::PaySuccess)}}));
+    return CreateOnce(NewOrder(request, "apple_pay", amount), [&](Order& order) {
+        // The wallet confirms on the device, so there is no page: the order is paid at once.
+        order.state = OrderState::PaySuccess;
+        order.payAt = context_.NowSeconds();
+        return Ok({{"step", "complete"},
+                   {"order_no", order.orderNo},
+                   {"app_order_id", order.appOrderId},
+                   {"status", static_cast<int>(OrderState::PaySuccess)}});
+    });
 }
 
 WireReply PayCenter::Merchant(const WireRequest& request) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Sandbox/NonceBook.h"
@@ -42,10 +43,13 @@ class PayCenter {
     WireReply LaunchWebview(const WireRequest& request, const std::string& channel);
     WireReply LaunchApplePay(const WireRequest& request);
     WireReply LaunchCard(const WireRequest& request);
-    WireReply CardOutcome(Order order, const std::string& number);
+    // Settles the new order's state as the card decides; the order is not stored yet.
+    WireReply CardOutcome(Order& order, const std::string& number);
     WireReply Merchant(const WireRequest& request);
     WireReply Query(const WireRequest& request);
-    WireReply Remember(const Order& order, WireReply reply);
+    // The launch answer of a new order, stored with it; or, when the app order id is known, the
+    // answer its first launch got.
+    WireReply CreateOnce(Order order, const std::function<WireReply(Order&)>& answer);
 
     SandboxContext& context_;
     NonceBook nonces_;

@@ -14,6 +14,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Crypto/SecureRandom.h"
+#include "Sandbox/PrivateFiles.h"
 
 namespace sandbox {
 namespace {
@@ -113,10 +114,8 @@ Keys LoadOrDrawKeys(const std::filesystem::path& file) {
 
 void WriteKeysFile(const std::filesystem::path& file, const Keys& keys,
                    const std::string& payCenterUrl) {
-    if (file.has_parent_path()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(file.parent_path(), ignored);
-    }
+    if (file.has_parent_path())
+        MakePrivateFolders(file.parent_path());
     const std::string text = DeploymentJson(keys, payCenterUrl);
     // Most starts find the file as they would write it; rewriting it would only cost a sync.
     if (std::ifstream in(file, std::ios::binary); in) {

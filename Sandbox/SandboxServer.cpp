@@ -1,6 +1,10 @@
 #include "Sandbox/SandboxServer.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +16,7 @@
 #include "Sandbox/CheckoutPages.h"
 #include "Sandbox/Connections.h"
 #include "Sandbox/FaultList.h"
+#include "Sandbox/Front.h"
 #include "Sandbox/GameBackend.h"
 #include "Sandbox/Html.h"
 #include "Sandbox/OrderStore.h"
@@ -25,15 +30,125 @@ namespace {
 constexpr size_t kServerThreads = 24;
 constexpr size_t kBlockBytes = 64u << 10;
 
+// One request the front has read whole, for the HTTP library: it reads from the bytes and writes
+// to the socket, within the answer's deadline.
+class RequestStream : public httplib::Stream {
+  public:
+    explicit RequestStream(const Front::Request& request) : request_(request) {}
+
+    bool is_readable() const override { return at_ < request_.bytes.size(); }
+    bool is_writable() const override { return WaitWritable(); }
+    ssize_t read(char* ptr, size_t size) override {
+        const size_t n = std::min(size, request_.bytes.size() - at_);
+        std::copy_n(request_.bytes.data() + at_, n, ptr);
+        at_ += n;
+        return static_cast<ssize_t>(n);
+    }
+    // The library writes an answer's head and body apart; held together they leave in one
+    // segment, and the caller wakes once.
+    ssize_t write(const char* ptr, size_t size) override {
+        pending_.append(ptr, size);
+        if (pending_.size() >= kFlushBytes && !Flush())
+            return -1;
+        return static_cast<ssize_t>(size);
+    }
+    // Sends what is held; false when the socket failed or the answer's deadline passed.
+    bool Flush() {
+        size_t sent = 0;
+        while (sent < pending_.size()) {
+            const ssize_t n =
+                ::send(request_.fd, pending_.data() + sent, pending_.size() - sent, MSG_NOSIGNAL);
+            if (n >= 0) {
+                sent += static_cast<size_t>(n);
+                continue;
+            }
+            if (errno == EINTR)
+                continue;
+            if ((errno != EAGAIN && errno != EWOULDBLOCK) || !WaitWritable())
+                return false;
+        }
+        pending_.clear();
+        return true;
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        Address(::getpeername, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        Address(::getsockname, ip, port);
+    }
+    socket_t socket() const override { return request_.fd; }
+
+  private:
+    bool WaitWritable() const {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            request_.writeDeadline - std::chrono::steady_clock::now());
+        pollfd out{request_.fd, POLLOUT, 0};
+        return left.count() > 0 && ::poll(&out, 1, static_cast<int>(left.count())) > 0 &&
+               (out.revents & POLLOUT);
+    }
+    void Address(int (*query)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+        sockaddr_in address{};
+        socklen_t size = sizeof address;
+        char text[INET_ADDRSTRLEN] = {};
+        if (query(request_.fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+            address.sin_family != AF_INET)
+            return;
+        ip = inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+        port = ntohs(address.sin_port);
+    }
+
+    static constexpr size_t kFlushBytes = 64u << 10;
+    const Front::Request& request_;
+    size_t at_ = 0;
+    std::string pending_;
+};
+
+// The HTTP library's parsing, routing and writing, fed by the front.
+class HttpServer : public httplib::Server {
+  public:
+    // True when the connection stays open for another request.
+    bool Serve(const Front::Request& request) {
+        RequestStream stream(request);
+        bool closed = false;
+        const bool written = process_request(stream, false, closed, nullptr);
+        // What the library wrote before it gave up (a cut answer) still goes out.
+        return stream.Flush() && written && !closed;
+    }
+
+    // The library's content providers stop as soon as it does not count itself running, and it
+    // counts itself running only inside its own accept loop. That loop is parked on an event
+    // descriptor that never becomes readable, so it accepts nothing.
+    void Park() {
+        const int never = ::eventfd(0, EFD_CLOEXEC);
+        if (never < 0)
+            throw std::runtime_error("Sandbox: cannot start the HTTP library");
+        idle_interval_usec_ = 100'000;
+        svr_sock_ = never;
+        new_task_queue = [] { return new httplib::ThreadPool(1); };
+        parked_ = std::thread([this] { listen_after_bind(); });
+        while (!is_running())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    void Unpark() {
+        stop();
+        if (parked_.joinable())
+            parked_.join();
+    }
+
+  private:
+    std::thread parked_;
+};
+
+enum class BodyRead { Whole, TooLarge, Unreadable };
+
 // The body as it arrived. Read through the content reader, so a form is held to the body cap
 // alone and not to the HTTP library's much smaller limit on URL-encoded forms.
-// False when the body could not be read whole within the cap.
-bool ReadBody(const httplib::Request& req, const httplib::ContentReader* reader,
-              WireRequest& wire) {
+BodyRead ReadBody(const httplib::Request& req, const httplib::ContentReader* reader,
+                  WireRequest& wire) {
     if (!reader)
-        return true;
+        return BodyRead::Whole;
     if (req.is_multipart_form_data()) {
-        return (*reader)(
+        const bool whole = (*reader)(
             [&](const httplib::MultipartFormData& field) {
                 wire.params.emplace_back(field.name, "");
                 return true;
@@ -43,18 +158,33 @@ bool ReadBody(const httplib::Request& req, const httplib::ContentReader* reader,
                     wire.params.back().second.append(data, size);
                 return true;
             });
+        return whole ? BodyRead::Whole : BodyRead::Unreadable;
     }
+    // A compressed body may open up past the cap.
     const bool whole = (*reader)([&](const char* data, size_t size) {
         wire.body.append(data, size);
         return wire.body.size() <= SandboxServer::kMaxBodyBytes;
     });
     if (!wire.contentType.starts_with("application/json"))
         wire.params = ParsePairs(wire.body, true);
-    return whole;
+    if (wire.body.size() > SandboxServer::kMaxBodyBytes)
+        return BodyRead::TooLarge;
+    return whole ? BodyRead::Whole : BodyRead::Unreadable;
 }
 
+// Why a body could not be read, for the caller.
+std::string UnreadableReason(const httplib::Request& req) {
+    const std::string encoding = req.get_header_value("Content-Encoding");
+    if (!encoding.empty() && encoding != "identity")
+        return "the body cannot be read: it does not decode as its Content-Encoding " +
+               ToValidUtf8(encoding) + " says";
+    return "the body cannot be read whole";
+}
+
+// The request as the services read it, or the HTTP refusal.
 std::optional<WireRequest> ReadWire(const httplib::Request& req,
-                                    const httplib::ContentReader* reader, const std::string& api) {
+                                    const httplib::ContentReader* reader, const std::string& api,
+                                    httplib::Response& res) {
     WireRequest wire;
     wire.isGet = req.method == "GET";
     wire.api = api;
@@ -65,9 +195,14 @@ std::optional<WireRequest> ReadWire(const httplib::Request& req,
         if (question != std::string::npos)
             wire.params = ParsePairs(std::string_view(req.target).substr(question + 1), false);
     }
-    if (!ReadBody(req, reader, wire))
-        return std::nullopt;
-    return wire;
+    const BodyRead read = ReadBody(req, reader, wire);
+    if (read == BodyRead::Whole)
+        return wire;
+    res.status = read == BodyRead::TooLarge ? 413 : 400;
+    const std::string error =
+        read == BodyRead::TooLarge ? "the body is larger than 1 MiB" : UnreadableReason(req);
+    res.set_content(DumpJson(nlohmann::json{{"error", error}}), "application/json");
+    return std::nullopt;
 }
 
 void Send(const WireReply& reply, httplib::Response& res) {
@@ -95,7 +230,7 @@ struct SandboxServer::Impl {
     void Huge(const Fault& fault, httplib::Response& res);
     // Waits that long, or until the server stops; false when it stopped.
     bool Wait(std::chrono::milliseconds span);
-    void Start(int port);
+    void Start(int port, std::chrono::milliseconds requestDeadline);
     void Stop();
 
     OrderStore orders;
@@ -104,8 +239,8 @@ struct SandboxServer::Impl {
     PayCenter payCenter;
     CheckoutPages pages;
     FaultList faults;
-    httplib::Server server;
-    std::thread thread;
+    HttpServer server;
+    std::unique_ptr<Front> front;
     int port = 0;
     std::string baseUrl;
     std::mutex stopMutex;
@@ -121,14 +256,18 @@ bool SandboxServer::Impl::Wait(std::chrono::milliseconds span) {
 void SandboxServer::Impl::ServeApi(const httplib::Request& req, httplib::Response& res,
                                    const httplib::ContentReader* reader, bool isPayCenter) {
     const std::string api = req.matches[1];
-    const auto wire = ReadWire(req, reader, api);
-    if (!wire) {
-        res.status = 413;
-        res.set_content(R"({"error":"the body is larger than 1 MiB"})", "application/json");
+    const auto wire = ReadWire(req, reader, api, res);
+    if (!wire)
         return;
-    }
     const auto fault = faults.Take(api);
     WireReply reply = isPayCenter ? payCenter.Handle(*wire) : backend.Handle(*wire);
+    // An answer may come written out already; a fault on its content needs its document.
+    if (fault && fault->ChangesContent() && !reply.document &&
+        reply.contentType == "application/json") {
+        auto document = nlohmann::ordered_json::parse(reply.body, nullptr, false);
+        if (!document.is_discarded())
+            reply.document = std::move(document);
+    }
     if (fault && fault->ChangesContent() && reply.document)
         ApplyContentFault(*fault, *reply.document, isPayCenter, context.Now());
     Deliver(fault, reply, req, res);
@@ -242,24 +381,33 @@ void SandboxServer::Impl::Routes() {
     AddTestHooks(server, faults, orders);
 }
 
-void SandboxServer::Impl::Start(int wanted) {
-    server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+void SandboxServer::Impl::Start(int wanted, std::chrono::milliseconds requestDeadline) {
     server.set_payload_max_length(kMaxBodyBytes);
-    server.set_tcp_nodelay(true);
-    server.set_keep_alive_max_count(100000);
-    server.set_read_timeout(30);
+    // What failed is logged; the caller learns only that it did.
+    server.set_exception_handler(
+        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr failure) {
+            std::string what = "unknown";
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                what = e.what();
+            } catch (...) {
+            }
+            engine::Log::Warning("Sandbox: " + req.path + " failed: " + what);
+            res.status = 500;
+            res.set_content(R"({"error":"the request could not be served"})", "application/json");
+        });
     Routes();
-    port = wanted == 0 ? server.bind_to_any_port("127.0.0.1")
-                       : (server.bind_to_port("127.0.0.1", wanted) ? wanted : -1);
-    if (port <= 0)
-        throw std::runtime_error("Sandbox: cannot listen on 127.0.0.1" +
-                                 (wanted ? ":" + std::to_string(wanted) : std::string()));
+    server.Park();
+    Front::Settings settings;
+    settings.requestDeadline = requestDeadline;
+    settings.workers = kServerThreads;
+    settings.limits.maxBodyBytes = kMaxBodyBytes;
+    front = std::make_unique<Front>(wanted, settings,
+                                    [this](const Front::Request& r) { return server.Serve(r); });
+    port = front->Port();
     baseUrl = "http://127.0.0.1:" + std::to_string(port);
     context.SetBaseUrl(baseUrl);
-    thread = std::thread([this] { server.listen_after_bind(); });
-    // stop() is ignored until the loop runs.
-    while (!server.is_running())
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 void SandboxServer::Impl::Stop() {
@@ -268,10 +416,10 @@ void SandboxServer::Impl::Stop() {
         stopping = true;
     }
     stopped.notify_all();
-    server.stop();
+    // Answers still being written end at once.
+    server.Unpark();
     ShutdownConnections(port);
-    if (thread.joinable())
-        thread.join();
+    front.reset();
 }
 
 SandboxServer::SandboxServer(Options options) {
@@ -282,7 +430,7 @@ SandboxServer::SandboxServer(Options options) {
     impl_ = std::make_unique<Impl>(options);
     if (std::string problem = impl_->faults.AddRules(options.faults); !problem.empty())
         throw std::runtime_error("Sandbox: bad fault " + problem);
-    impl_->Start(options.port);
+    impl_->Start(options.port, options.requestDeadline);
 }
 
 SandboxServer::~SandboxServer() {

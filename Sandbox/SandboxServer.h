@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@ class SandboxServer {
         Clock clock = SystemSeconds;
         // Fault rules "PATH:KIND[=VALUE][*COUNT]".
         std::vector<std::string> faults;
+        // The head and body of a request must arrive within this span of its first byte.
+        std::chrono::milliseconds requestDeadline{10'000};
     };
 
     // Throws std::runtime_error with a clear message when the port cannot be bound, the data

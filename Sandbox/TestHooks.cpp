@@ -6,6 +6,7 @@
 
 #include "Sandbox/FaultList.h"
 #include "Sandbox/OrderStore.h"
+#include "Sandbox/Wire.h"
 
 namespace sandbox {
 namespace {
@@ -67,14 +68,15 @@ void AddTestHooks(httplib::Server& server, FaultList& faults, OrderStore& orders
             problem = faults.AddRules(rules);
         if (!problem.empty()) {
             res.status = 400;
-            res.set_content(nlohmann::json{{"error", problem}}.dump(), "application/json");
+            res.set_content(DumpJson(nlohmann::json{{"error", problem}}), "application/json");
             return;
         }
-        res.set_content(nlohmann::json{{"faults", faults.Describe()}}.dump(), "application/json");
+        res.set_content(DumpJson(nlohmann::json{{"faults", faults.Describe()}}),
+                        "application/json");
     });
     server.Get("/_sandbox/faults", [&faults](const httplib::Request& req, auto& res) {
         if (FromLoopback(req, res))
-            res.set_content(nlohmann::json{{"faults", faults.Describe()}}.dump(),
+            res.set_content(DumpJson(nlohmann::json{{"faults", faults.Describe()}}),
                             "application/json");
     });
     server.Delete("/_sandbox/faults", [&faults](const httplib::Request& req, auto& res) {
@@ -89,7 +91,7 @@ void AddTestHooks(httplib::Server& server, FaultList& faults, OrderStore& orders
         nlohmann::json list = nlohmann::json::array();
         for (const auto& order : orders.All())
             list.push_back(Describe(order));
-        res.set_content(nlohmann::json{{"orders", list}}.dump(), "application/json");
+        res.set_content(DumpJson(nlohmann::json{{"orders", list}}), "application/json");
     });
 }
 

@@ -1,6 +1,7 @@
 #include "Sandbox/Wire.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "Engine/Crypto/Base64.h"
 #include "Engine/Crypto/Zlib.h"
@@ -18,7 +19,88 @@ int HexValue(char c) {
     return -1;
 }
 
+// The length of the well-formed sequence at the start of text, 0 when it is ill-formed.
+size_t SequenceLength(std::string_view text) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;   // overlong
+        high = lead == 0xED ? 0x9F : 0xBF;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;   // overlong
+        high = lead == 0xF4 ? 0x8F : 0xBF;  // past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    return length;
+}
+
 }  // namespace
+
+std::optional<long long> WholeInteger(std::string_view text) {
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+bool IsUtf8(std::string_view text) {
+    while (!text.empty()) {
+        const size_t length = SequenceLength(text);
+        if (length == 0)
+            return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
+std::string FirstNonUtf8(const Params& params) {
+    for (const auto& [key, value] : params) {
+        if (!IsUtf8(key))
+            return "a parameter name";
+        if (!IsUtf8(value))
+            return key;
+    }
+    return {};
+}
+
+std::string ToValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const size_t length = SequenceLength(text);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            text.remove_prefix(1);
+            continue;
+        }
+        out.append(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return out;
+}
+
+std::string DumpJson(const nlohmann::ordered_json& document) {
+    return document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string DumpJson(const nlohmann::json& document) {
+    return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 const std::string* WireRequest::Find(std::string_view key) const {
     for (const auto& [k, v] : params)
@@ -30,7 +112,7 @@ const std::string* WireRequest::Find(std::string_view key) const {
 std::string WireReply::Serialise() const {
     if (!document)
         return body;
-    const std::string text = document->dump();
+    const std::string text = DumpJson(*document);
     return zip ? engine::Base64::Encode(engine::Zlib::Compress(text)) : text;
 }
 

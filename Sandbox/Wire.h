@@ -44,4 +44,20 @@ Params ParsePairs(std::string_view text, bool plusIsSpace);
 // The parameters sorted by key in byte order, keeping the received order of equal keys.
 Params SortedByKey(Params params);
 
+// A decimal integer that is the whole text ("12"; not "12junk", "1.5", " 12" or "").
+std::optional<long long> WholeInteger(std::string_view text);
+
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing past
+// U+10FFFF.
+bool IsUtf8(std::string_view text);
+// The first key or value of the parameters that is not UTF-8 text, for the refusal; empty when
+// every one is.
+std::string FirstNonUtf8(const Params& params);
+// The text with every ill-formed sequence replaced by U+FFFD, for echoing stored or received text.
+std::string ToValidUtf8(std::string_view text);
+// Compact JSON; text that is not UTF-8 (a row stored before such text was refused) is written
+// with replacement characters instead of failing the answer.
+std::string DumpJson(const nlohmann::ordered_json& document);
+std::string DumpJson(const nlohmann::json& document);
+
 }  // namespace sandbox

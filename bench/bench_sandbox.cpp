@@ -1,15 +1,21 @@
 // The sandbox under load and at start: signed order queries from 8 concurrent loopback clients
-// (throughput and latency percentiles), and what the embedded sandbox adds to the game's start
-// in time and in resident memory.
+// (throughput and latency percentiles, and as a ratio to the bare server library answering a
+// fixed text), plain requests while slow callers hang on, and what the embedded sandbox adds to
+// the game's start in time and in resident memory.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -68,22 +74,31 @@ struct Load {
     int failures = 0;
 };
 
-// Eight keep-alive clients, each sending its share of signed queries back to back.
-Load QueryFromEightClients(const sandbox::SandboxServer& server, const sandbox::Keys& keys,
+// Eight keep-alive clients, each sending its share of signed queries back to back. Each has
+// connected and been answered once before the clock starts, so connection set-up is not counted.
+Load QueryFromEightClients(const std::string& baseUrl, const sandbox::Keys& keys,
                            const std::string& orderNo, int perClient, int64_t round) {
     constexpr int kClients = 8;
     std::vector<std::vector<double>> measured(kClients);
     std::atomic<int> failures = 0;
-    const auto start = Clock::now();
+    // Waited on, not spun on: a spinning client would take the cores the others need.
+    std::latch connected(kClients);
+    std::latch go(1);
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c)
         clients.emplace_back([&, c] {
-            httplib::Client client(server.BaseUrl());
+            httplib::Client client(baseUrl);
             client.set_keep_alive(true);
+            const auto nonce = [&](int i) {
+                return "c" + std::to_string(c) + "-" + std::to_string(i) + "-" +
+                       std::to_string(round);
+            };
+            if (!client.Get(SignedQuery(keys, orderNo, nonce(-1))))
+                ++failures;
+            connected.count_down();
+            go.wait();
             for (int i = 0; i < perClient; ++i) {
-                const auto path = SignedQuery(keys, orderNo,
-                                              "c" + std::to_string(c) + "-" + std::to_string(i) +
-                                                  "-" + std::to_string(round));
+                const auto path = SignedQuery(keys, orderNo, nonce(i));
                 const auto sent = Clock::now();
                 auto reply = client.Get(path);
                 measured[c].push_back(
@@ -92,6 +107,9 @@ Load QueryFromEightClients(const sandbox::SandboxServer& server, const sandbox::
                     ++failures;
             }
         });
+    connected.wait();
+    const auto start = Clock::now();
+    go.count_down();
     for (auto& t : clients)
         t.join();
     Load load;
@@ -102,11 +120,45 @@ Load QueryFromEightClients(const sandbox::SandboxServer& server, const sandbox::
     return load;
 }
 
+// The server library alone, answering every query with one fixed JSON text: what the sandbox's
+// checks and store cost is measured against it.
+class BareServer {
+  public:
+    BareServer() {
+        server_.set_tcp_nodelay(true);
+        server_.set_keep_alive_max_count(100000);
+        server_.Get("/api/v1/client/orders/query", [](const httplib::Request&, auto& res) {
+            res.set_content(kAnswer, "application/json");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ~BareServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  private:
+    static constexpr const char* kAnswer =
+        R"({"info":"ok","status":1,"data":{"request_id":"n","order_no":"PC100000001",)"
+        R"("app_order_id":"bench","currency":"USD","amount":"5.00","fee":"0.00",)"
+        R"("net_amount":"5.00","status":1,"created_at":"0","pay_at":""}})";
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+// The sandbox's signed queries, then the same load on the bare library, in one run.
 void BM_SignedOrderQueries(benchmark::State& state) {
     engine::Log::SetEcho(false);
     const fs::path folder = ScratchFolder();
     const sandbox::Keys keys = sandbox::Keys::Draw();
     Load total;
+    double bareSeconds = 0;
+    size_t bareQueries = 0;
     {
         sandbox::SandboxServer server({.dataDir = folder, .keys = keys, .faults = {}});
         sandbox::Order order;
@@ -116,27 +168,109 @@ void BM_SignedOrderQueries(benchmark::State& state) {
         order.amount = 5;
         order.currency = "USD";
         const std::string orderNo = server.Orders().Create(order, "PC").order.orderNo;
+        BareServer bare;
+        // The two take turns in short rounds, so a change in the machine's other load falls on
+        // both alike.
+        constexpr int kRounds = 10;
+        const int perRound = static_cast<int>(state.range(0)) / kRounds;
         for (auto _ : state) {
-            Load load = QueryFromEightClients(server, keys, orderNo,
-                                              static_cast<int>(state.range(0)), state.iterations());
-            if (load.failures > 0)
-                state.SkipWithError("some queries were not answered with status 1");
-            total.seconds += load.seconds;
-            total.latenciesMs.insert(total.latenciesMs.end(), load.latenciesMs.begin(),
-                                     load.latenciesMs.end());
+            for (int round = 0; round < kRounds; ++round) {
+                Load load = QueryFromEightClients(server.BaseUrl(), keys, orderNo, perRound,
+                                                  state.iterations() * kRounds + round);
+                state.PauseTiming();
+                Load baseline = QueryFromEightClients(bare.BaseUrl(), keys, orderNo, perRound, 0);
+                state.ResumeTiming();
+                if (load.failures > 0 || baseline.failures > 0)
+                    state.SkipWithError("some queries were not answered with status 1");
+                total.seconds += load.seconds;
+                total.latenciesMs.insert(total.latenciesMs.end(), load.latenciesMs.begin(),
+                                         load.latenciesMs.end());
+                bareSeconds += baseline.seconds;
+                bareQueries += baseline.latenciesMs.size();
+            }
         }
     }
     fs::remove_all(folder);
     auto& l = total.latenciesMs;
     std::sort(l.begin(), l.end());
     const auto at = [&](double q) { return l[static_cast<size_t>(q * (l.size() - 1))]; };
-    state.counters["queries_per_s"] = static_cast<double>(l.size()) / total.seconds;
+    const double perSecond = static_cast<double>(l.size()) / total.seconds;
+    const double barePerSecond = static_cast<double>(bareQueries) / bareSeconds;
+    state.counters["queries_per_s"] = perSecond;
+    state.counters["bare_library_queries_per_s"] = barePerSecond;
+    state.counters["ratio_to_bare_library"] = perSecond / barePerSecond;
     state.counters["p50_ms"] = at(0.50);
     state.counters["p99_ms"] = at(0.99);
     state.counters["max_ms"] = l.back();
 }
 BENCHMARK(BM_SignedOrderQueries)
     ->Arg(2000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A caller that opens a request and then sends one header line every ten seconds.
+class SlowCaller {
+  public:
+    explicit SlowCaller(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            Send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+    ~SlowCaller() { ::close(fd_); }
+    void Send(const std::string& text) {
+        [[maybe_unused]] auto sent = ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL);
+    }
+
+  private:
+    int fd_;
+};
+
+// The worst answer time of plain requests, each on a connection of its own, while 40 slow
+// callers hang on for eleven seconds (a header line every ten).
+void BM_PlainRequestsWhileFortySlowCallersHangOn(benchmark::State& state) {
+    engine::Log::SetEcho(false);
+    const fs::path folder = ScratchFolder();
+    std::vector<double> latenciesMs;
+    int failures = 0;
+    {
+        sandbox::SandboxServer server(
+            {.dataDir = folder, .keys = sandbox::Keys::Draw(), .faults = {}});
+        for (auto _ : state) {
+            std::vector<std::unique_ptr<SlowCaller>> slow;
+            for (int i = 0; i < 40; ++i)
+                slow.push_back(std::make_unique<SlowCaller>(server.Port()));
+            const auto start = Clock::now();
+            auto nextLine = start + std::chrono::seconds(10);
+            while (Clock::now() - start < std::chrono::seconds(11)) {
+                if (Clock::now() >= nextLine) {
+                    for (auto& caller : slow)
+                        caller->Send("X-Slow: 1\r\n");
+                    nextLine += std::chrono::seconds(10);
+                }
+                httplib::Client plain(server.BaseUrl());
+                plain.set_read_timeout(5, 0);
+                const auto sent = Clock::now();
+                const auto reply = plain.Get("/");
+                latenciesMs.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+                failures += !reply || reply->status != 200;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+    }
+    fs::remove_all(folder);
+    if (failures > 0)
+        state.SkipWithError("some plain requests were not answered");
+    std::sort(latenciesMs.begin(), latenciesMs.end());
+    state.counters["plain_requests"] = static_cast<double>(latenciesMs.size());
+    state.counters["p99_ms"] = latenciesMs[static_cast<size_t>(0.99 * (latenciesMs.size() - 1))];
+    state.counters["max_ms"] = latenciesMs.back();
+}
+BENCHMARK(BM_PlainRequestsWhileFortySlowCallersHangOn)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -29,16 +29,26 @@ std::string DigestHex(const EVP_MD* kind, std::string_view data) {
     return Hex(digest, length);
 }
 
+// Fetched once: handed the legacy EVP_sha1() and the like, every digest looks its algorithm up
+// again under the library's global lock, where the sandbox's server threads queue.
+const EVP_MD* Fetched(const char* name, const EVP_MD* legacy) {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, name, nullptr);
+    return fetched ? fetched : legacy;
+}
+
 }  // namespace
 
 std::string Digest::Sha1Hex(std::string_view data) {
-    return DigestHex(EVP_sha1(), data);
+    static const EVP_MD* const kind = Fetched("SHA1", EVP_sha1());
+    return DigestHex(kind, data);
 }
 std::string Digest::Md5Hex(std::string_view data) {
-    return DigestHex(EVP_md5(), data);
+    static const EVP_MD* const kind = Fetched("MD5", EVP_md5());
+    return DigestHex(kind, data);
 }
 std::string Digest::Sha256Hex(std::string_view data) {
-    return DigestHex(EVP_sha256(), data);
+    static const EVP_MD* const kind = Fetched("SHA256", EVP_sha256());
+    return DigestHex(kind, data);
 }
 
 }  // namespace engine

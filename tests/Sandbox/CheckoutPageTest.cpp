@@ -64,6 +64,52 @@ TEST_F(CheckoutPageTest, AnEndedOrderStaysAsItEnded) {
     EXPECT_EQ(Press("PC0", "pay")->status, 404);
 }
 
+TEST_F(CheckoutPageTest, PayOnADeclinedOrderChangesNothing) {
+    const auto declined = Json(PayCenterPost(
+        "payments/credit_card", PayCenterParams(CardOrder("declined", "4000000000000002"))));
+    const std::string orderNo = declined["data"]["order_no"];
+    ASSERT_EQ(StateOf(orderNo), 2);
+    for (const char* button : {"pay", "3ds"}) {
+        const auto pressed = client_->Post("/checkout/" + orderNo + "/" + button, "code=123456",
+                                           "application/x-www-form-urlencoded");
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(pressed->status, 303) << button;
+        EXPECT_NE(pressed->get_header_value("Location").find("result=declined"), std::string::npos)
+            << button << " " << pressed->get_header_value("Location");
+    }
+    EXPECT_EQ(StateOf(orderNo), 2);
+    EXPECT_EQ(Query(orderNo)["data"]["pay_at"], "");
+}
+
+TEST_F(CheckoutPageTest, AnOrderNeitherOpenNorSettledReturnsAsOpen) {
+    // A refund under way: the order has left checkout without being paid, declined or cancelled.
+    const std::string orderNo = Launch("payments/paypal", PaypalOrder("refunding"));
+    ASSERT_TRUE(server_->Orders().Finish(orderNo, sandbox::OrderState::PayBacking, 0));
+    const auto page = client_->Get("/checkout/" + orderNo);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 303);
+    EXPECT_EQ(page->get_header_value("Location"),
+              server_->BaseUrl() + "/checkout/done?order=" + orderNo + "&result=open");
+}
+
+TEST_F(CheckoutPageTest, ASecureCheckCodeThatIsNotDigitsLeavesTheOrderOpen) {
+    const std::string orderNo =
+        Launch("payments/credit_card", CardOrder("3ds-code", "4000002760003184"));
+    for (const char* code : {"12a456", "", "12%2034", "-123", "1234567890123"}) {
+        const auto page =
+            client_->Post("/checkout/" + orderNo + "/3ds", std::string("code=") + code,
+                          "application/x-www-form-urlencoded");
+        ASSERT_TRUE(page) << code;
+        EXPECT_EQ(page->status, 200) << code;
+        EXPECT_NE(page->body.find("id=\"confirm\""), std::string::npos) << code;
+        EXPECT_EQ(StateOf(orderNo), 1) << code;
+    }
+    const auto paid = client_->Post("/checkout/" + orderNo + "/3ds", "code=123456789012",
+                                    "application/x-www-form-urlencoded");
+    EXPECT_EQ(paid->status, 303);
+    EXPECT_EQ(StateOf(orderNo), 3);
+}
+
 // The pages in a real browser, on a phone-sized screen.
 class CheckoutBrowserTest : public CheckoutPageTest {
   protected:

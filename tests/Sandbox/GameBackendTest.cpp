@@ -114,6 +114,33 @@ TEST_F(GameBackendTest, CreateOpensACheckoutWhoseCommitReportsThePayment) {
     EXPECT_DOUBLE_EQ(commit["data"]["charge_amount"]["money"].get<double>(), 20.0);
 }
 
+TEST_F(GameBackendTest, AnUnpaidCommitCreditsNoCoins) {
+    const auto created = Json(Backend("charge/create/", {{"name", "paypal"}, {"charge_id", "3"}}));
+    const std::string id = created["data"]["order_id"];
+    const auto unpaid = Json(Backend("charge/webview/commit", {{"order_id", id}}));
+    ASSERT_EQ(unpaid["code"], 0) << unpaid.dump();
+    EXPECT_EQ(unpaid["data"]["step"], "webview");
+    EXPECT_EQ(unpaid["data"]["balance"]["chips"], 0);
+    EXPECT_EQ(unpaid["data"]["error"], "the order is not paid");
+    client_->Post("/checkout/" + id + "/pay", "", "application/x-www-form-urlencoded");
+    const auto paid = Json(Backend("charge/webview/commit", {{"order_id", id}}));
+    EXPECT_EQ(paid["data"]["step"], "complete");
+    EXPECT_EQ(paid["data"]["balance"]["chips"], 2000);
+    EXPECT_EQ(paid["data"]["error"], "");
+}
+
+TEST_F(GameBackendTest, OnlyGzCompressOneAsksForACompressedReply) {
+    for (const char* value : {"0", "2", "true", "11", ""}) {
+        const auto result = Backend("charge/channel", {{"gz_compress", value}});
+        ASSERT_TRUE(result) << value;
+        const auto reply = nlohmann::json::parse(result->body, nullptr, false);
+        ASSERT_FALSE(reply.is_discarded()) << value << ": " << result->body.substr(0, 60);
+        EXPECT_EQ(reply["code"], 0) << value;
+    }
+    const auto compressed = Backend("charge/channel", {{"gz_compress", "1"}});
+    EXPECT_TRUE(nlohmann::json::parse(compressed->body, nullptr, false).is_discarded());
+}
+
 TEST_F(GameBackendTest, CreateRefusesUnknownPacksAndChannels) {
     for (const Pairs& params : std::vector<Pairs>{{{"name", "paypal"}, {"charge_id", "8"}},
                                                   {{"name", "paypal"}, {"charge_id", "0"}},

@@ -73,6 +73,60 @@ TEST_F(PayCenterTest, RefusesAForeignAppKeyABadSignatureAndAStaleTimestamp) {
     EXPECT_TRUE(server_->Orders().All().empty());
 }
 
+TEST_F(PayCenterTest, AnAppKeyOrSignatureWithTrailingCharactersIsRefused) {
+    for (const char* tail : {"x", " ", "\t"}) {
+        Pairs params = PayCenterParams(PaypalOrder(std::string("tail-") + tail));
+        params[1].second += tail;  // signed as sent, so only the key itself can be refused
+        const auto reply = Json(PayCenterPost("payments/paypal", params));
+        EXPECT_EQ(reply["error"]["error_code"], 4002) << reply.dump();
+    }
+    // Signed by hand, apart from any code of this project:
+    // printf '%s'
+    // 'YXBwX2tleQ==dGVzdC1hcHAta2V5&YXBwX3VzZXJfaWQ=MTIzNDU=&bm9uY2U=Zml4dHVyZS1ub25jZS0wMQ==&b3JkZXJfbm8=UEMx&dGltZXN0YW1wMTc2NzIyNTYwMA==&0123456789abcdef0123456789abcdef'
+    //     | openssl dgst -md5 -r
+    const std::string signature = "9c5843c8843e5b9a67b1ef1a1dece42f";
+    const std::string query =
+        "&app_key=test-app-key&app_user_id=12345&nonce=fixture-nonce-01&order_no=PC1"
+        "&timestamp=1767225600";
+    struct Case {
+        std::string signature;
+        int errorCode;
+    };
+    for (const Case& c : std::vector<Case>{{signature + "0", 4001},
+                                           {signature + signature, 4001},
+                                           {signature.substr(0, 31), 4001},
+                                           {signature, 4040}}) {
+        const auto reply =
+            Json(client_->Get("/api/v1/client/orders/query?signature=" + c.signature + query));
+        EXPECT_EQ(reply["error"]["error_code"], c.errorCode) << c.signature << reply.dump();
+    }
+    EXPECT_TRUE(server_->Orders().All().empty());
+}
+
+TEST_F(PayCenterTest, ARequestWithoutANonceIsRefused) {
+    Pairs params = PayCenterParams(PaypalOrder("no-nonce"));
+    params.erase(params.begin());  // "nonce"
+    const auto reply = Json(PayCenterPost("payments/paypal", params));
+    EXPECT_EQ(reply["status"], 0) << reply.dump();
+    EXPECT_EQ(reply["error"]["error_code"], 4004);
+    EXPECT_TRUE(server_->Orders().All().empty());
+}
+
+TEST_F(PayCenterTest, ANonceIsRememberedForAsLongAsItsRequestCouldStillPass) {
+    const std::string nonce = NextNonce();
+    const Pairs first = PayCenterParams(PaypalOrder("remembered-1"), nonce);
+    ASSERT_EQ(Json(PayCenterPost("payments/paypal", first))["status"], 1);
+    // Later than a minute, still inside the timestamp window of the first request: another
+    // request with the nonce is a replay, and the same request sent again gets its first answer.
+    now_->store(now_->load() + 250);
+    const auto replay =
+        Json(PayCenterPost("payments/paypal", PayCenterParams(PaypalOrder("remembered-2"), nonce)));
+    EXPECT_EQ(replay["error"]["error_code"], 4004) << replay.dump();
+    const auto again = Json(PayCenterPost("payments/paypal", first));
+    EXPECT_EQ(again["status"], 1) << again.dump();
+    EXPECT_EQ(server_->Orders().All().size(), 1u);
+}
+
 TEST_F(PayCenterTest, RetryOfANonceGetsTheFirstAnswerAndAnotherRequestIsAReplay) {
     const std::string nonce = NextNonce();
     const auto first =
@@ -157,6 +211,28 @@ TEST_F(PayCenterTest, TestCardsDecideTheOutcome) {
         const std::string orderNo = reply["data"]["order_no"];
         EXPECT_EQ(Query(orderNo)["data"]["status"], c.state) << c.number;
     }
+}
+
+TEST_F(PayCenterTest, ACardExpiringThisMonthIsChargedOneFromLastMonthIsNot) {
+    // The clock stands at 2026-01-01 00:00 UTC.
+    struct Case {
+        const char* month;
+        const char* year;
+        int status;
+    };
+    for (const Case c : std::vector<Case>{{"1", "2026", 1}, {"12", "2025", 0}}) {
+        Pairs order =
+            CardOrder(std::string("expiry-") + c.month + "-" + c.year, "4242424242424242");
+        for (auto& [k, v] : order) {
+            if (k == "month")
+                v = c.month;
+            if (k == "year")
+                v = c.year;
+        }
+        const auto reply = Launch("payments/credit_card", order);
+        EXPECT_EQ(reply["status"], c.status) << c.month << "/" << c.year << reply.dump();
+    }
+    EXPECT_EQ(server_->Orders().All().size(), 1u);
 }
 
 TEST_F(PayCenterTest, BadCardDataIsRefusedWithoutAnOrder) {

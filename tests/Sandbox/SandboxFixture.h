@@ -90,7 +90,8 @@ class SandboxTest : public ScratchFolderTest<> {
                                             .keys = keys_,
                                             .port = 0,
                                             .clock = [now] { return now->load(); },
-                                            .faults = std::move(faults)});
+                                            .faults = std::move(faults),
+                                            .requestDeadline = requestDeadline_});
         client_ = std::make_unique<httplib::Client>(server_->BaseUrl());
         client_->set_read_timeout(5, 0);
         // Paths and queries go out exactly as a test writes them.
@@ -161,6 +162,7 @@ class SandboxTest : public ScratchFolderTest<> {
                         "fedcba9876543210"};
     // 2026-01-01 00:00:00 UTC, the start of a seeded run.
     std::shared_ptr<std::atomic<double>> now_ = std::make_shared<std::atomic<double>>(1767225600.0);
+    std::chrono::milliseconds requestDeadline_{10'000};
     std::unique_ptr<sandbox::SandboxServer> server_;
     std::unique_ptr<httplib::Client> client_;
     int nonces_ = 0;

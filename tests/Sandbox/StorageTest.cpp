@@ -1,3 +1,4 @@
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -35,6 +36,46 @@ TEST_F(StorageTest, ADamagedOrdersFileIsSetAsideAndServingGoesOn) {
     EXPECT_TRUE(setAside);
 }
 
+TEST_F(StorageTest, AValidDatabaseOfAnotherShapeIsSetAsideToo) {
+    server_.reset();
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+        std::filesystem::remove(entry.path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder_ / "orders.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "CREATE TABLE orders (id INTEGER, note TEXT)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    Start();
+    const auto launch =
+        Json(PayCenterPost("payments/paypal", PayCenterParams(PaypalOrder("shape"))));
+    EXPECT_EQ(launch["status"], 1) << launch.dump();
+    EXPECT_EQ(Query(launch["data"]["order_no"])["status"], 1);
+    bool setAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+        setAside |= entry.path().filename().string().starts_with("orders.db.corrupt-");
+    EXPECT_TRUE(setAside);
+}
+
+TEST_F(StorageTest, TheOrdersAndTheirFolderAreTheOwnersAlone) {
+    const auto mode = [](const std::filesystem::path& path) {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0u;
+    };
+    const auto fresh = folder_ / "data" / "sandbox";
+    {
+        sandbox::SandboxServer server({.dataDir = fresh, .keys = keys_, .faults = {}});
+        EXPECT_EQ(mode(fresh), 0700u);
+        EXPECT_EQ(mode(folder_ / "data"), 0700u);
+        for (const char* file : {"orders.db", "orders.db-wal", "orders.db-shm"})
+            EXPECT_EQ(mode(fresh / file), 0600u) << file;
+    }
+    // A file an older sandbox left open to all is narrowed on the next start.
+    ::chmod((fresh / "orders.db").c_str(), 0644);
+    sandbox::SandboxServer again({.dataDir = fresh, .keys = keys_, .faults = {}});
+    EXPECT_EQ(mode(fresh / "orders.db"), 0600u);
+}
+
 TEST_F(StorageTest, BodiesOverOneMebibyteAreRefused) {
     const std::string big(sandbox::SandboxServer::kMaxBodyBytes + 1, 'a');
     auto result =
@@ -66,6 +107,20 @@ TEST_F(StorageTest, KeysAreDrawnOnceKeptPrivateAndReused) {
     const auto json = nlohmann::json::parse(std::ifstream(file));
     EXPECT_EQ(json["payCenterUrl"], "http://127.0.0.1:1");
     EXPECT_EQ(json["payCenterAppSecret"], drawn.appSecret);
+}
+
+TEST_F(StorageTest, AKeysFileLeftOpenToOthersIsNarrowed) {
+    const auto file = folder_ / "keys.json";
+    const sandbox::Keys keys = sandbox::Keys::Draw();
+    for (const char* url : {"http://127.0.0.1:1", "http://127.0.0.1:2"}) {
+        // An older run left the file as it would write it now, then with other content.
+        sandbox::WriteKeysFile(file, keys, "http://127.0.0.1:1");
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        sandbox::WriteKeysFile(file, keys, url);
+        struct stat info {};
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << url;
+    }
 }
 
 TEST_F(StorageTest, UnusableKeysAreSetAsideForFreshOnes) {
