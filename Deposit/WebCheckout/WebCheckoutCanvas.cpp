@@ -196,6 +196,13 @@ void WebCheckoutCanvas::CreateWebView() {
     };
     // Errors, progress, messages and downloads change nothing in the checkout.
     webView->onError = [](const std::string& error) { Log("page error " + error); };
+    // A page that takes the view where checkout pages may not be ends the checkout as a close
+    // does: the order's state is asked for, so a payment already made is still credited, and an
+    // unpaid one ends "Failed".
+    webView->onRefused = [self](const std::string&) {
+        if (self && self->webView)
+            self->OnClose(true);
+    };
     webView->onCloseRequested = [self] { return self ? self->OnShouldClose() : true; };
 }
 

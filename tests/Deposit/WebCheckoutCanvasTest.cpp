@@ -222,6 +222,25 @@ TEST_F(WebCheckoutCanvasTest, AnAddressThatIsNotSafeIsNeverLoaded) {
     }
 }
 
+// The page itself goes where a checkout page may not (a script, a link, a redirect): the view
+// never gets there, and the checkout ends as a close does, with the order's state asked for
+// once and, unpaid, "Failed".
+TEST_F(WebCheckoutCanvasTest, APageThatLeavesForAnAddressThatIsNotSafeEndsTheCheckout) {
+    engine::Log::Capture log;
+    canvas().Show(pack, params);
+    RunSeconds(0.2);
+    page()->Navigate("http://192.0.2.1/collect?card=1");
+    RunSeconds(0.1);
+    EXPECT_FALSE(canvas().Shown());
+    EXPECT_EQ(canvas().webView, nullptr);
+    EXPECT_GT(canvas().buyStatus, 0) << "a confirmation asks for the order's state";
+    EXPECT_FALSE(log.Contains("page started http://192.0.2.1")) << "the view never went there";
+    RunSeconds(3);
+    EXPECT_EQ(canvas().buyStatus, 2);
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(log.Contains("Failed"));
+}
+
 TEST_F(WebCheckoutCanvasTest, WithoutABrowserThePageGoesToTheSystemBrowserAndTheEditorFinishes) {
     browser->available = false;
     params.javascripts = std::vector<JavaScript>{Script("3ds", "function all(){ go(); }")};
