@@ -128,9 +128,15 @@ TEST_F(ApiTransportTest, CompressedEmptyAndUnreadableRepliesBecomeTheirCodes) {
         int code;
     };
     const std::string packed = HelperFuncs::ZipCompress(R"({"code":0,"data":{"diamond_x":1}})");
+    // As a server that wraps its Base64 (RFC 2045 does at 76) and ends it with a newline.
+    std::string wrapped = packed;
+    for (size_t at = 16; at < wrapped.size(); at += 18)
+        wrapped.insert(at, "\r\n");
+    wrapped += "\n";
     const Case cases[] = {
         {"plain JSON under zip", R"({"code":0})", true, 0},
         {"compressed", packed, true, 0},
+        {"compressed and wrapped", wrapped, true, 0},
         {"compressed without zip", packed, false, HttpRespCode::SerializeFail},
         {"broken stream", "eJyrVkrOT0lVsjLQ", true, HttpRespCode::UnZipFail},
         {"empty", "", false, HttpRespCode::UnZipFail},
