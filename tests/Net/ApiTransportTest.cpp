@@ -159,6 +159,24 @@ TEST_F(ApiTransportTest, CompressedEmptyAndUnreadableRepliesBecomeTheirCodes) {
     EXPECT_EQ(peer_.Requests()[1].Field("gz_compress"), "1");
 }
 
+// A server that sends gzip where text was asked for: the reply is logged as its length and a hex
+// prefix, and no raw byte of it reaches the log.
+TEST_F(ApiTransportTest, AReplyThatIsNoTextIsLoggedAsLengthAndHex) {
+    const std::string gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xab\x56{\xca\x4f\x01\x00", 17);
+    peer_.On("charge/mall", [gzip](const Received&, httplib::Response& res) {
+        res.set_content(gzip, "application/octet-stream");
+    });
+    engine::Log::Capture log;
+    Replies replies;
+    Plain("charge/mall", replies)->Post();
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies.all[0].code, HttpRespCode::SerializeFail);
+    EXPECT_TRUE(log.Contains("<17 bytes, not text: 1f 8b 08 00"));
+    for (const auto& line : log.Lines())
+        EXPECT_EQ(line.text.find('\x8b'), std::string::npos) << line.text;
+}
+
 TEST_F(ApiTransportTest, APathWithoutAParserAnswersThatNoneIsRegistered) {
     Replies replies;
     Plain("rank/info", replies)->Post();
