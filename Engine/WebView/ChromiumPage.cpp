@@ -107,10 +107,11 @@ void ChromiumPage::Attached(const std::string& sessionId) {
         {"Page.enable", json::object()},
         {"Network.enable", json::object()},
         {"Runtime.enable", json::object()},
-        // Every document request of the tab, its frames' and redirects' included, waits for
-        // the navigation rule before the browser connects anywhere.
+        // Every plain-http document request of the tab, its frames' and redirects' included,
+        // waits for the navigation rule before the browser connects anywhere; https is always
+        // allowed, so those pages never wait.
         {"Fetch.enable",
-         {{"patterns", json::array({{{"urlPattern", "*"},
+         {{"patterns", json::array({{{"urlPattern", "http://*"},
                                      {"resourceType", "Document"},
                                      {"requestStage", "Request"}}})}}},
         {"Runtime.addBinding", {{"name", kCloseBinding}}},
