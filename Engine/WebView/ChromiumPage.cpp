@@ -107,11 +107,12 @@ void ChromiumPage::Attached(const std::string& sessionId) {
         {"Page.enable", json::object()},
         {"Network.enable", json::object()},
         {"Runtime.enable", json::object()},
-        // Every plain-http document request of the tab, its frames' and redirects' included,
-        // waits for the navigation rule before the browser connects anywhere; https is always
-        // allowed, so those pages never wait.
+        // Every document request of the tab, its frames' and redirects' included, waits for
+        // the navigation rule before the browser connects anywhere. https ones too, although
+        // the rule always lets them go: the browser decides at a request's start whether to
+        // hold it, so an https page whose redirect leads to plain http must be held from there.
         {"Fetch.enable",
-         {{"patterns", json::array({{{"urlPattern", "http://*"},
+         {{"patterns", json::array({{{"urlPattern", "*"},
                                      {"resourceType", "Document"},
                                      {"requestStage", "Request"}}})}}},
         {"Runtime.addBinding", {{"name", kCloseBinding}}},
