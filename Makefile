@@ -2,6 +2,9 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+# Lint reads compile commands only: a configured tree without batches or precompiled headers, so
+# each source is checked as it stands, and nothing needs to be built first.
+LINT_BUILD ?= build-lint
 # Each fuzzer runs this many inputs with `make fuzz`; `make fuzz-smoke` (CI) gives each a few
 # seconds instead.
 FUZZ_RUNS ?= 1000000
@@ -19,7 +22,7 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCOINSTACK_BENCH=OFF >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -31,16 +34,17 @@ unit-tests: build
 # The address and UB sanitizers, with clang, over the whole suite and the fuzz corpora; the same
 # build holds the fuzzers.
 sanitize-build: deps
-	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCOINSTACK_SANITIZE=ON -DCOINSTACK_FUZZ=ON -DCOINSTACK_BENCH=OFF >/dev/null
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCOINSTACK_SANITIZE=ON -DCOINSTACK_FUZZ=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 sanitize-tests: sanitize-build
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j $(JOBS) --output-on-failure $(CTEST_RETRY)
 
-# The thread sanitizer over the whole suite; the test HTTP server library's own races are
-# suppressed by name in tsan.supp, ours are not.
+# The thread sanitizer over the whole suite, with clang (it builds this tree in two thirds of
+# gcc's time); the test HTTP server library's own races are suppressed by name in tsan.supp,
+# ours are not.
 tsan-tests: deps
-	cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DCOINSTACK_TSAN=ON -DCOINSTACK_BENCH=OFF >/dev/null
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DCOINSTACK_TSAN=ON >/dev/null
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tsan.supp halt_on_error=1" ctest -j $(JOBS) --output-on-failure $(CTEST_RETRY)
 
@@ -54,10 +58,10 @@ fuzz: sanitize-build
 fuzz-smoke: sanitize-build
 	@scripts/run-fuzzers.sh $(ASAN_BUILD) -max_total_time=$(FUZZ_SMOKE_SECONDS)
 
-# Function size and complexity (clang-tidy, .clang-tidy) over the sources, on the normal build's
-# compile commands.
-lint: build
-	@scripts/lint.sh $(BUILD)
+# Function size and complexity (clang-tidy, .clang-tidy) over the sources.
+lint: deps
+	CC=clang CXX=clang++ cmake -S . -B $(LINT_BUILD) -DCOINSTACK_PCH=OFF -DCOINSTACK_UNITY=OFF >/dev/null
+	@scripts/lint.sh $(LINT_BUILD)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
@@ -65,8 +69,11 @@ format:
 format-check:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
-bench: build
+# The benchmarks join the normal build only here, so the test builds never compile them.
+bench: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCOINSTACK_BENCH=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(LINT_BUILD)

@@ -8,8 +8,9 @@ class GameObject;
 }
 
 // How the transports reach the waiting overlay without including it: the overlay lives in
-// Deposit/, which itself sends requests through Net/, so the scene plugs the overlay in here.
-// Until it does, showing and hiding do nothing.
+// Deposit/, which itself sends requests through Net/, so the scene plugs the overlay into its
+// engine's transport context (TransportContext::overlay). Until it does, showing and hiding do
+// nothing; a new engine starts without a hook.
 struct WaitOverlayHook {
     // The element named waitName, under parent (or the overlay itself when null), with text desc
     // (an empty text hides the element's text line).
@@ -17,21 +18,16 @@ struct WaitOverlayHook {
                                       const std::string& desc)>;
     using HideFn = std::function<void(const std::string& waitName)>;
 
-    static inline ShowFn show;
-    static inline HideFn hide;
+    ShowFn show;
+    HideFn hide;
 
-    static void Show(const std::string& waitName, engine::GameObject* parent,
-                     const std::string& desc) {
+    void Show(const std::string& waitName, engine::GameObject* parent,
+              const std::string& desc) const {
         if (show)
             show(waitName, parent, desc);
     }
-    static void Hide(const std::string& waitName) {
+    void Hide(const std::string& waitName) const {
         if (hide)
             hide(waitName);
-    }
-    // The scene that set the hook clears it when it goes.
-    static void Clear() {
-        show = nullptr;
-        hide = nullptr;
     }
 };

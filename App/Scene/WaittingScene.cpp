@@ -4,7 +4,7 @@
 #include "Engine/Core/Engine.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Graphic.h"
-#include "Net/WaitOverlayHook.h"
+#include "Net/TransportContext.h"
 #include "Shell/Util/ImageSpiner.h"
 
 namespace scene {
@@ -31,15 +31,16 @@ void BuildCellTemplate(engine::Engine& engine, engine::GameObject* overlay) {
     AddText(engine, content, "Text", {0, -70}, {700, 80}, "", 40);
 }
 
-// The transports reach the overlay through the hook; through the instance, so a hook left set
-// after the scene has gone does nothing.
-void ConnectTransports() {
-    WaitOverlayHook::show = [](const std::string& waitName, engine::GameObject* parent,
-                               const std::string& desc) {
+// The transports reach the overlay through the hook of this engine's transport context; through
+// the instance, so a hook left set after the scene has gone does nothing.
+void ConnectTransports(engine::Engine& engine) {
+    WaitOverlayHook& hook = TransportContext::Of(engine).overlay;
+    hook.show = [](const std::string& waitName, engine::GameObject* parent,
+                   const std::string& desc) {
         if (WaittingUI::Instance)
             WaittingUI::Instance->Show(waitName, parent, desc);
     };
-    WaitOverlayHook::hide = [](const std::string& waitName) {
+    hook.hide = [](const std::string& waitName) {
         if (WaittingUI::Instance)
             WaittingUI::Instance->Hide(waitName);
     };
@@ -55,7 +56,7 @@ void BuildWaitting(engine::Engine& engine) {
     BuildCellTemplate(engine, overlay);
     overlay->AddComponent<WaittingUI>();
     overlay->SetActive(true);
-    ConnectTransports();
+    ConnectTransports(engine);
 }
 
 }  // namespace scene

@@ -17,7 +17,7 @@ void Confirm(const PendingOrder& order, PendingOrderJournal::Reply reply) {
         orderId, order.end_url, "", [reply](const Response& response) { reply(Read(response)); });
     // The transport drops a second request on a path in flight without a word; the checkout's
     // own commit is on its way, so this one is asked again later.
-    if (ApiHttpManager::uniqueAPIs.contains(request->api)) {
+    if (ApiHttpManager::IsPathBusy(request->api)) {
         reply(ConfirmAnswer::Unreachable);
         return;
     }

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "Engine/Http/HttpService.h"
 #include "Engine/Platform/Platform.h"
 #include "Net/Api/AESUtils.h"
 #include "Net/Api/ApiCatalogue.h"
@@ -11,7 +10,7 @@
 #include "Net/Api/HttpRespCode.h"
 #include "Net/Api/ResponseParser.h"
 #include "Net/LogMask.h"
-#include "Net/WaitOverlayHook.h"
+#include "Net/TransportCore.h"
 #include "Shell/Util/DebugLog.h"
 #include "Shell/Util/HelperFuncs.h"
 
@@ -24,39 +23,70 @@ std::string JsonBlock(const std::string& text) {
            kRule;
 }
 
-// Counts a routine as waiting for as long as its frame lives, stopped routines included.
-struct WaitingGuard {
-    int& count;
-    explicit WaitingGuard(int& c) : count(c) { ++count; }
-    ~WaitingGuard() { --count; }
-    WaitingGuard(const WaitingGuard&) = delete;
-    WaitingGuard& operator=(const WaitingGuard&) = delete;
-};
+TransportChannel& Channel() {
+    return TransportContext::Current().gameBackend;
+}
+
+WaitTarget WaitOf(const HttpRequest& task) {
+    return {task.waitName, task.waitParent.get(), task.waitParentEx.get(), task.waitDesc};
+}
 
 }  // namespace
 
+// A game-backend request as the transport core carries it.
+class ApiHttpManager::Exchange final : public TransportExchange {
+  public:
+    explicit Exchange(std::shared_ptr<HttpRequest> task) : task_(std::move(task)) {}
+
+    const std::string& Path() const override { return task_->api; }
+    float Delay() const override { return task_->delayReq; }
+    float RetrySpace() const override { return task_->repeatSpace; }
+    int32_t& AttemptsLeft() override { return task_->repeat; }
+    double TimeoutSeconds() const override { return task_->timeout * timeoutScale; }
+    WaitTarget Wait() const override { return WaitOf(*task_); }
+    engine::HttpRequest Build() override { return BuildRequest(*task_); }
+    void Unsent(const std::string& why) override { EndUnsent(*task_, why); }
+    bool Handle(const engine::HttpResponse& response) override {
+        return HandleResponse(*task_, response);
+    }
+    bool MayRetry() const override { return task_->doWithNoToken; }
+    void Ended(NoAnswer why) override { TellNoAnswer(*task_, why); }
+
+  private:
+    std::shared_ptr<HttpRequest> task_;
+};
+
+const ApiHttpManager::Paths& ApiHttpManager::uniqueAPIs() {
+    return Channel().InFlight();
+}
+
+std::string& ApiHttpManager::GSAPIURL() {
+    return Channel().baseUrl;
+}
+
+TransportChannel::Headers& ApiHttpManager::headers() {
+    return Channel().headers;
+}
+
 void ApiHttpManager::_Awake() {
     const auto& platform = engine::Platform::Current();
-    headers = {{kEngineVersionHeader, platform.engineVersion},
-               {"AppVer", platform.applicationVersion},
-               {"AppPlatform", platform.platformName}};
+    TransportContext::Of(gameObject()->engine()).gameBackend.headers = {
+        {kEngineVersionHeader, platform.engineVersion},
+        {"AppVer", platform.applicationVersion},
+        {"AppPlatform", platform.platformName}};
     ApiCatalogue::RegisterParsers();
-    activity_ = NetActivity::Add("ApiHttpManager", [] { return Instance && Instance->Busy(); });
 }
 
 void ApiHttpManager::Start() {
-    GSAPIURL = ApiSettings::BaseUrl() + "/api";
+    SetBaseUrl();
 }
 
-void ApiHttpManager::OnDestroy() {
-    const bool wasInstance = Instance == this;
-    InstanceMonoBase::OnDestroy();
-    if (!wasInstance)
-        return;
-    NetActivity::Remove(activity_);
-    uniqueAPIs.clear();
-    // A request made before the next manager's first frame must not go to this one's address.
-    GSAPIURL.clear();
+void ApiHttpManager::SetBaseUrl() {
+    GSAPIURL() = ApiSettings::BaseUrl() + "/api";
+}
+
+bool ApiHttpManager::Busy() const {
+    return TransportContext::Of(gameObject()->engine()).gameBackend.Busy();
 }
 
 void ApiHttpManager::Post(const std::shared_ptr<HttpRequest>& task) {
@@ -71,45 +101,42 @@ void ApiHttpManager::Get(const std::shared_ptr<HttpRequest>& task) {
     Instance->_Get(task);
 }
 
+bool ApiHttpManager::IsPathBusy(std::string_view path) {
+    const TransportContext* context = TransportContext::TryCurrent();
+    return context && context->gameBackend.IsPathBusy(path);
+}
+
+void ApiHttpManager::WhenPathFree(std::string path, std::function<void()> then) {
+    if (TransportContext* context = TransportContext::TryCurrent())
+        context->gameBackend.WhenPathFree(std::move(path), std::move(then));
+    else if (then)
+        then();  // no engine, nothing under way
+}
+
 void ApiHttpManager::_Post(const std::shared_ptr<HttpRequest>& task) {
-    if (IsUniqued(*task))
-        return NoAnswer(*task);
-    StartRoutine(SendRoutine(task));
+    TransportCore::Submit(*this, TransportContext::Of(gameObject()->engine()).gameBackend,
+                          std::make_shared<Exchange>(task));
 }
 
 void ApiHttpManager::_Get(const std::shared_ptr<HttpRequest>& task) {
-    if (IsUniqued(*task))
-        return NoAnswer(*task);
+    // A dropped request stays as its caller made it, should it be posted again.
+    if (IsPathBusy(task->api))
+        return TellNoAnswer(*task, NoAnswer::Dropped);
     task->isGet = true;
-    StartRoutine(SendRoutine(task));
-}
-
-void ApiHttpManager::NoAnswer(const HttpRequest& task) {
-    if (task.OnNoAnswer)
-        task.OnNoAnswer();
-}
-
-bool ApiHttpManager::IsUniqued(const HttpRequest& task) {
-    return !uniqueAPIs.insert(task.api).second;
+    _Post(task);
 }
 
 void ApiHttpManager::SetDefHeaders(engine::HttpRequest& request) {
-    for (const auto& header : headers)
+    for (const auto& header : headers())
         request.headers.push_back(header);
 }
 
 void ApiHttpManager::ShowWaittingUI(const HttpRequest& task) {
-    if (engine::GameObject* node = task.waitParentEx.get())
-        WaitOverlayHook::Show(node->name, node, task.waitDesc);
-    else if (!task.waitName.empty())
-        WaitOverlayHook::Show(task.waitName, task.waitParent.get(), task.waitDesc);
+    Channel().ShowWait(WaitOf(task));
 }
 
 void ApiHttpManager::HideWaittingUI(const HttpRequest& task) {
-    if (engine::GameObject* node = task.waitParentEx.get())
-        WaitOverlayHook::Hide(node->name);
-    else if (!task.waitName.empty())
-        WaitOverlayHook::Hide(task.waitName);
+    Channel().HideWait(WaitOf(task));
 }
 
 std::string ApiHttpManager::CheckUseEncryptData(HttpRequest& task) {
@@ -128,33 +155,11 @@ void ApiHttpManager::_SendClientLogError(const std::string& info, bool /*flag*/)
     DebugLog::LogWarning(info);
 }
 
-engine::Routine ApiHttpManager::SendRoutine(std::shared_ptr<HttpRequest> task) {
-    WaitingGuard waiting(waiting_);
-    if (task->delayReq > 0)
-        co_await engine::WaitForSeconds{task->delayReq};
-    --task->repeat;
-    std::optional<engine::HttpRequest> request;
-    try {
-        request = BuildRequest(*task);
-    } catch (const std::exception& e) {
-        EndUnsent(*task, e.what());
-        co_return;
-    }
-    request->timeoutSeconds = task->timeout * timeoutScale;
-    SetDefHeaders(*request);
-    ++inFlight_;
-    engine::HttpService::Client().Send(
-        std::move(*request),
-        [this, task](const engine::HttpResponse& response) { Completion(task, response); },
-        engine::HttpService::OwnerOf(this));
-    ShowWaittingUI(*task);
-}
-
-std::optional<engine::HttpRequest> ApiHttpManager::BuildRequest(HttpRequest& task) {
-    if (GSAPIURL.empty())
-        Start();  // a request posted before the first frame still finds its base address
+engine::HttpRequest ApiHttpManager::BuildRequest(HttpRequest& task) {
+    if (GSAPIURL().empty())
+        SetBaseUrl();  // a request posted before the first frame still finds its base address
     engine::HttpRequest request;
-    request.url = GSAPIURL + "/" + task.api;
+    request.url = GSAPIURL() + "/" + task.api;
     if (task.isGet) {
         request.method = "GET";
         request.url += "?" + task.GenGetParams();
@@ -170,34 +175,13 @@ std::optional<engine::HttpRequest> ApiHttpManager::BuildRequest(HttpRequest& tas
 }
 
 void ApiHttpManager::EndUnsent(HttpRequest& task, const std::string& why) {
-    uniqueAPIs.erase(task.api);
-    HideWaittingUI(task);
     const Response failed(HttpRespCode::SerializeFail, "[" + task.api + "]: error=" + why);
     DebugLog::LogWarning(failed.error);
     if (task.OnResult)
         task.OnResult(failed);
 }
 
-engine::Routine ApiHttpManager::RetryRoutine(std::shared_ptr<HttpRequest> task) {
-    WaitingGuard waiting(waiting_);
-    ShowWaittingUI(*task);
-    uniqueAPIs.insert(task->api);
-    if (task->repeatSpace > 0)
-        co_await engine::WaitForSeconds{task->repeatSpace};
-    StartRoutine(SendRoutine(task));
-}
-
-void ApiHttpManager::Completion(const std::shared_ptr<HttpRequest>& task,
-                                const engine::HttpResponse& response) {
-    --inFlight_;
-    HideWaittingUI(*task);
-    const bool handled = HandleResponse(*task, response);
-    if (!handled && task->repeat > 0 && task->doWithNoToken)
-        StartRoutine(RetryRoutine(task));
-}
-
 bool ApiHttpManager::HandleResponse(HttpRequest& task, const engine::HttpResponse& response) {
-    uniqueAPIs.erase(task.api);
     if (noHandleResponseAPIs.contains(task.api))
         return true;
     if (response.state != engine::HttpState::Finished)
@@ -251,7 +235,7 @@ bool ApiHttpManager::ApplyPolicy(HttpRequest& task, const Response& result,
     const std::string code = std::to_string(result.code);
     switch (RespCodePolicy::ActionFor(result.code, task.api)) {
         case CodeAction::Swallow:
-            NoAnswer(task);
+            TellNoAnswer(task, NoAnswer::Swallowed);
             return true;
         case CodeAction::Fail:
             DebugLog::LogWarning(LogMask::Mask(result.error));

@@ -4,43 +4,50 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "Engine/Core/Routine.h"
 #include "Engine/Http/HttpRequest.h"
 #include "Engine/Http/HttpResponse.h"
 #include "Net/Api/HttpRequest.h"
 #include "Net/Api/Response.h"
-#include "Net/NetActivity.h"
+#include "Net/TransportContext.h"
 #include "Shell/Util/InstanceMonoBase.h"
 
-// Carries HttpRequest objects to the game backend: one request per path at a time, the send and
-// retry routines, the waiting overlay, decompression and parsing of the reply, and the result
-// code policy that decides whether the caller hears of it.
+// Carries HttpRequest objects to the game backend through the transport core (one request per
+// path at a time, the send and retry routines, the waiting overlay), and adds what is the game
+// backend's own: the default headers, the encrypted body, decompression and parsing of the
+// reply, and the result code policy that decides whether the caller hears of it. What it has
+// under way is its engine's (TransportContext::gameBackend); the class-wide names read it.
 class ApiHttpManager : public InstanceMonoBase<ApiHttpManager> {
     ENGINE_COMPONENT(ApiHttpManager)
   public:
-    using Paths = std::set<std::string, std::less<>>;
-    static inline Paths uniqueAPIs;
-    static inline std::string GSAPIURL;
-    static inline std::vector<std::pair<std::string, std::string>> headers;
+    using Paths = TransportChannel::Paths;
+    // The paths in flight, the base address and the default headers of the current engine.
+    static const Paths& uniqueAPIs();
+    static std::string& GSAPIURL();
+    static TransportChannel::Headers& headers();
     static inline const Paths ignorePopupNoticeAPIs = {"rank/info", "history/match"};
     static inline const Paths callbackPopupNoticeAPIs = {"game/start"};
     static inline const Paths noHandleResponseAPIs = {"client/report"};
     // The name of the engine-version header, the first default header.
     static constexpr const char* kEngineVersionHeader = "EngineVer";
-    // Every exchange's time-out is the request's seconds times this; tests shorten it.
+    // Every exchange's time-out is the request's seconds times this; tests shorten it, for every
+    // engine of the process.
     static inline double timeoutScale = 1.0;
 
     static void Post(const std::shared_ptr<HttpRequest>& task);
     static void Get(const std::shared_ptr<HttpRequest>& task);
+    // A request of the path is in flight, or a send or retry routine of it waits: a request
+    // posted to it now would be dropped.
+    static bool IsPathBusy(std::string_view path);
+    // Calls `then` on the main thread once the path is free (at once when it is); forgotten
+    // with the current engine.
+    static void WhenPathFree(std::string path, std::function<void()> then);
 
     void _Post(const std::shared_ptr<HttpRequest>& task);
     void _Get(const std::shared_ptr<HttpRequest>& task);
-    static bool IsUniqued(const HttpRequest& task);
-    // Tells a caller that asked to hear of it that its request ends with no reply.
-    static void NoAnswer(const HttpRequest& task);
     static void SetDefHeaders(engine::HttpRequest& request);
     static void ShowWaittingUI(const HttpRequest& task);
     static void HideWaittingUI(const HttpRequest& task);
@@ -49,27 +56,21 @@ class ApiHttpManager : public InstanceMonoBase<ApiHttpManager> {
     static void _SendClientLogError(const std::string& info, bool flag);
 
     // A request in flight or a send or retry routine still waiting.
-    bool Busy() const { return inFlight_ > 0 || waiting_ > 0; }
+    bool Busy() const;
 
     void Start() override;
-    void OnDestroy() override;
 
   protected:
     void _Awake() override;
 
   private:
-    engine::Routine SendRoutine(std::shared_ptr<HttpRequest> task);
-    engine::Routine RetryRoutine(std::shared_ptr<HttpRequest> task);
-    std::optional<engine::HttpRequest> BuildRequest(HttpRequest& task);
-    void Completion(const std::shared_ptr<HttpRequest>& task, const engine::HttpResponse& response);
-    bool HandleResponse(HttpRequest& task, const engine::HttpResponse& response);
-    bool HandleUnfinished(HttpRequest& task, const engine::HttpResponse& response);
-    ResponsePtr ReadFinished(HttpRequest& task, const engine::HttpResponse& response,
-                             std::string& text);
-    bool ApplyPolicy(HttpRequest& task, const Response& result, const std::string& text);
-    void EndUnsent(HttpRequest& task, const std::string& why);
-
-    int inFlight_ = 0;
-    int waiting_ = 0;
-    NetActivity::Token activity_ = 0;
+    class Exchange;
+    static void SetBaseUrl();
+    static engine::HttpRequest BuildRequest(HttpRequest& task);
+    static bool HandleResponse(HttpRequest& task, const engine::HttpResponse& response);
+    static bool HandleUnfinished(HttpRequest& task, const engine::HttpResponse& response);
+    static ResponsePtr ReadFinished(HttpRequest& task, const engine::HttpResponse& response,
+                                    std::string& text);
+    static bool ApplyPolicy(HttpRequest& task, const Response& result, const std::string& text);
+    static void EndUnsent(HttpRequest& task, const std::string& why);
 };

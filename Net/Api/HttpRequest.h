@@ -50,6 +50,9 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
     // its path was in flight, or ended by a code the transport swallows. The screens leave it
     // unset; a caller that must hear of every end sets it.
     std::function<void()> OnNoAnswer;
+    // Called in place of OnNoAnswer when the request was dropped because its path was in flight,
+    // for a caller that asks again once the path is free; unset, OnNoAnswer hears that end too.
+    std::function<void()> OnDropped;
     std::string api;
     bool isGet = false;
     std::string postContentType;

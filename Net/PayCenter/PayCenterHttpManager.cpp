@@ -5,27 +5,14 @@
 
 #include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Log.h"
-#include "Engine/Http/HttpService.h"
 #include "Net/Api/HttpErrorText.h"
 #include "Net/LogMask.h"
 #include "Net/PayCenter/PayCenterRequest.h"
 #include "Net/PayCenter/PayCenterResponse.h"
-#include "Net/WaitOverlayHook.h"
+#include "Net/TransportCore.h"
 #include "Shell/Util/DebugLog.h"
 
 namespace {
-
-// Counts a routine or an exchange as pending for as long as the mark lives.
-class PendingMark {
-  public:
-    explicit PendingMark(std::shared_ptr<int> count) : count_(std::move(count)) { ++*count_; }
-    ~PendingMark() { --*count_; }
-    PendingMark(const PendingMark&) = delete;
-    PendingMark& operator=(const PendingMark&) = delete;
-
-  private:
-    std::shared_ptr<int> count_;
-};
 
 bool StatusSucceeded(long status) {
     return (status >= 200 && status < 300) || status == 304;
@@ -34,34 +21,75 @@ bool StatusSucceeded(long status) {
 // The code a client-side failure to build a body is reported with, as the game backend does.
 constexpr int32_t kBuildFailCode = 100000;
 
+TransportChannel& Channel() {
+    return TransportContext::Current().payCenter;
+}
+
+WaitTarget WaitOf(const PayCenterRequest& task) {
+    return {task.waitName(), task.waitParent.get(), task.waitParentEx.get(), task.waitDesc};
+}
+
 }  // namespace
 
-void PayCenterHttpManager::_Awake() {
-    std::weak_ptr<int> pending = pending_;
-    activity_ = NetActivity::Add("PayCenterHttpManager", [pending] {
-        auto count = pending.lock();
-        return count && *count > 0;
-    });
+// A pay-center request as the transport core carries it.
+class PayCenterHttpManager::Exchange final : public TransportExchange {
+  public:
+    explicit Exchange(std::shared_ptr<PayCenterRequest> task) : task_(std::move(task)) {}
+
+    const std::string& Path() const override { return task_->api; }
+    float Delay() const override { return task_->delayRe; }
+    float RetrySpace() const override { return task_->repeatSpace; }
+    int32_t& AttemptsLeft() override { return task_->repeat; }
+    double TimeoutSeconds() const override { return task_->timeout * timeoutScale; }
+    WaitTarget Wait() const override { return WaitOf(*task_); }
+    engine::HttpRequest Build() override {
+        engine::HttpRequest request;
+        BuildRequest(*task_, request);
+        return request;
+    }
+    void Unsent(const std::string& why) override { EndUnsent(*task_, why); }
+    bool Handle(const engine::HttpResponse& response) override {
+        return ResponseHandling(*task_, response);
+    }
+    // Every attempt went unanswered: the transport delivers nothing for it.
+    void Exhausted() override { TellNoAnswer(*task_, NoAnswer::Unanswered); }
+    void Ended(NoAnswer why) override { TellNoAnswer(*task_, why); }
+
+  private:
+    std::shared_ptr<PayCenterRequest> task_;
+};
+
+const TransportChannel::Paths& PayCenterHttpManager::uniqueAPIs() {
+    return Channel().InFlight();
+}
+
+std::string& PayCenterHttpManager::APIURL() {
+    return Channel().baseUrl;
 }
 
 void PayCenterHttpManager::Start() {
     SetBaseUrl();
 }
 
-void PayCenterHttpManager::OnDestroy() {
-    const bool wasInstance = Instance == this;
-    InstanceMonoBase::OnDestroy();
-    if (IsDuplicate() || !wasInstance)
-        return;
-    NetActivity::Remove(activity_);
-    // The next game starts with nothing in flight.
-    uniqueAPIs.clear();
-    APIURL.clear();
-}
-
 void PayCenterHttpManager::SetBaseUrl() {
     const FunctionDefine* config = FunctionDefine::Instance;
-    APIURL = (config ? config->payCenterUrl : std::string()) + "/api/" + std::string(APIVersion);
+    APIURL() = (config ? config->payCenterUrl : std::string()) + "/api/" + std::string(APIVersion);
+}
+
+bool PayCenterHttpManager::Busy() const {
+    return TransportContext::Of(gameObject()->engine()).payCenter.Busy();
+}
+
+bool PayCenterHttpManager::IsPathBusy(std::string_view path) {
+    const TransportContext* context = TransportContext::TryCurrent();
+    return context && context->payCenter.IsPathBusy(path);
+}
+
+void PayCenterHttpManager::WhenPathFree(std::string path, std::function<void()> then) {
+    if (TransportContext* context = TransportContext::TryCurrent())
+        context->payCenter.WhenPathFree(std::move(path), std::move(then));
+    else if (then)
+        then();  // no engine, nothing under way
 }
 
 void PayCenterHttpManager::Post(const std::shared_ptr<PayCenterRequest>& task) {
@@ -80,108 +108,48 @@ void PayCenterHttpManager::Post(const std::shared_ptr<PayCenterRequest>& task) {
 }
 
 void PayCenterHttpManager::_Post(const std::shared_ptr<PayCenterRequest>& task) {
-    if (IsUniqued(*task)) {
-        if (task->OnNoAnswer)
-            task->OnNoAnswer();
-        return;
-    }
-    if (APIURL.empty())
+    TransportChannel& channel = TransportContext::Of(gameObject()->engine()).payCenter;
+    if (channel.baseUrl.empty())
         SetBaseUrl();
-    StartRoutine(SendRoutine(task));
-}
-
-bool PayCenterHttpManager::IsUniqued(const PayCenterRequest& task) {
-    return !uniqueAPIs.insert(task.api).second;
+    TransportCore::Submit(*this, channel, std::make_shared<Exchange>(task));
 }
 
 void PayCenterHttpManager::ShowWaittingUI(const PayCenterRequest& task) {
-    if (task.waitParentEx)
-        WaitOverlayHook::Show(task.waitParentEx->name, task.waitParentEx.get(), task.waitDesc);
-    else if (!task.waitName().empty())
-        WaitOverlayHook::Show(task.waitName(), task.waitParent.get(), task.waitDesc);
+    Channel().ShowWait(WaitOf(task));
 }
 
 void PayCenterHttpManager::HideWaittingUI(const PayCenterRequest& task) {
-    if (task.waitParentEx)
-        WaitOverlayHook::Hide(task.waitParentEx->name);
-    else if (!task.waitName().empty())
-        WaitOverlayHook::Hide(task.waitName());
+    Channel().HideWait(WaitOf(task));
 }
 
-engine::Routine PayCenterHttpManager::SendRoutine(std::shared_ptr<PayCenterRequest> task) {
-    auto mark = std::make_shared<PendingMark>(pending_);
-    if (task->delayRe > 0)
-        co_await engine::WaitForSeconds{task->delayRe};
-    task->repeat--;
-    engine::HttpRequest request;
-    if (!BuildRequest(*task, request))
-        co_return;
-    request.timeoutSeconds = task->timeout * timeoutScale;
-    engine::Ref<PayCenterHttpManager> self = this;
-    engine::HttpService::Client().Send(
-        std::move(request),
-        [self, task, mark](const engine::HttpResponse& response) {
-            if (self)
-                self->Completion(task, response);
-        },
-        engine::HttpService::OwnerOf(this));
-    ShowWaittingUI(*task);
-}
-
-bool PayCenterHttpManager::BuildRequest(PayCenterRequest& task, engine::HttpRequest& request) {
-    const std::string url = APIURL + "/" + task.api;
-    try {
-        if (task.isGet) {
-            request.method = "GET";
-            request.url = url + "?" + task.GenGetParams();
-        } else if (task.useRawData) {
-            request.method = "POST";
-            request.url = url;
-            request.headers.emplace_back("Content-Type", "application/json");
-            request.rawBody = task.GenPostByteData();
-        } else {
-            request.method = "POST";
-            request.url = url;
-            task.SetFormFields(request);
-        }
-        return true;
-    } catch (const std::exception& error) {
-        // Nothing went out: the path is free again, the overlay goes, and the caller learns
-        // that this attempt ended rather than waiting for a reply that never comes.
-        const std::string message = "[" + task.api + "]: error=" + error.what();
-        DebugLog::LogWarning("PayCenterHttpManager " + message);
-        uniqueAPIs.erase(task.api);
-        HideWaittingUI(task);
-        if (task.OnResult)
-            task.OnResult(PayCenterResponse::FailureText(kBuildFailCode, message));
-        return false;
+void PayCenterHttpManager::BuildRequest(PayCenterRequest& task, engine::HttpRequest& request) {
+    const std::string url = APIURL() + "/" + task.api;
+    if (task.isGet) {
+        request.method = "GET";
+        request.url = url + "?" + task.GenGetParams();
+    } else if (task.useRawData) {
+        request.method = "POST";
+        request.url = url;
+        request.headers.emplace_back("Content-Type", "application/json");
+        request.rawBody = task.GenPostByteData();
+    } else {
+        request.method = "POST";
+        request.url = url;
+        task.SetFormFields(request);
     }
 }
 
-void PayCenterHttpManager::Completion(const std::shared_ptr<PayCenterRequest>& task,
-                                      const engine::HttpResponse& response) {
-    HideWaittingUI(*task);
-    const bool handled = ResponseHandling(*task, response);
-    if (handled)
-        return;
-    if (task->repeat > 0)
-        StartRoutine(RetryRoutine(task));
-    else if (task->OnNoAnswer)
-        task->OnNoAnswer();
-}
-
-engine::Routine PayCenterHttpManager::RetryRoutine(std::shared_ptr<PayCenterRequest> task) {
-    PendingMark mark(pending_);
-    ShowWaittingUI(*task);
-    uniqueAPIs.insert(task->api);
-    if (task->repeatSpace > 0)
-        co_await engine::WaitForSeconds{task->repeatSpace};
-    StartRoutine(SendRoutine(task));
+// Nothing went out: the caller learns that this attempt ended rather than waiting for a reply
+// that never comes.
+void PayCenterHttpManager::EndUnsent(PayCenterRequest& task, const std::string& why) {
+    const std::string message = "[" + task.api + "]: error=" + why;
+    DebugLog::LogWarning("PayCenterHttpManager " + message);
+    if (task.OnResult)
+        task.OnResult(PayCenterResponse::FailureText(kBuildFailCode, message));
 }
 
 bool PayCenterHttpManager::ResponseHandling(PayCenterRequest& task,
                                             const engine::HttpResponse& response) {
-    uniqueAPIs.erase(task.api);
     if (response.state != engine::HttpState::Finished) {
         DebugLog::LogWarning("HttpClient【" + task.api +
                              "】:" + HttpErrorText::ToRequestErrorString(response));

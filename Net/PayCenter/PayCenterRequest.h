@@ -33,6 +33,9 @@ class PayCenterRequest : public std::enable_shared_from_this<PayCenterRequest> {
     // it unset; a caller that must hear of every end (a confirmation that is asked again until
     // it is answered) sets it.
     std::function<void()> OnNoAnswer;
+    // Called in place of OnNoAnswer when the request was dropped because its path was in flight,
+    // for a caller that asks again once the path is free; unset, OnNoAnswer hears that end too.
+    std::function<void()> OnDropped;
     std::string api;
     bool isGet = false;
     std::string postContentType;

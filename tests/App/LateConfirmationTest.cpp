@@ -221,13 +221,13 @@ TEST_F(LateConfirmation, AnUnpaidOrderStaysOpenAndIsAskedAgainQuietly) {
 
     now_ += 1;
     Run("frames 2\n");
-    ASSERT_TRUE(ApiHttpManager::uniqueAPIs.contains(kCommit)) << "no commit in flight";
+    ASSERT_TRUE(ApiHttpManager::uniqueAPIs().contains(kCommit)) << "no commit in flight";
     EXPECT_EQ(Dump()["waiting"], json::array());
     Run("settle 10\n");
     EXPECT_EQ(Asks(), 1);
 
     Run("focus off\nfocus on\nframes 1\n");
-    ASSERT_TRUE(ApiHttpManager::uniqueAPIs.contains(kCommit)) << "no commit in flight";
+    ASSERT_TRUE(ApiHttpManager::uniqueAPIs().contains(kCommit)) << "no commit in flight";
     EXPECT_EQ(Dump()["waiting"], json::array());
     Run("settle 10\nwait 1\n");
     EXPECT_EQ(Asks(), 2);

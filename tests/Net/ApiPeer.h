@@ -22,7 +22,7 @@
 #include "Engine/Settings/SettingsStore.h"
 #include "Net/Api/ApiHttpManager.h"
 #include "Net/Api/ServerTimeTool.h"
-#include "Net/WaitOverlayHook.h"
+#include "Net/TransportContext.h"
 #include "Support/TempDir.h"
 
 // A game backend on 127.0.0.1 that reads requests as a real server would: from the bytes that
@@ -181,17 +181,17 @@ class ApiPeer {
     std::vector<Received> received_;
 };
 
-// What the waiting-overlay hook was told, in order ("show NAME", "hide NAME").
+// What the current engine's waiting-overlay hook was told, in order ("show NAME", "hide NAME").
 struct OverlayLog {
     std::vector<std::string> calls;
     OverlayLog() {
-        WaitOverlayHook::show = [this](const std::string& name, engine::GameObject*,
-                                       const std::string&) { calls.push_back("show " + name); };
-        WaitOverlayHook::hide = [this](const std::string& name) {
-            calls.push_back("hide " + name);
+        WaitOverlayHook& hook = TransportContext::Current().overlay;
+        hook.show = [this](const std::string& name, engine::GameObject*, const std::string&) {
+            calls.push_back("show " + name);
         };
+        hook.hide = [this](const std::string& name) { calls.push_back("hide " + name); };
     }
-    ~OverlayLog() { WaitOverlayHook::Clear(); }
+    ~OverlayLog() { TransportContext::Current().overlay = {}; }
     OverlayLog(const OverlayLog&) = delete;
     OverlayLog& operator=(const OverlayLog&) = delete;
 };

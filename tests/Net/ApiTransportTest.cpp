@@ -114,7 +114,7 @@ TEST_F(ApiTransportTest, StoppingCodesEndTheRequestWithoutACallbackExceptWhereTh
         request->Post();
         ASSERT_TRUE(Settle());
         EXPECT_EQ(replies.size(), c.delivered ? 1u : 0u) << c.api << " " << c.code;
-        EXPECT_FALSE(ApiHttpManager::uniqueAPIs.contains(c.api));
+        EXPECT_FALSE(ApiHttpManager::uniqueAPIs().contains(c.api));
         EXPECT_EQ(overlay.calls.back(), "hide Wait");
     }
     EXPECT_EQ(peer_.Count(), 4u) << "a handled code is not retried";

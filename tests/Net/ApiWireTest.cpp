@@ -183,5 +183,5 @@ TEST_F(ApiWireTest, ABodyThatCannotBeEncryptedIsNeverSentAndEndsItsRequest) {
     EXPECT_EQ(replies.all[0].code, 100000);
     EXPECT_EQ(replies.all[0].error.rfind("[charge/form/commit]: error=", 0), 0u);
     EXPECT_EQ(overlay.calls, (Keys{"hide DepositInfoUI"}));
-    EXPECT_FALSE(ApiHttpManager::uniqueAPIs.contains("charge/form/commit"));
+    EXPECT_FALSE(ApiHttpManager::uniqueAPIs().contains("charge/form/commit"));
 }

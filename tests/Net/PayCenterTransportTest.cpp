@@ -220,7 +220,7 @@ TEST_F(PayCenterTransportTest, ATimeOutIsTriedFiveTimesAndNeverReachesTheCaller)
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(request->repeat, 0);
     EXPECT_TRUE(Waiting().empty());
-    EXPECT_TRUE(PayCenterHttpManager::uniqueAPIs.empty());
+    EXPECT_TRUE(PayCenterHttpManager::uniqueAPIs().empty());
     EXPECT_FALSE(NetActivity::Busy());
 }
 
@@ -235,7 +235,7 @@ TEST_F(PayCenterTransportTest, AReplyPastTheBodyCapCostsAWarningAndNoCallback) {
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "HttpClient【payments/paypal】:"));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "exceeded the cap"));
-    EXPECT_TRUE(PayCenterHttpManager::uniqueAPIs.empty());
+    EXPECT_TRUE(PayCenterHttpManager::uniqueAPIs().empty());
 }
 
 TEST_F(PayCenterTransportTest, ASecondRequestToAPathInFlightIsDroppedSilently) {
@@ -324,7 +324,7 @@ TEST_F(PayCenterTransportTest, AClockPastThirtyTwoBitsEndsTheRequestLikeABadBody
     ASSERT_TRUE(ended);
     EXPECT_EQ(peer_.HitCount(), 0u);
     EXPECT_TRUE(Waiting().empty());
-    EXPECT_TRUE(PayCenterHttpManager::uniqueAPIs.empty());
+    EXPECT_TRUE(PayCenterHttpManager::uniqueAPIs().empty());
     const auto envelope = PayCenterResponse::ToObject<PayCenterResponse>(texts.at(0));
     ASSERT_TRUE(envelope.error.has_value());
     EXPECT_EQ(envelope.error->error_code, 100000);

@@ -232,8 +232,8 @@ TEST_P(FaultSuitePurchaseTest, NothingIsCreditedTwiceOrLostAndTheShopGoesOn) {
     EXPECT_EQ(PacksBetween(before, SettledCoins()), 0) << "nothing is credited unconfirmed";
     EXPECT_EQ(CreditedOrders(), credited);
     EXPECT_TRUE(WaittingUI::Instance->VisibleNames().empty());
-    EXPECT_FALSE(ApiHttpManager::uniqueAPIs.contains(path));
-    EXPECT_FALSE(PayCenterHttpManager::uniqueAPIs.contains(path));
+    EXPECT_FALSE(ApiHttpManager::uniqueAPIs().contains(path));
+    EXPECT_FALSE(PayCenterHttpManager::uniqueAPIs().contains(path));
     ExpectPlayable(row.step == Step::Confirm ? OrderOf(ref)->ref : "", order_state::kConfirming);
 
     if (row.step == Step::Confirm) {

@@ -428,8 +428,8 @@ TEST_P(FaultSuiteTest, TheCallerGetsWhatItsTransportPromisesAndThePathComesThrou
 
     EXPECT_TRUE(sawOverlay_) << "the overlay showed while the request was out";
     EXPECT_TRUE(Waiting().empty()) << Waiting()[0];
-    EXPECT_FALSE(ApiHttpManager::uniqueAPIs.contains(row().path));
-    EXPECT_FALSE(PayCenterHttpManager::uniqueAPIs.contains(row().path));
+    EXPECT_FALSE(ApiHttpManager::uniqueAPIs().contains(row().path));
+    EXPECT_FALSE(PayCenterHttpManager::uniqueAPIs().contains(row().path));
     // The frame loop never waited on the network.
     EXPECT_LT(longestFrame_, std::chrono::milliseconds(400));
 
