@@ -126,21 +126,24 @@ bool IsPrintableText(std::string_view text) {
     return true;
 }
 
-}  // namespace
-
-std::string LogMask::Printable(std::string_view text) {
-    if (IsPrintableText(text))
-        return std::string(text);
+// Length and hex prefix; the prefix is taken from what is shown, the length is the reply's.
+std::string NotText(size_t length, std::string_view shown) {
     static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out = "<" + std::to_string(text.size()) + " bytes, not text:";
-    const size_t shown = std::min(text.size(), kHexPrefix);
-    for (size_t i = 0; i < shown; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
+    std::string out = "<" + std::to_string(length) + " bytes, not text:";
+    const size_t count = std::min(shown.size(), LogMask::kHexPrefix);
+    for (size_t i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(shown[i]);
         out += ' ';
         out += kDigits[byte >> 4];
         out += kDigits[byte & 0xF];
     }
-    return out + (shown < text.size() ? " ...>" : ">");
+    return out + (count < shown.size() ? " ...>" : ">");
+}
+
+}  // namespace
+
+std::string LogMask::Printable(std::string_view text) {
+    return IsPrintableText(text) ? std::string(text) : NotText(text.size(), text);
 }
 
 bool LogMask::IsSensitiveName(std::string_view name) {
@@ -178,8 +181,9 @@ bool LogMask::PassesLuhn(std::string_view digits) {
     return !digits.empty() && sum % 10 == 0;
 }
 
+// Masked first, so that the hex prefix of a reply that is no text (Latin-1 JSON, say) cannot
+// spell out a card number either.
 std::string LogMask::Mask(std::string_view text) {
-    if (!IsPrintableText(text))
-        return Printable(text);
-    return MaskCardRuns(MaskNamedMembers(text));
+    const std::string masked = MaskCardRuns(MaskNamedMembers(text));
+    return IsPrintableText(masked) ? masked : NotText(text.size(), masked);
 }

@@ -69,4 +69,12 @@ TEST(LogMaskTest, BytesThatAreNotTextAreShownAsLengthAndHex) {
         EXPECT_EQ(LogMask::Printable(c.bytes), c.shown);
         EXPECT_EQ(LogMask::Mask(c.bytes), c.shown);
     }
+    // A Latin-1 reply is masked before its hex is shown: the prefix spells out no card number.
+    const std::string latin1 = "{\"card_number\":\"4111111111111111\",\"n\":\"caf\xe9\"}";
+    const std::string shown = LogMask::Mask(latin1);
+    EXPECT_EQ(shown.rfind("<" + std::to_string(latin1.size()) + " bytes, not text: 7b 22", 0), 0u)
+        << shown;
+    EXPECT_EQ(shown.find("34 31 31 31"), std::string::npos) << shown;
+    EXPECT_NE(LogMask::Printable(latin1).find("34 31 31 31"), std::string::npos)
+        << "the plain hex of the same bytes would";
 }
