@@ -6,9 +6,8 @@
 #include "App/Deployment.h"
 #include "App/EmbeddedSandbox.h"
 #include "App/Scene/SceneParts.h"
-#include "Deposit/Journal/GameBackendOrderCheck.h"
-#include "Deposit/Journal/PayCenterOrderCheck.h"
 #include "Deposit/Journal/PendingOrderJournal.h"
+#include "Deposit/Journal/Purchase.h"
 #include "Engine/Core/BoxCollider.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Notices.h"
@@ -23,8 +22,11 @@
 namespace {
 constexpr const char* kSceneName = "Game";
 constexpr const char* kDatabaseName = "settings.db";
-constexpr const char* kCreditNoticeTopic = "order-credited";
+constexpr const char* kCreditNoticeTopic = "purchase";
 constexpr double kCreditNoticeSeconds = 6.0;
+// Long enough to read and note an order's reference.
+constexpr double kReferenceNoticeSeconds = 60.0;
+void AskOpenOrders();
 }  // namespace
 
 GameHost::GameHost(GameOptions options) : options_(std::move(options)), banner_(options_.onNotice) {
@@ -75,7 +77,7 @@ void GameHost::Launch() {
         if (!focused)
             store->Save();
         else
-            PendingOrderJournal::Instance().Reconfirm();
+            AskOpenOrders();
     });
     banner_.Attach(*engine_);
     const bool fromFile = options_.deployment.has_value();
@@ -91,28 +93,52 @@ void GameHost::Launch() {
     WatchOpenOrders();
 }
 
+namespace {
+
+// The journal's questions go through the order's owner, which sends them on a free path.
+void AskOwner(const PendingOrder& order, PendingOrderJournal::Reply reply) {
+    if (const auto owner = Purchases::Instance().Of(order.ref))
+        owner->Ask(std::move(reply));
+    else
+        reply(ConfirmAnswer::NoAnswer);
+}
+
+// Back in the foreground: a page left for the browser is the player's own question, and goes
+// before the journal's.
+void AskOpenOrders() {
+    Purchases::Instance().OnFocus();
+    PendingOrderJournal::Instance().Reconfirm();
+}
+
+}  // namespace
+
 // Orders a crash or a closed game left open are confirmed again from the first frame on.
 void GameHost::WatchOpenOrders() {
     PendingOrderJournal& journal = PendingOrderJournal::Instance();
-    journal.SetConfirmer(order_path::kPayCenter, pay_center_order_check::Confirm);
-    journal.SetConfirmer(order_path::kGameBackend, game_backend_order_check::Confirm);
+    journal.SetConfirmer(order_path::kPayCenter, AskOwner);
+    journal.SetConfirmer(order_path::kGameBackend, AskOwner);
+    journal.SetBusy([](const std::string& ref) { return Purchases::Instance().Busy(ref); });
     ShowLateCredits(journal);
-    engine_->AddFrameHook(engine::FrameStep::Deliver,
-                          [] { PendingOrderJournal::Instance().Tick(); });
+    engine_->AddFrameHook(engine::FrameStep::Deliver, [] {
+        Purchases::Instance().Tick();
+        PendingOrderJournal::Instance().Tick();
+    });
     journal.Reset();
     journal.Reconfirm();
 }
 
-// A pack credited by a later confirmation is named in the game's own notice (the line the
-// dumps read) and, for a few seconds, on the banner above the screen: the player paid outside
-// this run and would otherwise not know where the coins came from.
+// What the order owners and the journal tell the player goes into the game's own notice (the
+// line the dumps read) and, for a while, onto the banner above the screen: a pack credited by a
+// later confirmation, a refusal, a payment still being checked, an order's reference.
 void GameHost::ShowLateCredits(PendingOrderJournal& journal) {
     engine::Notices::Withdraw(kCreditNoticeTopic);
     creditNoticeUntil_.reset();
     journal.SetNotifier([this](const std::string& text) {
         HelperFuncs::ShowNotification(text);
         engine::Notices::Post(kCreditNoticeTopic, text);
-        creditNoticeUntil_ = engine::Time::Now().unscaledTime + kCreditNoticeSeconds;
+        const bool reference = text.find("reference") != std::string::npos;
+        creditNoticeUntil_ = engine::Time::Now().unscaledTime +
+                             (reference ? kReferenceNoticeSeconds : kCreditNoticeSeconds);
     });
     engine_->AddFrameHook(engine::FrameStep::EndOfFrame, [this] {
         if (creditNoticeUntil_ && engine::Time::Now().unscaledTime >= *creditNoticeUntil_) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "App/GameHost.h"
 #include "Deposit/Config/FunctionDefine.h"
@@ -123,6 +124,8 @@ BENCHMARK(BM_PaypalToPageBrowserWarm)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
+// From the frame in which the page reached its end marker (the checkout sends its confirmation
+// in that frame, so a sent confirmation marks it too) to the frame in which the coins arrived.
 void BM_EndMarkerToCoins(benchmark::State& state) {
     if (engine::ChromiumProcess::FindExecutable("").empty()) {
         state.SkipWithError("no Chromium installed");
@@ -142,15 +145,18 @@ void BM_EndMarkerToCoins(benchmark::State& state) {
                     [] { return PageDrawn() && !WebCheckoutCanvas::Instance->webView->loading(); });
         const int before = UiManager::TotalCoins();
         canvas.webView->EvaluateJavaScript("document.getElementById('pay').click()");
-        FramesUntil(host, renderer, [&canvas] {
-            return canvas.webView &&
-                   canvas.webView->Url().find("/checkout/done") != std::string::npos;
+        std::optional<Clock::time_point> marker;
+        const bool credited = FramesUntil(host, renderer, [&] {
+            const bool atEnd = canvas.buyStatus > 0 ||
+                               (canvas.webView &&
+                                canvas.webView->Url().find("/checkout/done") != std::string::npos);
+            if (atEnd && !marker)
+                marker = Clock::now();
+            return marker && UiManager::TotalCoins() > before;
         });
         state.ResumeTiming();
-        const auto begin = Clock::now();
-        const bool credited =
-            FramesUntil(host, renderer, [before] { return UiManager::TotalCoins() > before; });
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        state.SetIterationTime(
+            marker ? std::chrono::duration<double>(Clock::now() - *marker).count() : 0);
         if (!credited)
             state.SkipWithError("the coins never came");
         state.PauseTiming();

@@ -259,6 +259,8 @@ ordered_json OrdersDump() {
     for (const PendingOrder& order : PendingOrderJournal::Instance().Orders())
         orders.push_back({{"ref", order.ref},
                           {"path", order.path},
+                          {"order_id", order.order_id},
+                          {"order_no", order.order_no},
                           {"pack", order.pack.id},
                           {"state", order.state}});
     return orders;

@@ -58,12 +58,12 @@ void PendingOrderJournal::Open(PendingOrder order) {
         engine::Log::Warning("order journal: order " + order.ref + " is already open");
         return;
     }
-    order.state = order_state::kCreated;
+    if (order.state != order_state::kLaunched)
+        order.state = order_state::kCreated;
     order.created_at = Now();
-    flowTouched_[order.ref] = order.created_at;
     Store(order);
-    // On disk before the flow goes on to the checkout: a payer may pay from then on, and a game
-    // killed a moment later must still find the order to confirm.
+    // On disk before its first request leaves: a card may be charged from then on, and a game
+    // killed a moment later must still find the order.
     engine::Settings::SaveAndWait();
 }
 
@@ -80,7 +80,6 @@ void PendingOrderJournal::Update(const std::string& ref, const std::string& stat
         order->order_no = orderNo;
     if (!endUrl.empty())
         order->end_url = endUrl;
-    flowTouched_[order->ref] = Now();
     Store(*order);
     engine::Settings::Save();
 }
@@ -183,7 +182,7 @@ int64_t PendingOrderJournal::RetryPause(int attempts) {
 void PendingOrderJournal::Reset() {
     asking_.clear();
     nextTry_.clear();
-    flowTouched_.clear();
+    named_.clear();
     lastTick_.reset();
 }
 
@@ -193,23 +192,86 @@ void PendingOrderJournal::Reconfirm() {
     Tick();
 }
 
+namespace {
+
+// The order most likely paid first: a payer who reached the end of a checkout before one who
+// only opened it, before a launch; among equals the newest, so that old abandoned pages cannot
+// keep a fresh payment waiting.
+int Likelihood(const PendingOrder& order) {
+    if (order.state == order_state::kConfirming)
+        return 3;
+    if (order.state == order_state::kCheckout)
+        return 2;
+    return 1;
+}
+
+bool AskedFirst(const PendingOrder& a, const PendingOrder& b) {
+    if (Likelihood(a) != Likelihood(b))
+        return Likelihood(a) > Likelihood(b);
+    if (a.created_at != b.created_at)
+        return a.created_at > b.created_at;
+    return a.ref < b.ref;
+}
+
+}  // namespace
+
+std::string PendingOrderJournal::UnansweredText(const std::string& ref) {
+    const std::string email = FunctionDefine::Instance ? FunctionDefine::Instance->serverEmail : "";
+    return "We could not confirm your payment. Order reference: " + ref +
+           ". If you were charged, contact support" + (email.empty() ? "" : " at " + email) +
+           " with this reference.";
+}
+
+void PendingOrderJournal::Tell(const std::string& text) {
+    notify_ ? notify_(text) : engine::Log::Info(text);
+}
+
+bool PendingOrderJournal::CanAsk(const PendingOrder& order) {
+    if (!order.ServiceRef().empty())
+        return true;
+    if (order.state != order_state::kUnanswered) {
+        PendingOrder named = order;
+        named.state = order_state::kUnanswered;
+        Store(named);
+        engine::Settings::Save();
+    }
+    if (named_.insert(order.ref).second)
+        Tell(UnansweredText(order.ref));
+    return false;
+}
+
+bool PendingOrderJournal::Due(const PendingOrder& order, int64_t now) {
+    if (order.IsFinal() || asking_.contains(order.ref) || (busy_ && busy_(order.ref)))
+        return false;
+    if (now - order.created_at > kGiveUpSeconds) {
+        engine::Log::Warning("order journal: order " + order.ref +
+                             " still unconfirmed after 7 days; closed as failed");
+        Close(order.ref, order_state::kFailed);
+        return false;
+    }
+    if (!CanAsk(order))
+        return false;
+    const auto due = nextTry_.find(order.ref);
+    return due == nextTry_.end() || due->second <= now;
+}
+
 void PendingOrderJournal::Tick() {
     const int64_t now = Now();
     if (lastTick_ == now)
         return;
     lastTick_ = now;
-    for (const PendingOrder& order : Orders()) {
-        if (order.IsFinal() || Awaiting(order.ref, now) || InFlow(order.ref, now))
+    std::vector<PendingOrder> orders = Orders();
+    std::sort(orders.begin(), orders.end(), AskedFirst);
+    // One question at a time on each path: the transports drop a second one on a path in
+    // flight, and a queue of them would let old orders hold up a fresh payment.
+    std::unordered_set<std::string> pathsBusy;
+    for (const auto& [ref, path] : asking_)
+        pathsBusy.insert(path);
+    for (const PendingOrder& order : orders) {
+        if (!Due(order, now) || pathsBusy.contains(order.path))
             continue;
-        if (now - order.created_at > kGiveUpSeconds) {
-            engine::Log::Warning("order journal: order " + order.ref +
-                                 " still unconfirmed after 7 days; closed as failed");
-            Close(order.ref, order_state::kFailed);
-            continue;
-        }
-        const auto due = nextTry_.find(order.ref);
-        if (due == nextTry_.end() || due->second <= now)
-            Ask(order);
+        pathsBusy.insert(order.path);
+        Ask(order);
     }
 }
 
@@ -217,39 +279,22 @@ void PendingOrderJournal::Ask(const PendingOrder& order) {
     const auto confirmer = confirmers_.find(order.path);
     if (confirmer == confirmers_.end() || !confirmer->second)
         return;
-    asking_[order.ref] = Now();
+    asking_[order.ref] = order.path;
     const std::string ref = order.ref;
     confirmer->second(order, [this, ref](ConfirmAnswer answer) { OnAnswer(ref, answer); });
 }
 
-bool PendingOrderJournal::InFlow(const std::string& ref, int64_t now) const {
-    const auto touched = flowTouched_.find(ref);
-    return touched != flowTouched_.end() && now - touched->second < kFlowOwnsSeconds;
-}
-
-bool PendingOrderJournal::Awaiting(const std::string& ref, int64_t now) {
-    const auto asked = asking_.find(ref);
-    if (asked == asking_.end())
-        return false;
-    if (now - asked->second <= kAnswerWaitSeconds)
-        return true;
-    engine::Log::Warning("order journal: no answer about order " + ref + "; asked again later");
-    OnAnswer(ref, ConfirmAnswer::Unreachable);
-    return true;
-}
-
 void PendingOrderJournal::OnAnswer(const std::string& ref, ConfirmAnswer answer) {
     asking_.erase(ref);
+    // The path is free again: the next order on it is asked in the next frame, not a second on.
+    lastTick_.reset();
     std::optional<PendingOrder> order = Find(ref);
     if (!order || order->IsFinal())
         return;
     switch (answer) {
         case ConfirmAnswer::Paid:
-            if (Credit(ref)) {
-                const std::string text =
-                    "Purchase completed: " + CoinsText(order->pack) + " coins added";
-                notify_ ? notify_(text) : engine::Log::Info(text);
-            }
+            if (Credit(ref))
+                Tell("Purchase completed: " + CoinsText(order->pack) + " coins added");
             return;
         case ConfirmAnswer::Failed:
             Close(ref, order_state::kFailed);
@@ -259,6 +304,10 @@ void PendingOrderJournal::OnAnswer(const std::string& ref, ConfirmAnswer answer)
             return;
         case ConfirmAnswer::StillPaying:
             nextTry_[ref] = Now() + kStillPayingSeconds;
+            return;
+        case ConfirmAnswer::NoAnswer:
+            // Nothing was learnt of the service: asked again soon, and not counted against it.
+            nextTry_[ref] = Now() + kFirstRetrySeconds;
             return;
         case ConfirmAnswer::Unreachable:
             order->attempts += 1;

@@ -7,16 +7,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include <unordered_set>
+
 #include "Deposit/Journal/PendingOrder.h"
+#include "Deposit/Journal/ServiceAnswer.h"
 
-// What a service says when an open order is confirmed again.
-enum class ConfirmAnswer { Paid, Failed, Cancelled, StillPaying, Unreachable };
-
-// Every order a purchase flow creates, kept in the settings database's records (committed with
-// the coin balance, untouched by a restarted game). The flows write an order before its checkout
-// opens and move it along; every path that learns an order is paid credits it through Credit,
-// which adds the pack once and refuses any later report. Orders left open by a crash or by
-// leaving the game are confirmed again at start and on every return to the foreground.
+// The store of every order (the settings database's records, committed with the coin balance,
+// untouched by a restarted game) and the pace at which open ones are asked about again. The
+// order's owner (Purchase) writes it before any request of the order leaves and moves it along;
+// Credit adds the pack once and refuses any later report. Orders left open by a crash or by
+// leaving the game are asked about at start and on every return to the foreground, one at a
+// time per service path, the most likely paid first.
 class PendingOrderJournal {
   public:
     using Clock = std::function<int64_t()>;  // unix seconds
@@ -25,17 +26,14 @@ class PendingOrderJournal {
     // Asks the order's service about it; must answer through the reply later or at once, and must
     // not show the waiting overlay.
     using Confirmer = std::function<void(const PendingOrder&, Reply)>;
+    // Whether the order's owner has a request of it out now (a launch, the player's own
+    // confirmation): the journal then leaves the order to that answer.
+    using Busy = std::function<bool(const std::string& ref)>;
 
     static constexpr int64_t kFirstRetrySeconds = 5;
     static constexpr int64_t kLongestRetrySeconds = 600;
     static constexpr int64_t kStillPayingSeconds = 15;
     static constexpr int64_t kGiveUpSeconds = 7 * 24 * 3600;
-    // A question with no answer after this long counts as unreachable: some transports end an
-    // exchange without a word (a swallowed code, a path already in flight).
-    static constexpr int64_t kAnswerWaitSeconds = 600;
-    // An order its purchase flow has touched this recently is left to that flow: a quiet
-    // question on the same path would make the transport drop the flow's own confirmation.
-    static constexpr int64_t kFlowOwnsSeconds = 300;
     static constexpr const char* kRecordPrefix = "order/";
 
     static PendingOrderJournal& Instance();
@@ -44,12 +42,15 @@ class PendingOrderJournal {
     // Adds a paid pack to the player; by default the charge success callbacks.
     void SetCreditor(Creditor creditor) { creditor_ = std::move(creditor); }
     void SetConfirmer(const std::string& path, Confirmer confirmer);
-    // Tells the player about a pack credited by a later confirmation (logged when unset).
+    void SetBusy(Busy busy) { busy_ = std::move(busy); }
+    // Tells the player about a pack credited by a later confirmation, and about an order whose
+    // launch was never answered (logged when unset).
     void SetNotifier(std::function<void(const std::string&)> notify) {
         notify_ = std::move(notify);
     }
 
-    // Writes a new order (state created) and commits it at once; the ref is its app_order_id.
+    // Writes a new order (state created unless given launched) and commits it at once, so it is
+    // on disk before anything of it is sent; the ref is its app_order_id.
     void Open(PendingOrder order);
     // Adds what the service or the checkout told about the order (its order_id / order_no, the
     // address the checkout ended at) and moves it on; empty values leave what is known.
@@ -64,6 +65,13 @@ class PendingOrderJournal {
     bool CreditPaid(const std::string& reference, const std::string& path, const Commodity& pack);
     // Closes an order as failed or cancelled; a credited one stays credited.
     void Close(const std::string& ref, const std::string& state);
+    // What the player is told of an order whose launch was never answered.
+    static std::string UnansweredText(const std::string& ref);
+    // What the order's service answered to a question the journal did not send (the player's
+    // own confirmation): the next question is paced from it, as for one of its own.
+    void Heard(const std::string& ref, ConfirmAnswer answer) { OnAnswer(ref, answer); }
+    // Tells the player through the notifier.
+    void Tell(const std::string& text);
 
     // By its ref, or else by its order_id or order_no.
     std::optional<PendingOrder> Find(const std::string& reference) const;
@@ -84,19 +92,20 @@ class PendingOrderJournal {
     void Pay(const Commodity& pack);
     // Whether a pack credited now reaches the player's balance.
     bool CanPay() const;
+    // False when the order has nothing the service knows it by; it is then named to the player.
+    bool CanAsk(const PendingOrder& order);
+    bool Due(const PendingOrder& order, int64_t now);
     void Ask(const PendingOrder& order);
     void OnAnswer(const std::string& ref, ConfirmAnswer answer);
-    // Whether the order's last question may still be answered; a stale one is given up.
-    bool Awaiting(const std::string& ref, int64_t now);
-    bool InFlow(const std::string& ref, int64_t now) const;
     int64_t Now() const;
 
     Clock clock_;
     Creditor creditor_;
+    Busy busy_;
     std::function<void(const std::string&)> notify_;
     std::unordered_map<std::string, Confirmer> confirmers_;
-    std::unordered_map<std::string, int64_t> nextTry_;      // ref -> unix seconds
-    std::unordered_map<std::string, int64_t> asking_;       // ref -> unix seconds of the question
-    std::unordered_map<std::string, int64_t> flowTouched_;  // ref -> unix seconds, this launch
+    std::unordered_map<std::string, int64_t> nextTry_;     // ref -> unix seconds
+    std::unordered_map<std::string, std::string> asking_;  // ref -> its path, question out
+    std::unordered_set<std::string> named_;                // unanswered launches named in this run
     std::optional<int64_t> lastTick_;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Deposit/Config/FunctionDefine.h"
+#include "Deposit/Journal/Purchase.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Platform/Platform.h"
 #include "Shell/Util/HelperFuncs.h"
@@ -43,26 +44,29 @@ void ContactUsUI::Awake() {
 }
 
 void ContactUsUI::OnContactUsBtn() {
-    SendServiceEmail();
+    SendServiceEmail(Purchases::UnansweredRef());
     if (engine::Transform* parent = gameObject()->transform().parent())
         parent->gameObject()->SetActive(false);
 }
 
-std::string ContactUsUI::ServiceEmailBody() {
+std::string ContactUsUI::ServiceEmailBody(std::string_view orderRef) {
     const auto& platform = engine::Platform::Current();
     std::string info = "ID:" + std::to_string(HelperFuncs::GetUserId()) +
                        "\nVersion:" + platform.applicationVersion +
                        "\nModel:" + platform.deviceModel + "\n" + platform.operatingSystem;
+    if (!orderRef.empty())
+        info += "\nOrder reference:" + std::string(orderRef);
     return ReplaceFirst(SupportEmailBody, "{0}", info);
 }
 
-std::string ContactUsUI::ServiceEmailUrl() {
+std::string ContactUsUI::ServiceEmailUrl(std::string_view orderRef) {
     const std::string email = FunctionDefine::Instance ? FunctionDefine::Instance->serverEmail : "";
-    return NormaliseUri("mailto:" + email + "?subject=Contact us&body=" + ServiceEmailBody());
+    return NormaliseUri("mailto:" + email +
+                        "?subject=Contact us&body=" + ServiceEmailBody(orderRef));
 }
 
-void ContactUsUI::SendServiceEmail() {
-    engine::Platform::Current().OpenURL(ServiceEmailUrl());
+void ContactUsUI::SendServiceEmail(std::string_view orderRef) {
+    engine::Platform::Current().OpenURL(ServiceEmailUrl(orderRef));
 }
 
 std::string ContactUsUI::NormaliseUri(std::string_view text) {

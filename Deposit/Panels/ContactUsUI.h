@@ -22,11 +22,12 @@ class ContactUsUI : public engine::Component {
 
     // Composes the support message and hands it to the platform; the deposit panel's own
     // contact button goes the same way.
-    static void SendServiceEmail();
+    static void SendServiceEmail(std::string_view orderRef = {});
     // The message body: who and what the player is on, then the question.
-    static std::string ServiceEmailBody();
+    // With an order reference, the body names it so support can find the order.
+    static std::string ServiceEmailBody(std::string_view orderRef = {});
     // The mail link as the platform is asked to open it.
-    static std::string ServiceEmailUrl();
+    static std::string ServiceEmailUrl(std::string_view orderRef = {});
     // Percent-encodes what an absolute URI cannot hold (spaces, line breaks, non-ASCII and the
     // other unsafe characters), leaving its reserved characters and existing escapes alone.
     static std::string NormaliseUri(std::string_view text);

@@ -1,13 +1,13 @@
 #include "Deposit/Panels/CreditCardUI.h"
 
+#include <tuple>
+
 #include "Deposit/Config/FunctionDefine.h"
-#include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/Tween/Tween.h"
 #include "Engine/UI/EventSystem.h"
-#include "Net/PayCenter/QueryOrderRequest.h"
 #include "Shell/Util/DebugLog.h"
 #include "Shell/Util/HelperFuncs.h"
 
@@ -39,6 +39,7 @@ void CreditCardUI::_Awake() {
     BuildFields();
     BindButtons();
     HideCVCHelp();
+    ListenToPurchases();
     gameObject()->SetActive(false);
 }
 
@@ -213,17 +214,6 @@ void CreditCardUI::HideCVCHelp() {
         gob_ClickCVC->SetActive(false);
 }
 
-DepositChargeData CreditCardUI::OrderRecord() const {
-    DepositChargeData record;
-    record.name = "credit_card";
-    record.app_order_id = HelperFuncs::GenerateOrderId(HelperFuncs::GetUserId());
-    record.amount = commodity.amount;
-    record.call_back_url = callbackUrl;
-    record.currency = "USD";
-    record.charge_id = commodity.id;
-    return record;
-}
-
 namespace {
 
 // "12/30" and "12/2030" both name December 2030.
@@ -236,148 +226,72 @@ std::pair<std::string, std::string> MonthAndYear(const std::string& date) {
 
 }  // namespace
 
-// The card number and the CVC travel only in the request body, which the transport masks in
-// its logs; nothing here writes them anywhere.
+// The card number and the CVC go from the fields straight into the launch's body; the order's
+// record never holds them.
+CardDetails CreditCardUI::TypedCard() const {
+    CardDetails card;
+    card.number = if_cardnumber->ToCardNumber();
+    card.cvc = if_cardcvc->Value();
+    std::tie(card.month, card.year) = MonthAndYear(if_carddate->Value());
+    card.firstName = if_firstname->Value();
+    card.lastName = if_lastname->Value();
+    card.email = if_email->Value();
+    card.callbackUrl = callbackUrl;
+    return card;
+}
+
+// A second press for the same pack while the first order's outcome is unknown launches that
+// order again (the same app_order_id), so one intent is never charged twice.
 void CreditCardUI::OnConfirm() {
-    const DepositChargeData record = OrderRecord();
+    const CardDetails card = TypedCard();
+    Purchases::Instance().Begin(commodity, "credit_card", order_path::kPayCenter)->Launch(&card);
+}
+
+void CreditCardUI::ListenToPurchases() {
     engine::Ref<CreditCardUI> self = this;
-    auto request =
-        std::make_shared<LaunchCreditCardRequest>([self, record](const std::string& text) {
-            if (self)
-                self->OnConfirm_PayC(record, text);
-        });
-    const auto [month, year] = MonthAndYear(if_carddate->Value());
-    request->AddParam("app_order_id", record.app_order_id);
-    request->AddParam("amount", record.amount);
-    request->AddParam("callback_url", record.call_back_url);
-    request->AddParam("currency", record.currency);
-    request->AddParam("country", std::string("US"));
-    request->AddParam("card_number", if_cardnumber->ToCardNumber());
-    request->AddParam("cvc", if_cardcvc->Value());
-    request->AddParam("year", year);
-    request->AddParam("month", month);
-    request->AddParam("first_name", if_firstname->Value());
-    request->AddParam("last_name", if_lastname->Value());
-    request->AddParam("email", if_email->Value());
-    request->AddParam("white_list", std::string());
-    request->SetWaitName(std::string(WaitName));
-    request->Post();
+    Purchases::Instance().Listen([self](const Purchase& purchase, const PurchaseNews& news) {
+        if (self)
+            self->OnPurchaseNews(purchase, news);
+    });
 }
 
-void CreditCardUI::OnConfirm_PayC(const DepositChargeData& record, const std::string& text) {
-    std::optional<LaunchCreditCardResponse> answer =
-        PayCenterResponse::TryToObject<LaunchCreditCardResponse>(text, "CreditCardUI");
-    launchCreditCardPayResponse = answer.value_or(LaunchCreditCardResponse{});
-    hasLaunchResponse = true;
-    // Journalled before any checkout or query, so that a game killed from here on still learns
-    // what became of a payment the card may already have made.
-    if (!launchCreditCardPayResponse.data.order_no.empty())
-        DepositInfoUI::JournalPayCenterOrder(record.app_order_id,
-                                             launchCreditCardPayResponse.data.order_no, commodity);
-    if (!answer || answer->IsFailed()) {
-        DebugLog::Log(std::string(DebugLog::HttpError) + "OnConfirm_PayC: status=" +
-                      std::to_string(launchCreditCardPayResponse.Status()) + " " +
-                      launchCreditCardPayResponse.ErrorString() + std::string(DebugLog::End));
-        ConfirmCommit_PayC(launchCreditCardPayResponse.data.order_no);
+void CreditCardUI::OnPurchaseNews(const Purchase& purchase, const PurchaseNews& news) {
+    if (purchase.Record().channel != "credit_card")
         return;
+    IsBrowserMode = purchase.InBrowser();
+    switch (news.kind) {
+        case PurchaseNews::Kind::Checkout:
+            if (WebCheckoutCanvas::Instance)
+                WebCheckoutCanvas::Instance->Show(purchase.Record().pack, purchase.CheckoutPage());
+            break;
+        case PurchaseNews::Kind::Browser:
+            engine::Platform::Current().OpenURL(purchase.CheckoutPage().url);
+            break;
+        case PurchaseNews::Kind::Credited:
+            backShowUI.clear();
+            if (gameObject()->activeSelf())
+                ClosePanel();
+            break;
+        default:
+            break;
     }
-    DebugLog::Log(std::string(DebugLog::Deposit) + "OnConfirm_PayC.order_no => " +
-                  answer->data.order_no + std::string(DebugLog::End));
-    GoOnByStep(record);
-}
-
-void CreditCardUI::GoOnByStep(const DepositChargeData& record) {
-    const LaunchCreditCardResponse::Data& data = launchCreditCardPayResponse.data;
-    if (data.step == "wait_form") {
-        Failed();
-        ChargeFailed("wait_form");
-    } else if (data.step == "webview") {
-        OpenWebCheckout(record);
-    } else if (data.step == "complete") {
-        ConfirmCommit_PayC(data.order_no);
-    } else if (data.step == "browser") {
-        IsBrowserMode = true;
-        engine::Platform::Current().OpenURL(data.url);
-    }
-}
-
-// A page that cannot end (no address, no end markers) or scripts that do not decipher would
-// leave the player on a checkout that never confirms: those fail here.
-void CreditCardUI::OpenWebCheckout(const DepositChargeData& record) {
-    const LaunchCreditCardResponse::Data& data = launchCreditCardPayResponse.data;
-    WebCheckoutParams params;
-    params.order_no = data.order_no;
-    params.order_id = record.app_order_id;
-    params.url = data.url;
-    params.charge_id = record.charge_id;
-    params.sub_string = data.monitor.sub_string;
-    params.deposite_type = "credit_card";
-    params.currency = record.currency;
-    try {
-        params.javascripts = data.HelperToJavaScript();
-    } catch (const std::exception& e) {
-        DebugLog::LogError(std::string("CreditCardUI: the page scripts do not decipher: ") +
-                           e.what());
-        Failed();
-        return;
-    }
-    if (params.url.empty() || !params.sub_string || params.sub_string->empty() ||
-        !WebCheckoutCanvas::Instance) {
-        Failed();
-        return;
-    }
-    WebCheckoutCanvas::Instance->Show(commodity, params);
 }
 
 void CreditCardUI::OnApplicationFocus(bool focused) {
-    if (!focused || !IsBrowserMode || !hasLaunchResponse)
-        return;
-    IsBrowserMode = false;
-    ConfirmCommit_PayC(launchCreditCardPayResponse.data.order_no);
+    if (focused)
+        Purchases::Instance().OnFocus();
 }
 
 void CreditCardUI::ConfirmCommit_PayC(const std::string& orderNo) {
-    if (orderNo.empty()) {
+    const auto purchase = Purchases::Instance().Of(orderNo);
+    if (orderNo.empty() || !purchase) {
         DebugLog::Log("ConfirmCommit_PayC order_no = null");
         Failed();
         return;
     }
-    PendingOrderJournal::Instance().Update(orderNo, order_state::kConfirming);
-    engine::Ref<CreditCardUI> self = this;
-    auto request =
-        std::make_shared<QueryOrderRequest>(orderNo, [self, orderNo](const std::string& text) {
-            if (self)
-                self->OnConfirmCommit_PayC(orderNo, text);
-        });
-    request->SetWaitName(std::string(WaitName));
-    request->Get();
-}
-
-void CreditCardUI::OnConfirmCommit_PayC(const std::string& orderNo, const std::string& text) {
-    const std::optional<QueryOrderResponse> answer =
-        PayCenterResponse::TryToObject<QueryOrderResponse>(text, "CreditCardUI");
-    if (!answer || answer->IsFailed()) {
-        Failed();
-        ChargeFailed(answer ? answer->ErrorString() : "");
-        return;
-    }
-    if (answer->data.State() == QueryOrderState::PaySuccess) {
-        backShowUI.clear();
-        PendingOrderJournal::Instance().CreditPaid(orderNo, order_path::kPayCenter, commodity);
-        ClosePanel();
-        return;
-    }
-    DebugLog::Log(std::string(DebugLog::HttpError) + answer->ConfirmResultText() +
-                  std::string(DebugLog::End));
-    Failed();
-    ChargeFailed(answer->ErrorMessage());
+    purchase->Confirm(1, "", "", std::string(WaitName));
 }
 
 void CreditCardUI::Failed() {
     HelperFuncs::ShowNotification(FailedNotice);
-}
-
-void CreditCardUI::ChargeFailed(const std::string& message) {
-    if (FunctionDefine::Instance)
-        FunctionDefine::Instance->OnChargeFailed(commodity, -1, message, true);
 }

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "Deposit/Input/NoticeInputField.h"
+#include "Deposit/Journal/Purchase.h"
 #include "Deposit/WebCheckout/WebCheckoutParams.h"
 #include "Engine/Core/Object.h"
 #include "Engine/Tween/Tween.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/ScrollRect.h"
 #include "Net/Api/Commodity.h"
-#include "Net/PayCenter/LaunchCreditCardRequest.h"
 #include "Shell/Util/InstanceMonoBase.h"
 
 // The native card form: six validated fields, a confirm button usable only while all six pass,
@@ -30,9 +30,9 @@ class CreditCardUI : public InstanceMonoBase<CreditCardUI> {
     int checkCount = 0;
     std::string backShowUI;
     static inline Commodity commodity;
+    // Shown while the card's page is open in the system browser; the order's owner asks about it
+    // when the game comes back to the foreground, with or without this form.
     static inline bool IsBrowserMode = false;
-    LaunchCreditCardResponse launchCreditCardPayResponse;
-    bool hasLaunchResponse = false;
     // Where the pay center is told to report card payments; the client never serves it, so any
     // well-formed address does. Deployments may point it elsewhere.
     static inline std::string callbackUrl = "https://www.example.com/callback";
@@ -69,11 +69,8 @@ class CreditCardUI : public InstanceMonoBase<CreditCardUI> {
     bool CheckField(NoticeInputField& field, size_t index);
     void ShrinkFloatCVC(engine::Sequence& sequence);
     void HideCVCHelp();
-    DepositChargeData OrderRecord() const;
-    void OnConfirm_PayC(const DepositChargeData& record, const std::string& text);
-    void GoOnByStep(const DepositChargeData& record);
-    void OpenWebCheckout(const DepositChargeData& record);
-    void OnConfirmCommit_PayC(const std::string& orderNo, const std::string& text);
+    CardDetails TypedCard() const;
+    void ListenToPurchases();
+    void OnPurchaseNews(const Purchase& purchase, const PurchaseNews& news);
     void Failed();
-    void ChargeFailed(const std::string& message);
 };

@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "Deposit/Journal/Purchase.h"
 #include "Deposit/WebCheckout/WebCheckoutParams.h"
 #include "Engine/Core/Object.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Graphic.h"
 #include "Net/Api/Commodity.h"
-#include "Net/Api/Response.h"
 #include "Shell/Util/InstanceMonoBase.h"
 
 // The panel that opens when a pack is bought: its price and the three payment channels.
@@ -41,27 +41,16 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
 
     void OnEnable() override;
 
-    // Writes a pay-center order (its app_order_id and the pay center's order_no) to the order
-    // journal before its checkout opens; the card form's orders go the same way.
-    static void JournalPayCenterOrder(const std::string& appOrderId, const std::string& orderNo,
-                                      const Commodity& pack);
-
   protected:
     void _Awake() override;
 
   private:
-    std::string confirmingOrderNo_;
     void BindChannel(engine::Ref<engine::Button>& slot, std::string_view path,
                      std::string_view key);
     engine::Button* FindButton(std::string_view path);
+    void ListenToPurchases();
+    void OnPurchaseNews(const Purchase& purchase, const PurchaseNews& news);
     void StartChannelOrder(const std::string& channelKey);
-    DepositChargeData ChargeDataFor(const std::string& channelKey) const;
-    void CreateOrder_BS(const DepositChargeData& data);
-    void OnCreateOrder_BS(const DepositChargeData& data, const Response& response);
-    void LaunchOrder_PayC(const DepositChargeData& data);
-    void OnLaunchOrder_PayC(const DepositChargeData& data, const std::string& text);
-    void ConfirmCommit_PayC(const std::string& orderNo);
-    void OnConfirmCommit_PayC(const std::string& text);
-    void OpenWebCheckout(const WebCheckoutParams& params);
+    void OpenWebCheckout(const Commodity& pack, const WebCheckoutParams& params);
     void Failed();
 };

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "Deposit/Config/FunctionDefine.h"
-#include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Panels/CreditCardUI.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Engine/Core/Engine.h"
@@ -12,9 +11,6 @@
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/WebView/WebViewService.h"
-#include "Net/Api/ChargeRequests.h"
-#include "Net/Api/ChargeResponses.h"
-#include "Net/PayCenter/QueryOrderRequest.h"
 #include "Shell/Util/DebugLog.h"
 #include "Shell/Util/HelperFuncs.h"
 
@@ -59,6 +55,7 @@ bool IsLoadableAddress(const std::string& url) {
 void WebCheckoutCanvas::_Awake() {
     FindParts();
     BindButtons();
+    ListenToPurchases();
     gameObject()->SetActive(false);
     intervalTime = IntervalTime(1.0f);
     const std::string& platform = engine::Platform::Current().platformName;
@@ -123,11 +120,29 @@ bool WebCheckoutCanvas::Shown() const {
     return gameObject()->activeInHierarchy();
 }
 
+std::shared_ptr<Purchase> WebCheckoutCanvas::Owner() const {
+    return checkoutParams ? Purchases::Instance().Of(checkoutParams->order_id) : nullptr;
+}
+
+void WebCheckoutCanvas::AdoptOrder() {
+    if (Owner())
+        return;
+    PendingOrder record;
+    record.ref = checkoutParams->order_id;
+    record.path =
+        checkoutParams->order_no.empty() ? order_path::kGameBackend : order_path::kPayCenter;
+    record.order_id = checkoutParams->order_id;
+    record.order_no = checkoutParams->order_no;
+    record.app_order_id = record.path == order_path::kPayCenter ? record.ref : "";
+    record.channel = checkoutParams->deposite_type;
+    record.pack = commodity;
+    Purchases::Instance().Adopt(record);
+}
+
 std::string WebCheckoutCanvas::OrderRef() const {
-    if (!checkoutParams)
-        return "";
-    const bool payCenter = FunctionDefine::Instance && FunctionDefine::Instance->isPayCenter;
-    return payCenter ? checkoutParams->order_no : checkoutParams->order_id;
+    if (const auto owner = Owner())
+        return owner->Record().ServiceRef();
+    return checkoutParams ? checkoutParams->order_id : "";
 }
 
 void WebCheckoutCanvas::WarmUp() {
@@ -136,16 +151,18 @@ void WebCheckoutCanvas::WarmUp() {
 
 void WebCheckoutCanvas::Show(const Commodity& bought, const WebCheckoutParams& params) {
     buyStatus = 0;
-    ++checkoutSerial;
     commodity = bought;
     checkoutParams = std::make_shared<WebCheckoutParams>(params);
     checkoutParams->DeBase64JS();
     if (!IsLoadableAddress(checkoutParams->url)) {
         DebugLog::LogWarning("WebCheckoutCanvas: a checkout page that is not https is not shown");
         checkoutParams.reset();
-        FailCheckout(true, commodity, -1, "checkout address refused");
+        FailCheckout(commodity, -1, "checkout address refused");
         return;
     }
+    AdoptOrder();
+    if (const auto owner = Owner())
+        owner->SetPageOpen(true);
     gameObject()->SetActive(true);
     SetField(if_url_params, "");
     browserMode = !engine::WebViewService::Current().BrowserAvailable();
@@ -219,14 +236,13 @@ void WebCheckoutCanvas::Update() {
     if (spinner)
         spinner->SetActive(webView && webView->visible() && webView->loading());
     PlaceWebView();
-    if (intervalTime.IsNextTime())
-        CheckEnd();
+    // The page events catch the end as it comes; the poll is the fallback for an address that
+    // changed without one.
+    if (intervalTime.IsNextTime() && webView)
+        CheckEnd(webView->Url());
 }
 
-void WebCheckoutCanvas::CheckEnd() {
-    if (!webView)
-        return;
-    const std::string address = webView->Url();
+void WebCheckoutCanvas::CheckEnd(const std::string& address) {
     if (buyStatus == 0 && checkoutParams && checkoutParams->CheckChargeEnd(address))
         ConfirmCommit(OrderRef(), 1, address, "");
 }
@@ -235,12 +251,14 @@ void WebCheckoutCanvas::OnPageStarted(const std::string& url) {
     if (desc)
         desc->text = url;
     Log("page started " + engine::HttpUrl::Redacted(url));
+    CheckEnd(url);
 }
 
 void WebCheckoutCanvas::OnPageFinished(int status, const std::string& url) {
     if (desc)
         desc->text = url;
     Log("page finished " + std::to_string(status) + " " + engine::HttpUrl::Redacted(url));
+    CheckEnd(url);
     if (!checkoutParams || !webView)
         return;
     const std::string js = checkoutParams->CheckEvaluateJavaScript(url);
@@ -305,6 +323,8 @@ void WebCheckoutCanvas::Copy() {
 
 void WebCheckoutCanvas::OnClose(bool destroy) {
     ConfirmCommit(OrderRef(), 0, webView ? webView->Url() : "", "");
+    if (const auto owner = Owner())
+        owner->SetPageOpen(false);
     DestroyWebView(destroy);
     gameObject()->SetActive(false);
 }
@@ -325,94 +345,76 @@ void WebCheckoutCanvas::DestroyWebView(bool destroy) {
     webViewObject = nullptr;
 }
 
-void WebCheckoutCanvas::ConfirmCommit(const std::string& orderRef, int pay_status,
+// The order's owner chooses the service: the order's own, not the deployment's default.
+void WebCheckoutCanvas::ConfirmCommit(const std::string& /*orderRef*/, int pay_status,
                                       const std::string& endUrl, const std::string& urlParams) {
-    if (!checkoutParams)
+    if (!checkoutParams || buyStatus > 0)
         return;
-    if (FunctionDefine::Instance && FunctionDefine::Instance->isPayCenter)
-        ConfirmCommit_PayC(orderRef, pay_status);
+    const auto owner = Owner();
+    if (!owner)
+        return;
+    if (owner->Record().path == order_path::kPayCenter)
+        ConfirmCommit_PayC(pay_status, endUrl);
     else
-        ConfirmCommit_BS(orderRef, endUrl, urlParams);
+        ConfirmCommit_BS(endUrl, urlParams);
+}
+
+void WebCheckoutCanvas::ConfirmCommit_BS(const std::string& endUrl, const std::string& urlParams) {
+    if (const auto owner = Owner())
+        owner->Confirm(1, endUrl, urlParams, std::string(WaitName));
+}
+
+void WebCheckoutCanvas::ConfirmCommit_PayC(int pay_status, const std::string& endUrl) {
+    if (const auto owner = Owner())
+        owner->Confirm(pay_status, endUrl, "", std::string(WaitName));
 }
 
 void WebCheckoutCanvas::HideForConfirmation() {
+    if (const auto owner = Owner())
+        owner->SetPageOpen(false);
     if (webView)
         webView->Hide();
     gameObject()->SetActive(false);
 }
 
-void WebCheckoutCanvas::ConfirmCommit_BS(const std::string& orderId, const std::string& endUrl,
-                                         const std::string& urlParams) {
-    if (buyStatus > 0)
-        return;
-    buyStatus = 1;
-    // Kept so that a later confirmation, after a crash, sends the backend the same address.
-    PendingOrderJournal::Instance().Update(orderId, order_state::kConfirming, "", "", endUrl);
-    engine::Ref<WebCheckoutCanvas> self = this;
-    auto request = std::make_shared<ChargeWebviewCommitRequest>(
-        orderId, endUrl, urlParams,
-        [self, serial = checkoutSerial, bought = commodity,
-         ref = orderId](const Response& response) {
-            if (self)
-                self->OnConfirmCommit_BS(serial, bought, ref, response);
-        });
-    request->waitName = std::string(WaitName);
-    request->Post();
-    HideForConfirmation();
-}
-
-// The answer of an earlier checkout still reports its own order, but leaves the page that is
-// open now alone.
-void WebCheckoutCanvas::FailCheckout(bool current, const Commodity& bought, int code,
+void WebCheckoutCanvas::FailCheckout(const Commodity& bought, int code,
                                      const std::string& message) {
     HelperFuncs::ShowNotification(FailedNotice);
-    if (current)
-        OnClose(true);
+    OnClose(true);
     if (FunctionDefine::Instance)
         FunctionDefine::Instance->OnChargeFailed(bought, code, message, true);
 }
 
-void WebCheckoutCanvas::SucceedCheckout(bool current, const Commodity& bought,
-                                        const std::string& ref, const std::string& path) {
-    PendingOrderJournal::Instance().CreditPaid(ref, path, bought);
-    if (current)
-        OnClose(true);
-}
-
-void WebCheckoutCanvas::OnConfirmCommit_BS(int serial, const Commodity& bought,
-                                           const std::string& ref, const Response& response) {
-    const bool current = serial == checkoutSerial;
-    if (current)
-        buyStatus = 2;
-    const auto* commit = dynamic_cast<const ChargeWebviewCommitResponse*>(&response);
-    if (response.code != 0 || !commit) {
-        FailCheckout(current, bought, response.code != 0 ? response.code : -1, response.error);
-        return;
-    }
-    if (current)
-        buyStatus = 3;
-    if (commit->data.status == 3)
-        SucceedCheckout(current, bought, ref, order_path::kGameBackend);
-    else
-        FailCheckout(current, bought, -1, commit->data.error);
-}
-
-void WebCheckoutCanvas::ConfirmCommit_PayC(const std::string& orderNo, int pay_status) {
-    if (buyStatus > 0)
-        return;
-    buyStatus = 1;
-    PendingOrderJournal::Instance().Update(orderNo, order_state::kConfirming);
+void WebCheckoutCanvas::ListenToPurchases() {
     engine::Ref<WebCheckoutCanvas> self = this;
-    auto request = std::make_shared<QueryOrderRequest>(
-        orderNo, [self, serial = checkoutSerial, bought = commodity,
-                  ref = orderNo](const std::string& text) {
-            if (self)
-                self->OnConfirmCommit_PayC(serial, bought, ref, text);
-        });
-    request->SetWaitName(std::string(WaitName));
-    request->AddParam("pay_status", pay_status);
-    request->Get();
-    HideForConfirmation();
+    Purchases::Instance().Listen([self](const Purchase& purchase, const PurchaseNews& news) {
+        if (self)
+            self->OnPurchaseNews(purchase, news);
+    });
+}
+
+void WebCheckoutCanvas::OnPurchaseNews(const Purchase& purchase, const PurchaseNews& news) {
+    const auto owner = Owner();
+    if (!owner || owner.get() != &purchase)
+        return;
+    switch (news.kind) {
+        case PurchaseNews::Kind::Confirming:
+            buyStatus = 1;
+            HideForConfirmation();
+            return;
+        case PurchaseNews::Kind::Pending:
+            // A quiet question about the order while its page is open leaves the page alone.
+            if (buyStatus > 0)
+                EndCheckout(news, purchase.Record().path);
+            return;
+        case PurchaseNews::Kind::Credited:
+        case PurchaseNews::Kind::Failed:
+        case PurchaseNews::Kind::Cancelled:
+            EndCheckout(news, purchase.Record().path);
+            return;
+        default:
+            return;
+    }
 }
 
 namespace {
@@ -428,30 +430,13 @@ void ClosePanelOf(const std::string& depositeType) {
 
 }  // namespace
 
-void WebCheckoutCanvas::OnConfirmCommit_PayC(int serial, const Commodity& bought,
-                                             const std::string& ref, const std::string& text) {
-    const bool current = serial == checkoutSerial;
-    if (current)
-        buyStatus = 2;
-    const std::optional<QueryOrderResponse> answer =
-        PayCenterResponse::TryToObject<QueryOrderResponse>(text, "WebCheckoutCanvas");
-    const int errorCode = answer && answer->error ? answer->error->error_code : -1;
-    const std::string message = answer && answer->error ? answer->error->error_msg : "";
-    if (!answer || answer->IsFailed()) {
-        FailCheckout(current, bought, errorCode, message);
-        return;
-    }
-    if (current && checkoutParams)
+// The answer ends the checkout; the owner has already told the player what it said. A paid
+// pay-center order also closes the panel that started it.
+void WebCheckoutCanvas::EndCheckout(const PurchaseNews& news, const std::string& path) {
+    buyStatus = 3;
+    if (checkoutParams)
         checkoutParams->channel.clear();
-    if (current)
-        buyStatus = 3;
-    if (answer->data.State() != QueryOrderState::PaySuccess) {
-        FailCheckout(current, bought, errorCode, message);
-        return;
-    }
-    PendingOrderJournal::Instance().CreditPaid(ref, order_path::kPayCenter, bought);
-    if (!current)
-        return;
-    ClosePanelOf(checkoutParams ? checkoutParams->deposite_type : "");
+    if (news.kind == PurchaseNews::Kind::Credited && path == order_path::kPayCenter)
+        ClosePanelOf(checkoutParams ? checkoutParams->deposite_type : "");
     OnClose(true);
 }

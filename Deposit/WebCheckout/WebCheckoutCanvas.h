@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "Deposit/Journal/Purchase.h"
 #include "Deposit/WebCheckout/WebCheckoutParams.h"
 #include "Engine/Core/Object.h"
 #include "Engine/UI/Graphic.h"
 #include "Engine/UI/InputField.h"
 #include "Engine/WebView/WebView.h"
 #include "Net/Api/Commodity.h"
-#include "Net/Api/Response.h"
 #include "Shell/Util/InstanceMonoBase.h"
 #include "Shell/Util/IntervalTime.h"
 
@@ -32,13 +32,13 @@ class WebCheckoutCanvas : public InstanceMonoBase<WebCheckoutCanvas> {
     engine::Ref<engine::GameObject> gob_Editor;
     engine::Ref<engine::InputField> if_order_id, if_end_url, if_url_params, if_js;
     IntervalTime intervalTime{1.0f};
+    // What the order's owner last said of this checkout's confirmation: 0 none yet, 1 sent,
+    // 3 answered. Any value above 0 keeps the page from asking a second time.
     int buyStatus = 0;
     Commodity commodity;
     std::shared_ptr<WebCheckoutParams> checkoutParams;
     // The page went to the system browser, and the developer panel finishes the checkout.
     bool browserMode = false;
-    // Counts checkouts, so that an answer that comes after the next one opened leaves it alone.
-    int checkoutSerial = 0;
 
     void Show(const Commodity& bought, const WebCheckoutParams& params);
     // Starts the browser ahead of the first checkout, so the page shows without its start-up.
@@ -72,16 +72,15 @@ class WebCheckoutCanvas : public InstanceMonoBase<WebCheckoutCanvas> {
     void OnPageFinished(int status, const std::string& url);
     void OnAddJavaScript(const engine::WebViewResult& result);
     bool OnShouldClose();
-    void CheckEnd();
+    void CheckEnd(const std::string& address);
     void HideForConfirmation();
-    void ConfirmCommit_BS(const std::string& orderId, const std::string& endUrl,
-                          const std::string& urlParams);
-    void OnConfirmCommit_BS(int serial, const Commodity& bought, const std::string& ref,
-                            const Response& response);
-    void ConfirmCommit_PayC(const std::string& orderNo, int pay_status);
-    void OnConfirmCommit_PayC(int serial, const Commodity& bought, const std::string& ref,
-                              const std::string& text);
-    void FailCheckout(bool current, const Commodity& bought, int code, const std::string& message);
-    void SucceedCheckout(bool current, const Commodity& bought, const std::string& ref,
-                         const std::string& path);
+    // The order the page belongs to; it sends the confirmation to the order's own service.
+    std::shared_ptr<Purchase> Owner() const;
+    void AdoptOrder();
+    void ConfirmCommit_BS(const std::string& endUrl, const std::string& urlParams);
+    void ConfirmCommit_PayC(int pay_status, const std::string& endUrl);
+    void ListenToPurchases();
+    void OnPurchaseNews(const Purchase& purchase, const PurchaseNews& news);
+    void EndCheckout(const PurchaseNews& news, const std::string& path);
+    void FailCheckout(const Commodity& bought, int code, const std::string& message);
 };

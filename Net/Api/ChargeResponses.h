@@ -74,6 +74,18 @@ struct ChargeCreateResponse : Response {
     bool IsInRisk() const;
 };
 
+// The state of a game-backend order as its web-view commit reports it; the backend numbers its
+// orders as the pay center does. Values 6 to 8 have no name.
+enum class ChargeCommitStatus : int32_t {
+    Created = 0,
+    Paying = 1,
+    Failed = 2,
+    Paid = 3,
+    PayingBack = 4,
+    PaidBack = 5,
+    Cancelled = 9,
+};
+
 struct ChargeWebviewCommitResponse : Response {
     struct Data {
         std::string step;
@@ -92,6 +104,8 @@ struct ChargeWebviewCommitResponse : Response {
         AdjustData adjust;
         JSON_MEMBERS(step, charge_id, status, order_id, balance, user_id, id, error, error_handle,
                      charge_activity_id, charge_amount, channel, net_amount, adjust)
+
+        ChargeCommitStatus Status() const { return static_cast<ChargeCommitStatus>(status); }
     };
     Data data;
     JSON_RESPONSE(Response, data)

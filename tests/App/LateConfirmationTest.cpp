@@ -106,7 +106,7 @@ class LateConfirmation : public ::testing::Test {
     }
     static json OrderIn(const json& dump, const std::string& ref) {
         for (const json& order : dump["orders"])
-            if (order["ref"] == ref)
+            if (order["ref"] == ref || order["order_id"] == ref)
                 return order;
         return nullptr;
     }
@@ -118,7 +118,7 @@ class LateConfirmation : public ::testing::Test {
         EXPECT_EQ(dump["opened"].size(), 1u) << dump["opened"];
         for (const json& order : dump["orders"])
             if (order["path"] == "game" && order["state"] == "checkout")
-                return order["ref"];
+                return order["order_id"];
         ADD_FAILURE() << "no open game-backend order: " << dump["orders"];
         return "";
     }
@@ -289,7 +289,7 @@ TEST(LateConfirmationRun, TheHeadlessRunnerShowsThePackCreditedAtStart) {
     ASSERT_EQ(buy.status, 0) << buy.err;
     const json bought = LastDump(buy);
     ASSERT_EQ(bought["orders"].size(), 1u) << buy.out;
-    const std::string ref = bought["orders"][0]["ref"];
+    const std::string ref = bought["orders"][0]["order_id"];
     PressCheckoutButton(game, ref, "pay", 3);
 
     const auto next = RunGame(args, "settle 10\nwait 1\ndump\n");

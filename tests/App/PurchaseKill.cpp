@@ -200,18 +200,26 @@ json GameProcess::Dump(const std::string& lines) {
     // Page loads and settles may hold a line back for their whole time limit.
     while (const auto line = process_.ReadLine(40)) {
         json parsed = json::parse(*line, nullptr, false);
-        if (IsDump(parsed))
-            return parsed;
+        if (!IsDump(parsed))
+            continue;
+        for (const json& notice : parsed.value("notices", json::array()))
+            if (notice.is_string())
+                notices_.push_back(notice.get<std::string>());
+        return parsed;
     }
     throw std::runtime_error("the game printed no dump; its errors are in " + errorFile_);
 }
 
-json GameProcess::FramesUntil(const std::function<bool(const json&)>& done, double seconds) {
+json GameProcess::FramesUntil(const std::function<bool(const json&)>& done, double seconds,
+                              bool paced) {
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(seconds));
     json last = Dump();
-    while (!done(last) && SecondsLeft(deadline) > 0)
+    while (!done(last) && SecondsLeft(deadline) > 0) {
+        if (paced)
+            std::this_thread::sleep_for(std::chrono::milliseconds(12));
         last = Dump("frames 1\n");
+    }
     return last;
 }
 

@@ -83,15 +83,20 @@ class GameProcess {
     // Sends the lines and reads up to the dump that follows them.
     json Dump(const std::string& lines = "");
     // Runs a frame at a time until the dump satisfies `done` or the seconds of real time ran
-    // out; the last dump either way.
-    json FramesUntil(const std::function<bool(const json&)>& done, double seconds);
+    // out; the last dump either way. Paced, the frames keep to about a real game's rate, so the
+    // game's clock (and the timestamps it signs with) keeps to the services' clocks.
+    json FramesUntil(const std::function<bool(const json&)>& done, double seconds,
+                     bool paced = false);
     void Send(const std::string& lines) { process_.Write(lines); }
     int Kill() { return process_.Kill(); }
     int Finish() { return process_.Finish(30); }
+    // Every notice the player was given in the dumps read so far.
+    const std::vector<std::string>& Notices() const { return notices_; }
 
   private:
     ChildProcess process_;
     std::string errorFile_;
+    std::vector<std::string> notices_;
 };
 
 // The journal's entry of the first order in a dump, or null.

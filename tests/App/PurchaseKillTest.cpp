@@ -26,10 +26,12 @@ constexpr int kHoldMs = 1500;
 constexpr double kReconfirmSeconds = 30;
 constexpr double kStepSeconds = 40;
 
-enum class Step { Created, PageOpen, AfterPay, InFlight, AfterAnswer, AfterCredit };
+enum class Step { LaunchInFlight, Created, PageOpen, AfterPay, InFlight, AfterAnswer, AfterCredit };
 
 const char* NameOf(Step step) {
     switch (step) {
+        case Step::LaunchInFlight:
+            return "launch in flight";
         case Step::Created:
             return "order created";
         case Step::PageOpen:
@@ -51,6 +53,7 @@ struct PurchasePath {
     bool isPayCenter;
     std::string startLines;   // from the open deposit panel to the order's request
     const char* confirmPath;  // the confirmation's API path, as the sandbox's faults name it
+    const char* launchPath;   // the order's first request (create or launch)
     bool hasPage;
     bool pressPay;  // the player presses Pay in the page (else the page's helper script does)
 };
@@ -63,12 +66,18 @@ std::string CardLines(const std::string& number) {
 
 const std::vector<PurchasePath>& Paths() {
     static const std::vector<PurchasePath> paths = {
-        {"paypal-gamebackend", false, "press paypal\n", "charge/webview/commit", true, true},
-        {"paypal-paycenter", true, "press paypal\n", "client/orders/query", true, true},
-        {"card-3ds", true, CardLines("4000002760003184"), "client/orders/query", true, false},
-        {"card-instant", true, CardLines("4242424242424242"), "client/orders/query", false, false},
-        {"cashapp-gamebackend", false, "press cash-app\n", "charge/webview/commit", true, true},
-        {"cashapp-paycenter", true, "press cash-app\n", "client/orders/query", true, true},
+        {"paypal-gamebackend", false, "press paypal\n", "charge/webview/commit", "charge/create/",
+         true, true},
+        {"paypal-paycenter", true, "press paypal\n", "client/orders/query", "payments/paypal", true,
+         true},
+        {"card-3ds", true, CardLines("4000002760003184"), "client/orders/query",
+         "payments/credit_card", true, false},
+        {"card-instant", true, CardLines("4242424242424242"), "client/orders/query",
+         "payments/credit_card", false, false},
+        {"cashapp-gamebackend", false, "press cash-app\n", "charge/webview/commit",
+         "charge/create/", true, true},
+        {"cashapp-paycenter", true, "press cash-app\n", "client/orders/query",
+         "payments/citcon_cashapp", true, true},
     };
     return paths;
 }
@@ -82,9 +91,10 @@ const PurchasePath& PathNamed(const std::string& name) {
 
 std::vector<Step> StepsOf(const PurchasePath& path) {
     if (!path.hasPage)
-        return {Step::Created, Step::InFlight, Step::AfterAnswer, Step::AfterCredit};
-    return {Step::Created,  Step::PageOpen,    Step::AfterPay,
-            Step::InFlight, Step::AfterAnswer, Step::AfterCredit};
+        return {Step::LaunchInFlight, Step::Created, Step::InFlight, Step::AfterAnswer,
+                Step::AfterCredit};
+    return {Step::LaunchInFlight, Step::Created,     Step::PageOpen,   Step::AfterPay,
+            Step::InFlight,       Step::AfterAnswer, Step::AfterCredit};
 }
 
 // The long sweep: COINSTACK_PURCHASE_KILLS kills per path and step, the timed ones spread over
@@ -111,6 +121,7 @@ struct Outcome {
     std::string problem;  // the kill could not be aimed (the run never reached its step)
     int before = 0;
     std::string ref;
+    std::string serviceRef;  // what the service calls the order, once it named it
     std::string stateAtRestart;
     bool creditedBeforeKill = false;
     bool paidLate = false;
@@ -119,6 +130,8 @@ struct Outcome {
     int afterSecondRestart = 0;
     std::string integrity;
     std::string sandboxIntegrity;
+    bool paidAtService = false;  // the sandbox's order was paid when the restart ended
+    bool named = false;          // the player was given the order's reference
 };
 
 // Packs in a gain of coins. Play adds a few coins of its own (an ad break gives 10 a game
@@ -132,6 +145,12 @@ int OtherCoins(int gained) {
 
 bool HasOrder(const json& dump) {
     return FirstOrder(dump).is_object();
+}
+// The service has named the order (its launch was answered).
+bool HasNamedOrder(const json& dump) {
+    const json order = FirstOrder(dump);
+    return order.is_object() &&
+           (!order.value("order_id", "").empty() || !order.value("order_no", "").empty());
 }
 std::string StateOf(const json& dump) {
     const json order = FirstOrder(dump);
@@ -158,14 +177,33 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
         if (step == Step::InFlight || step == Step::AfterAnswer)
             sandbox_->SetFaults(std::string(path.confirmPath) +
                                 ":delay=" + std::to_string(kHoldMs));
+        if (step == Step::LaunchInFlight)
+            sandbox_->SetFaults(std::string(path.launchPath) + ":delay=" + std::to_string(kHoldMs));
         game.Send(path.startLines);
-        const json dump = game.FramesUntil(HasOrder, kStepSeconds);
+        // The order is journalled before its launch leaves, so it is there while the launch is.
+        json dump = game.FramesUntil(HasOrder, kStepSeconds);
         if (!HasOrder(dump)) {
             o.problem = "the purchase wrote no order to the journal";
             return;
         }
         o.ref = FirstOrder(dump).value("ref", "");
         currentRef_ = o.ref;
+        if (step == Step::LaunchInFlight) {
+            if (FirstOrder(dump).value("state", "") != "launched")
+                o.problem = "the launch was answered before the kill";
+            PlayUntil(game, Clock::now() + std::chrono::milliseconds(kHoldMs / 2));
+            return;
+        }
+        dump = game.FramesUntil(HasNamedOrder, kStepSeconds);
+        if (!HasNamedOrder(dump)) {
+            o.problem = "the service never named the order";
+            return;
+        }
+        const json named = FirstOrder(dump);
+        o.serviceRef = named.value("order_no", "");
+        if (o.serviceRef.empty())
+            o.serviceRef = named.value("order_id", "");
+        currentRef_ = o.serviceRef;
         if (step == Step::Created)
             return;
         if (path.hasPage && !OpenPage(game, o))
@@ -226,11 +264,14 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
         }
     }
 
-    // The page's Pay (or its helper script) reaches the sandbox; the game is killed before it
-    // runs a frame with the news, where the page works without one.
+    // The page's Pay (or its helper script) reaches the sandbox; the game is killed as soon as
+    // the sandbox has it, a frame at most after, before the checkout can have heard of it.
     bool WaitUntilPaid(GameProcess& game) {
         const auto deadline = Clock::now() + std::chrono::duration<double>(kStepSeconds);
-        auto paid = [&] { return sandbox_->OrderOf(currentRef_).value("status", 0) == 3; };
+        auto paid = [&] {
+            const json order = sandbox_->OrderOf(currentRef_);
+            return order.is_object() && order.value("status", 0) == 3;
+        };
         // The game runs while the player pays: the page's own navigations (the Pay form
         // among them) wait for the web view's rule in the frame's delivery step.
         while (!paid() && Clock::now() < deadline)
@@ -258,14 +299,28 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
             return o;
         // A payer who had not paid when the game died pays now, as in another window: the
         // order must still reach the pack.
-        const json order = sandbox_->OrderOf(o.ref);
+        const json order = sandbox_->OrderOf(o.serviceRef.empty() ? o.ref : o.serviceRef);
         if (order.is_object() && order.value("status", 0) != 3) {
             sandbox_->PayLate(order.value("order_no", ""));
             o.paidLate = true;
         }
         Restart(data.path(), deployment, io.path() / "restarted.err", o);
+        KeepLogsOf(o, io.path());
+        const json atService = sandbox_->OrderOf(o.serviceRef.empty() ? o.ref : o.serviceRef);
+        o.paidAtService = atService.is_object() && atService.value("status", 0) == 3;
         o.sandboxIntegrity = IntegrityOf(sandbox_->OrdersDatabase());
         return o;
+    }
+
+    // COINSTACK_KILL_LOGS names a folder that keeps the game's logs of a restart that did not
+    // end credited or named.
+    static void KeepLogsOf(const Outcome& o, const fs::path& io) {
+        const char* keep = std::getenv("COINSTACK_KILL_LOGS");
+        if (!keep || o.finalState == "credited" || o.finalState == "unanswered")
+            return;
+        std::error_code ignored;
+        for (const char* name : {"killed.err", "restarted.err"})
+            fs::copy_file(io / name, fs::path(keep) / (o.ref + "-" + name), ignored);
     }
 
     void Restart(const fs::path& data, const fs::path& deployment, const fs::path& errors,
@@ -274,13 +329,20 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
         const json first = game.Dump("frames 1\n");
         o.stateAtRestart = StateOf(first);
         o.creditedBeforeKill = o.stateAtRestart == "credited";
-        json dump =
-            game.FramesUntil([](const json& d) { return IsFinal(StateOf(d)); }, kReconfirmSeconds);
+        // A launch that never got its answer cannot be asked about: the player is given its
+        // reference instead, and the record stays.
+        // At a real game's pace: run flat out, the game's clock would race minutes ahead of the
+        // services' within the time allowed, and its signed timestamps be refused.
+        json dump = game.FramesUntil(
+            [](const json& d) { return IsFinal(StateOf(d)) || StateOf(d) == "unanswered"; },
+            kReconfirmSeconds, true);
         o.finalState = StateOf(dump);
         o.after = dump.value("coins", 0);
         dump = game.Dump("relaunch\nframes 5\nsettle 5\n");
         dump = game.FramesUntil([](const json&) { return false; }, 0.5);
         o.afterSecondRestart = dump.value("coins", 0);
+        for (const std::string& notice : game.Notices())
+            o.named = o.named || notice.find(o.ref) != std::string::npos;
         game.Finish();
     }
 
@@ -290,8 +352,13 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
 };
 
 struct Tally {
-    int kills = 0, lost = 0, doubled = 0, corrupt = 0, unaimed = 0, creditedBefore = 0;
+    int kills = 0, lost = 0, doubled = 0, corrupt = 0, unaimed = 0, creditedBefore = 0, named = 0;
 };
+
+// Lost: paid at the service, and neither credited nor named to the player.
+bool Lost(const Outcome& o, int credits) {
+    return credits < 1 && o.paidAtService && !o.named;
+}
 
 TEST_P(PurchaseKillTest, EveryKillLeavesThePackCreditedExactlyOnce) {
     const PurchasePath& path = PathNamed(GetParam());
@@ -317,14 +384,28 @@ TEST_P(PurchaseKillTest, EveryKillLeavesThePackCreditedExactlyOnce) {
             }
             t.creditedBefore += o.creditedBeforeKill;
             const int credits = PacksIn(o.after - o.before);
-            t.lost += credits < 1;
+            t.lost += Lost(o, credits);
             t.doubled += credits > 1;
-            EXPECT_EQ(credits, 1) << "order " << o.ref << " ended " << o.finalState << ", was "
-                                  << o.stateAtRestart << " at the restart"
-                                  << (o.paidLate ? ", paid late" : "");
+            t.named += credits == 0 && o.named;
             const int other = OtherCoins(o.after - o.before);
             EXPECT_TRUE(other >= 0 && other < kPackCoins / 2) << other << " coins not of the pack";
-            EXPECT_EQ(o.finalState, "credited");
+            if (step == Step::LaunchInFlight) {
+                // On disk before the launch left; its answer never came, so the order cannot be
+                // asked about and the player has its reference.
+                EXPECT_TRUE(o.stateAtRestart == "launched" || o.stateAtRestart == "unanswered")
+                    << o.ref << " " << o.stateAtRestart;
+                EXPECT_LE(credits, 1);
+                EXPECT_FALSE(Lost(o, credits)) << "order " << o.ref << " ended " << o.finalState;
+                if (credits == 0) {
+                    EXPECT_TRUE(o.named) << o.ref;
+                    EXPECT_EQ(o.finalState, "unanswered");
+                }
+            } else {
+                EXPECT_EQ(credits, 1)
+                    << "order " << o.ref << " ended " << o.finalState << ", was "
+                    << o.stateAtRestart << " at the restart" << (o.paidLate ? ", paid late" : "");
+                EXPECT_EQ(o.finalState, "credited");
+            }
             EXPECT_EQ(PacksIn(o.afterSecondRestart - o.before), credits)
                 << "a second restart changed the credit";
             EXPECT_EQ(o.sandboxIntegrity, "ok");
@@ -334,9 +415,9 @@ TEST_P(PurchaseKillTest, EveryKillLeavesThePackCreditedExactlyOnce) {
     for (const auto& [step, t] : tallies)
         std::printf(
             "%-20s %-24s kills %2d  lost %d  doubled %d  corrupt %d  unaimed %d  "
-            "credited before the kill %d\n",
+            "credited before the kill %d  named to the player %d\n",
             path.name, NameOf(step), t.kills, t.lost, t.doubled, t.corrupt, t.unaimed,
-            t.creditedBefore);
+            t.creditedBefore, t.named);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PurchaseKillTest,

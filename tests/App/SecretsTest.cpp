@@ -303,9 +303,10 @@ class Secrets : public ::testing::Test {
         }
     }
 
-    // The sandbox saw each card: declined (2) behind each failing reply, then paid (3), declined,
-    // paid through its 3-D Secure page, each order keeping the last four digits only; and last
-    // the PayPal order of the game backend's path, paid on its page.
+    // The sandbox saw each card: declined (2) behind the failing replies (the garbled one left
+    // the outcome unknown, so the next press reused that order), then paid (3), declined, paid
+    // through its 3-D Secure page, each order keeping the last four digits only; and last the
+    // PayPal order of the game backend's path, paid on its page.
     static void ExpectSandboxOrders(const std::string& address) {
         httplib::Client hooks(address);
         const auto listed = hooks.Get("/_sandbox/orders");
@@ -317,9 +318,8 @@ class Secrets : public ::testing::Test {
             const char* service;
         };
         const Expected expected[] = {{2, "0002", "paycenter"}, {2, "0002", "paycenter"},
-                                     {2, "0002", "paycenter"}, {3, "4242", "paycenter"},
-                                     {2, "0002", "paycenter"}, {3, "3184", "paycenter"},
-                                     {3, "", "backend"}};
+                                     {3, "4242", "paycenter"}, {2, "0002", "paycenter"},
+                                     {3, "3184", "paycenter"}, {3, "", "backend"}};
         ASSERT_EQ(orders.size(), std::size(expected)) << listed->body;
         for (size_t i = 0; i < orders.size(); ++i) {
             EXPECT_EQ(orders[i]["status"], expected[i].status) << orders[i];

@@ -28,8 +28,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kFailed = "<color=#00FFDFFF>Failed</color>";
-
 // One game on the embedded sandbox, driven by script lines as a headless run would be.
 class ShopFlow : public ::testing::Test {
   protected:
@@ -124,7 +122,8 @@ TEST_P(ChannelComplete, CreditsThePackOnceAndHidesThePanel) {
     Run(std::string("press ") + GetParam().press + "\nsettle 10\nwait 2\n");
     dump = Dump();
     EXPECT_FALSE(dump["deposit"]["shown"]);
-    EXPECT_EQ(dump["notices"], json::array());
+    EXPECT_EQ(dump["notices"],
+              json::array({"Checking your payment…", "Purchase completed: 2000 coins added"}));
     EXPECT_EQ(dump["opened"], json::array());
     EXPECT_EQ(Credited(), 2000);
     ExpectSettled(dump);
@@ -137,37 +136,36 @@ INSTANTIATE_TEST_SUITE_P(Channels, ChannelComplete,
 struct FaultCase {
     const char* name;
     const char* rule;
-    // A request the transport gives up on reaches no flow, so nothing tells the player.
-    bool noticed = true;
 };
 
 class PayPalFault : public ShopFlow, public ::testing::WithParamInterface<FaultCase> {};
 
-// Whatever goes wrong, the player sees "Failed", keeps the panel and no coins are credited.
-TEST_P(PayPalFault, EndsWithTheFailedNoticeAndNoCoins) {
+// A launch reported complete whose order is not known to be paid (still paying, or no readable
+// answer) is never called failed: the player is told it is being checked, keeps the panel, and
+// no coins are credited.
+TEST_P(PayPalFault, AnOrderNotKnownToBePaidIsBeingCheckedAndCreditsNothing) {
     Start();
     Fault("payments/paypal:step=complete");
     Fault(GetParam().rule);
     Run("press pack 1\npress paypal\nsettle 10\nwait 2\n");
     const json dump = Dump();
-    EXPECT_EQ(dump["notices"], GetParam().noticed ? json::array({kFailed}) : json::array())
-        << GetParam().rule;
+    EXPECT_EQ(dump["notices"], json::array({"Checking your payment…"})) << GetParam().rule;
     EXPECT_TRUE(dump["deposit"]["shown"]);
     EXPECT_EQ(Credited(), 0);
     ExpectSettled(dump);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, PayPalFault,
-    ::testing::Values(FaultCase{"LaunchError", "payments/paypal:status=500"},
-                      FaultCase{"LaunchReset", "payments/paypal:reset"},
-                      FaultCase{"LaunchHang", "payments/paypal:hang"},
-                      FaultCase{"LaunchGarbage", "payments/paypal:garbage"},
-                      FaultCase{"LaunchRefused", "payments/paypal:code=4001"},
-                      FaultCase{"QueryStillPaying", "client/orders/query:state=1"},
-                      FaultCase{"QueryGarbage", "client/orders/query:garbage"},
-                      FaultCase{"QueryReset", "client/orders/query:reset", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, PayPalFault,
+                         ::testing::Values(FaultCase{"LaunchError", "payments/paypal:status=500"},
+                                           FaultCase{"LaunchReset", "payments/paypal:reset"},
+                                           FaultCase{"LaunchHang", "payments/paypal:hang"},
+                                           FaultCase{"LaunchGarbage", "payments/paypal:garbage"},
+                                           FaultCase{"LaunchRefused", "payments/paypal:code=4001"},
+                                           FaultCase{"QueryStillPaying",
+                                                     "client/orders/query:state=1"},
+                                           FaultCase{"QueryGarbage", "client/orders/query:garbage"},
+                                           FaultCase{"QueryReset", "client/orders/query:reset"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class BackendFault : public ShopFlow, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -176,7 +174,8 @@ TEST_P(BackendFault, TheGameBackendCreateFailsWithoutOpeningAnything) {
     Fault(GetParam().rule);
     Run("press pack 2\npress cash-app\nsettle 10\nwait 2\n");
     const json dump = Dump();
-    EXPECT_EQ(dump["notices"], json::array({kFailed})) << GetParam().rule;
+    EXPECT_EQ(dump["notices"], json::array({"Your payment did not go through."}))
+        << GetParam().rule;
     EXPECT_EQ(dump["opened"], json::array());
     EXPECT_TRUE(dump["deposit"]["shown"]);
     EXPECT_EQ(Credited(), 0);
@@ -222,7 +221,7 @@ struct CardCase {
     const char* name;
     const char* number;
     long long credited;
-    bool failed;
+    std::vector<std::string> notices;  // what the player reads, in order
     bool formShown;
 };
 
@@ -236,7 +235,7 @@ TEST_P(CardOrder, EndsAsTheTestCardSays) {
     Run("press card-confirm\nsettle 10\nwait 2\n");
     const json dump = Dump();
     EXPECT_EQ(Credited(), GetParam().credited);
-    EXPECT_EQ(dump["notices"], GetParam().failed ? json::array({kFailed}) : json::array());
+    EXPECT_EQ(dump["notices"], json(GetParam().notices));
     EXPECT_EQ(dump["card"]["shown"], GetParam().formShown);
     // A paid card closes the form without taking the player back to the deposit panel.
     EXPECT_FALSE(dump["deposit"]["shown"]);
@@ -251,12 +250,25 @@ TEST_P(CardOrder, EndsAsTheTestCardSays) {
         << orders[0].state;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, CardOrder,
-                         ::testing::Values(CardCase{"PaidAtOnce", "4242424242424242", 1000, false,
-                                                    false},
-                                           CardCase{"Declined", "4000000000000002", 0, true, true},
-                                           CardCase{"WaitForm", "4000000000000077", 0, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cards, CardOrder,
+    ::testing::Values(CardCase{"PaidAtOnce",
+                               "4242424242424242",
+                               1000,
+                               {"Checking your payment…", "Purchase completed: 1000 coins added"},
+                               false},
+                      // The pay center's own reason, not a bare "Failed".
+                      CardCase{"Declined",
+                               "4000000000000002",
+                               0,
+                               {"Checking your payment…", "Your card was declined."},
+                               true},
+                      CardCase{"WaitForm",
+                               "4000000000000077",
+                               0,
+                               {"This card needs a form the game cannot show."},
+                               true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The browser step waits for the player's return; returning twice still asks once.
 TEST_F(ShopFlow, TheBrowserStepQueriesOnceOnTheReturnToTheForeground) {

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Deposit/Journal/GameBackendOrderCheck.h"
-#include "Deposit/Journal/PayCenterOrderCheck.h"
 #include "Deposit/Journal/PendingOrderJournal.h"
+#include "Deposit/Journal/ServiceAnswer.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsStore.h"
 #include "Net/Api/ApiCatalogue.h"
@@ -30,11 +29,13 @@ Commodity Pack(int id, int coins) {
     return pack;
 }
 
+// An order its service has named (the reference the journal asks with).
 PendingOrder Order(const std::string& appOrderId, const std::string& path, int coins = 1000) {
     PendingOrder order;
     order.app_order_id = appOrderId;
     order.path = path;
     order.pack = Pack(3, coins);
+    (path == order_path::kPayCenter ? order.order_no : order.order_id) = "S-" + appOrderId;
     return order;
 }
 
@@ -178,9 +179,12 @@ TEST_F(PendingOrderJournalTest, AReconfirmedOrderFollowsItsServicesAnswer) {
     }
     NewLaunch();
     journal_->Reconfirm();
-    ASSERT_EQ(replies_.size(), cases.size());
-    for (size_t i = 0; i < cases.size(); ++i)
-        replies_[i](cases[i].answer);
+    // One question at a time on the path; each answer lets the next one go.
+    for (size_t i = 0; i < cases.size(); ++i) {
+        ASSERT_EQ(replies_.size(), i + 1);
+        replies_[i](cases[std::stoul(asked_[i].substr(2))].answer);
+        journal_->Tick();
+    }
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(StateOf("R-" + std::to_string(i)), cases[i].state) << i;
     EXPECT_EQ(credits_, 1);
@@ -206,22 +210,98 @@ TEST_F(PendingOrderJournalTest, AnOrderIsNotAskedAgainWhileItsAnswerIsOutstandin
     EXPECT_TRUE(notices_.empty());
 }
 
-// While a purchase flow of this launch still works on an order, a quiet question on the same path
-// would make the transport drop the flow's own confirmation: the journal waits until the flow
-// has been silent for a while.
-TEST_F(PendingOrderJournalTest, AnOrderItsFlowIsWorkingOnIsLeftToThatFlow) {
+// The owner's own request of an order (a launch, the player's confirmation) is its question:
+// the journal adds none while it is out, however long it takes.
+TEST_F(PendingOrderJournalTest, AnOrderWhoseOwnerHasARequestOutIsLeftToThatAnswer) {
     CollectAsks(order_path::kPayCenter);
+    bool busy = true;
+    journal_->SetBusy([&busy](const std::string& ref) { return busy && ref == "A-1"; });
     journal_->Open(Order("A-1", order_path::kPayCenter));
-    journal_->Reconfirm();  // back in the foreground with the checkout still open
-    EXPECT_TRUE(asked_.empty());
-    now_ += PendingOrderJournal::kFlowOwnsSeconds - 1;
-    journal_->Update("A-1", order_state::kConfirming);
-    now_ += PendingOrderJournal::kFlowOwnsSeconds - 1;
+    journal_->Reconfirm();
+    now_ += 3600;
     journal_->Tick();
     EXPECT_TRUE(asked_.empty());
+    busy = false;
     now_ += 1;
     journal_->Tick();
     EXPECT_EQ(asked_, std::vector<std::string>{"A-1"});
+}
+
+// After a restart every open order is due at once. Asked all together, all but one would meet
+// a path in flight; asked oldest first, abandoned pages would keep a fresh payment waiting. The
+// paths are independent of each other.
+TEST_F(PendingOrderJournalTest, OpenOrdersAreAskedOneAtATimePerPathMostLikelyPaidFirst) {
+    CollectAsks(order_path::kPayCenter);
+    CollectAsks(order_path::kGameBackend);
+    journal_->Open(Order("abandoned", order_path::kPayCenter));
+    journal_->Update("abandoned", order_state::kCheckout);
+    now_ += 10;
+    journal_->Open(Order("paid-old", order_path::kPayCenter));
+    journal_->Update("paid-old", order_state::kConfirming);
+    now_ += 10;
+    journal_->Open(Order("page-new", order_path::kPayCenter));
+    journal_->Update("page-new", order_state::kCheckout);
+    now_ += 10;
+    journal_->Open(Order("paid-new", order_path::kPayCenter));
+    journal_->Update("paid-new", order_state::kConfirming);
+    journal_->Open(Order("game-1", order_path::kGameBackend));
+    NewLaunch();
+    journal_->Reconfirm();
+    ASSERT_EQ(asked_.size(), 2u) << "one question on each path";
+    for (size_t answered = 0; answered < 4; ++answered) {
+        ASSERT_EQ(asked_.size(), answered + 2);
+        replies_[answered == 0 ? 0 : answered + 1](ConfirmAnswer::StillPaying);
+        journal_->Tick();
+    }
+    const std::vector<std::string> payCenterOrder = {asked_[0], asked_[2], asked_[3], asked_[4]};
+    EXPECT_EQ(payCenterOrder,
+              (std::vector<std::string>{"paid-new", "paid-old", "page-new", "abandoned"}));
+    EXPECT_EQ(asked_[1], "game-1");
+}
+
+// An exchange that ended without an answer says nothing of the service: asked again soon and
+// never counted as unreachable, so its pause does not grow.
+TEST_F(PendingOrderJournalTest, AQuestionThatGotNoAnswerIsAskedAgainSoonWithoutBackingOff) {
+    CollectAsks(order_path::kGameBackend);
+    journal_->Open(Order("A-1", order_path::kGameBackend, 400));
+    NewLaunch();
+    journal_->Reconfirm();
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(asked_.size(), size_t(i + 1));
+        replies_.back()(ConfirmAnswer::NoAnswer);
+        now_ += PendingOrderJournal::kFirstRetrySeconds - 1;
+        journal_->Tick();
+        EXPECT_EQ(asked_.size(), size_t(i + 1));
+        now_ += 1;
+        journal_->Tick();
+    }
+    EXPECT_EQ(journal_->Find("A-1")->attempts, 0);
+    replies_.back()(ConfirmAnswer::Paid);
+    EXPECT_EQ(credits_, 1);
+    EXPECT_EQ(notices_, std::vector<std::string>{"Purchase completed: 400 coins added"});
+}
+
+// A launch killed or never answered leaves a record the service cannot be asked about (no
+// order number): the player is given its reference once a run, and it is never asked about.
+TEST_F(PendingOrderJournalTest, ALaunchThatGotNoAnswerIsNamedToThePlayerOnceARun) {
+    CollectAsks(order_path::kPayCenter);
+    PendingOrder launched = Order("card-1", order_path::kPayCenter);
+    launched.order_no.clear();
+    launched.state = order_state::kLaunched;
+    journal_->Open(launched);
+    EXPECT_EQ(StateOf("card-1"), order_state::kLaunched) << "written before the launch leaves";
+    NewLaunch();
+    journal_->Reconfirm();
+    now_ += 20;
+    journal_->Tick();
+    journal_->Reconfirm();
+    EXPECT_TRUE(asked_.empty());
+    EXPECT_EQ(StateOf("card-1"), order_state::kUnanswered);
+    ASSERT_EQ(notices_.size(), 1u);
+    EXPECT_NE(notices_[0].find("card-1"), std::string::npos) << notices_[0];
+    NewLaunch();
+    journal_->Reconfirm();
+    EXPECT_EQ(notices_.size(), 2u) << "named again in the next run";
 }
 
 // Early in a start nothing may listen for charges yet: the paid answer must not mark the order
@@ -296,29 +376,6 @@ TEST_F(PendingOrderJournalTest, AnOrderOpenForMoreThanAWeekIsClosedAsFailedUnask
     EXPECT_EQ(StateOf("old"), order_state::kFailed);
 }
 
-// A transport that ends an exchange without calling back must not leave the order unasked for
-// the rest of the run; an answer that comes late still counts, once.
-TEST_F(PendingOrderJournalTest, AQuestionLeftUnansweredIsGivenUpAndAskedAgain) {
-    CollectAsks(order_path::kGameBackend);
-    journal_->Open(Order("A-1", order_path::kGameBackend, 400));
-    NewLaunch();
-    journal_->Reconfirm();
-    now_ += PendingOrderJournal::kAnswerWaitSeconds;
-    journal_->Tick();
-    EXPECT_EQ(asked_.size(), 1u);
-    now_ += 1;
-    journal_->Tick();
-    EXPECT_EQ(asked_.size(), 1u);
-    EXPECT_EQ(journal_->Find("A-1")->attempts, 1);
-    now_ += PendingOrderJournal::RetryPause(1);
-    journal_->Tick();
-    ASSERT_EQ(asked_.size(), 2u);
-    replies_[0](ConfirmAnswer::Paid);
-    replies_[1](ConfirmAnswer::Paid);
-    EXPECT_EQ(credits_, 1);
-    EXPECT_EQ(notices_, std::vector<std::string>{"Purchase completed: 400 coins added"});
-}
-
 // Records written before the end address was kept must still read; the address the checkout
 // reported is kept through later updates that do not name one.
 TEST_F(PendingOrderJournalTest, TheEndAddressIsKeptAndOldRecordsWithoutItStillRead) {
@@ -373,12 +430,15 @@ TEST_F(PendingOrderJournalTest, AFlowCreditsByAnyReferenceOfTheOrder) {
     EXPECT_EQ(Settings::GetInt("Coins"), 520);
 }
 
-TEST(PayCenterOrderCheck, ReadsTheQueryIntoTheJournalsNextStep) {
+TEST(ServiceAnswer, TheOrderQueryIsReadOneWay) {
     const std::vector<std::pair<std::string, ConfirmAnswer>> cases = {
         {R"({"status":1,"data":{"status":3}})", ConfirmAnswer::Paid},
         {R"({"status":1,"data":{"status":2}})", ConfirmAnswer::Failed},
+        // A refund under way or done is never a payment.
+        {R"({"status":1,"data":{"status":4}})", ConfirmAnswer::Failed},
         {R"({"status":1,"data":{"status":5}})", ConfirmAnswer::Failed},
         {R"({"status":1,"data":{"status":9}})", ConfirmAnswer::Cancelled},
+        {R"({"status":1,"data":{"status":7}})", ConfirmAnswer::StillPaying},
         {R"({"status":1,"data":{"status":0}})", ConfirmAnswer::StillPaying},
         {R"({"status":1,"data":{"status":1}})", ConfirmAnswer::StillPaying},
         {R"({"status":0,"error":{"error_code":-1,"error_msg":"timeout"}})",
@@ -386,7 +446,7 @@ TEST(PayCenterOrderCheck, ReadsTheQueryIntoTheJournalsNextStep) {
         {"<html>bad gateway</html>", ConfirmAnswer::Unreachable},
     };
     for (const auto& [text, answer] : cases)
-        EXPECT_EQ(pay_center_order_check::Read(text), answer) << text;
+        EXPECT_EQ(service_answer::FromQuery(text).verdict, answer) << text;
 }
 
 }  // namespace
@@ -397,11 +457,11 @@ namespace {
 // failure envelope it made of a text that does not read as one.
 ConfirmAnswer ReadCommit(const std::string& text) {
     ApiCatalogue::RegisterParsers();
-    return game_backend_order_check::Read(
-        *ResponseParser::ToObjectEx("charge/webview/commit", text));
+    return service_answer::FromCommit(*ResponseParser::ToObjectEx("charge/webview/commit", text))
+        .verdict;
 }
 
-TEST(GameBackendOrderCheck, ReadsTheCommitIntoTheJournalsNextStep) {
+TEST(ServiceAnswer, TheWebviewCommitIsReadOneWay) {
     const std::vector<std::pair<std::string, ConfirmAnswer>> cases = {
         {R"({"code":0,"data":{"step":"complete","status":3,"order_id":"p_1"}})",
          ConfirmAnswer::Paid},
@@ -411,7 +471,7 @@ TEST(GameBackendOrderCheck, ReadsTheCommitIntoTheJournalsNextStep) {
         {R"({"code":0,"data":{"step":"webview","status":1,"error":"the order is not paid"}})",
          ConfirmAnswer::StillPaying},
         {R"({"code":0,"data":{"status":0}})", ConfirmAnswer::StillPaying},
-        {R"({"code":0,"data":{"status":4}})", ConfirmAnswer::StillPaying},
+        {R"({"code":0,"data":{"status":4}})", ConfirmAnswer::Failed},
         {R"({"code":0})", ConfirmAnswer::StillPaying},
         // What the backend says of an order it does not know is its common error, which it also
         // gives for a clock out of step: asked again, never given up on.
@@ -422,10 +482,19 @@ TEST(GameBackendOrderCheck, ReadsTheCommitIntoTheJournalsNextStep) {
     };
     for (const auto& [text, answer] : cases)
         EXPECT_EQ(ReadCommit(text), answer) << text;
-    // A failure the transport made (time-out, HTTP error) carries no record of the path.
-    EXPECT_EQ(game_backend_order_check::Read(Response(HttpRespCode::TimedOut, "timed out")),
+    // A time-out is no answer at all; an HTTP error is the service's.
+    EXPECT_EQ(service_answer::FromCommit(Response(HttpRespCode::TimedOut, "timed out")).verdict,
+              ConfirmAnswer::NoAnswer);
+    EXPECT_EQ(service_answer::FromCommit(Response(HttpRespCode::HttpClientError, "500")).verdict,
               ConfirmAnswer::Unreachable);
-    EXPECT_EQ(game_backend_order_check::Read(Response()), ConfirmAnswer::Unreachable);
+    EXPECT_EQ(service_answer::FromCommit(Response()).verdict, ConfirmAnswer::Unreachable);
+    // The service's words for a refusal travel with the answer.
+    ApiCatalogue::RegisterParsers();
+    EXPECT_EQ(service_answer::FromCommit(
+                  *ResponseParser::ToObjectEx("charge/webview/commit",
+                                              R"({"code":0,"data":{"status":2,"error":"no"}})"))
+                  .reason,
+              "no");
 }
 
 }  // namespace

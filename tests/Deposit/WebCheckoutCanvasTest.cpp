@@ -94,15 +94,19 @@ TEST_F(WebCheckoutCanvasTest, ShowLoadsThePageInAFreshWebViewOnTheTemplatesRecta
     EXPECT_EQ(canvas().desc->text, kPage);
 }
 
+// The confirmation goes to the order's own service (a pay-center order carries its order
+// number), whatever the deployment's default.
 TEST_F(WebCheckoutCanvasTest, TheEndMarkerSendsOneConfirmationAndHidesThePanel) {
     for (bool payCenter : {false, true}) {
         SCOPED_TRACE(payCenter ? "pay center" : "game backend");
-        config->isPayCenter = payCenter;
+        config->isPayCenter = !payCenter;
+        params.order_id = payCenter ? "app-7" : "game-7";
+        params.order_no = payCenter ? "PC-7" : "";
         const int before = failures;
         canvas().Show(pack, params);
         RunSeconds(1.2);
         EXPECT_EQ(canvas().buyStatus, 0) << "the page has not ended yet";
-        EXPECT_EQ(canvas().OrderRef(), payCenter ? "PC-7" : "app-7");
+        EXPECT_EQ(canvas().OrderRef(), payCenter ? "PC-7" : "game-7");
         page()->Navigate(kEnd);
         RunSeconds(1.2);
         EXPECT_GT(canvas().buyStatus, 0);
@@ -111,10 +115,10 @@ TEST_F(WebCheckoutCanvasTest, TheEndMarkerSendsOneConfirmationAndHidesThePanel) 
         canvas().OnClose(true);
         canvas().ConfirmCommit(canvas().OrderRef(), 1, kEnd, "");
         RunSeconds(3);
-        // No game backend answers here, so each confirmation sent to it ends in one failure;
-        // the pay center's transport has no address and sends nothing.
-        EXPECT_EQ(failures, payCenter ? before : before + 1);
-        EXPECT_EQ(canvas().buyStatus, payCenter ? 1 : 2);
+        // No game backend answers here: its confirmation ends without an answer, which is no
+        // failure of an order that may be paid; the pay center's keeps retrying meanwhile.
+        EXPECT_EQ(failures, before);
+        EXPECT_EQ(canvas().buyStatus, payCenter ? 1 : 3);
         EXPECT_EQ(canvas().webView, nullptr);
     }
 }
@@ -133,7 +137,7 @@ TEST_F(WebCheckoutCanvasTest, ACheckoutWithoutEndMarkersEndsOnlyByClosing) {
     EXPECT_GT(canvas().buyStatus, 0) << "a close still asks for the order's state";
     EXPECT_FALSE(canvas().Shown());
     RunSeconds(3);
-    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(failures, 0) << "a question with no answer yet is no failed payment";
     // The page is either destroyed (and so gone from the browser) or still there but closed;
     // only a page the browser still lists may be looked at.
     const auto& open = browser->pages();

@@ -48,13 +48,19 @@ class PurchaseSuite : public ::testing::TestWithParam<Row> {
         }
         return UiManager::TotalCoins();
     }
-    // The game's short "Failed" notification to the player, which reaches the log as one line.
-    bool Told() const {
+    // A notice to the player with the text in it (any notice for an empty text); each reaches
+    // the log as one line.
+    bool Said(const std::string& text = "") const {
         for (const engine::Log::Line& line : capture_->Lines())
             if (line.text.find("ShowNotification = ") != std::string::npos &&
-                line.text.find("Failed") != std::string::npos)
+                line.text.find(text) != std::string::npos)
                 return true;
         return false;
+    }
+    bool Told() const { return Said(); }
+    // "Failed" in any of its forms: never said of an order that may be paid.
+    bool SaidFailed() const {
+        return Said("Failed") || Said("did not go through") || Said("declined");
     }
 
     static inline std::unique_ptr<TempDir> data_;
