@@ -92,8 +92,8 @@ TEST(CheckoutScript, WithoutTheWebViewTheEditorTakesOverAndCloseCreditsNothing) 
 
 // The checkout page sends the view to plain http on a host that is not this machine, in a
 // network of the test's own where that host is a listener of the test: the browser never
-// connects there, and the checkout ends as its close does, asking for the order (unpaid) and
-// ending "Failed" with nothing credited.
+// connects there, and the checkout ends "Failed" with nothing credited, its close having asked
+// for the order (unpaid).
 TEST(CheckoutScript, APageThatLeavesForPlainHttpOffTheMachineEndsTheCheckoutFailed) {
     OwnNetwork network;
     if (!network.problem().empty())
