@@ -90,6 +90,8 @@ CommandResult ReadOption(std::string_view arg, ArgumentReader& reader, CommandLi
         return ReadPath(reader, out.script, "--script needs a file or -");
     if (arg == "--data-dir")
         return ReadPath(reader, out.dataDir, "--data-dir needs a folder");
+    if (arg == "--record")
+        return ReadPath(reader, out.record.emplace(), "--record needs a file");
     if (arg == "--deployment")
         return ReadPath(reader, out.deployment.emplace(), "--deployment needs a file");
     return CommandResult::Failed("unknown argument '" + std::string(arg) + "'");

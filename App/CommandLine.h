@@ -18,12 +18,14 @@ struct CommandLine {
     double botSeconds = 0;
     bool webView = true;
     std::string browser;
+    // The window session is written here as a headless script.
+    std::optional<std::filesystem::path> record;
 };
 
 inline constexpr const char* kUsage =
     "usage: coinstack [--headless] [--data-dir DIR] [--seed N] [--script FILE|-]\n"
     "                 [--deployment FILE] [--bot SECONDS] [--no-webview]\n"
-    "                 [--browser PROGRAM]\n";
+    "                 [--browser PROGRAM] [--record FILE]\n";
 
 // The game's options the command line asks for (on the manual clock).
 GameOptions OptionsOf(const CommandLine& args);

@@ -135,7 +135,9 @@ void GameHost::ShowLateCredits(PendingOrderJournal& journal) {
     creditNoticeUntil_.reset();
     journal.SetNotifier([this](const std::string& text) {
         HelperFuncs::ShowNotification(text);
-        engine::Notices::Post(kCreditNoticeTopic, text);
+        const bool good = text.rfind("Purchase completed", 0) == 0;
+        engine::Notices::Post(kCreditNoticeTopic, text,
+                              good ? engine::Notices::Tone::Good : engine::Notices::Tone::Problem);
         const bool reference = text.find("reference") != std::string::npos;
         creditNoticeUntil_ = engine::Time::Now().unscaledTime +
                              (reference ? kReferenceNoticeSeconds : kCreditNoticeSeconds);

@@ -10,6 +10,7 @@
 #include "App/Headless/GameCommands.h"
 #include "App/Headless/NetCommands.h"
 #include "App/Headless/ScriptRunner.h"
+#include "App/Headless/SessionCommands.h"
 #include "App/Headless/ShopCommands.h"
 #include "App/Headless/WebCommands.h"
 #include "Engine/Render/Screenshot.h"
@@ -48,6 +49,7 @@ int RunScript(const CommandLine& args, std::istream& script) {
     AddShopCommands(runner);
     AddWebCommands(runner);
     AddCheckoutCommands(runner);
+    AddSessionCommands(runner);
     int status = runner.Run(script, std::cerr);
     if (status == 0 && args.botSeconds > 0)
         status = RunBot(runner, args.botSeconds);

@@ -11,15 +11,23 @@ namespace {
 
 // Above the game's canvases and panels, whatever they use.
 constexpr int kSortingOrder = 10000;
-constexpr engine::Color kBackdrop{0.55f, 0.05f, 0.05f, 0.92f};
+// Red says something is wrong, green that something went well: a player who paid must not
+// read good news as an alarm.
+constexpr engine::Color kProblem{0.55f, 0.05f, 0.05f, 0.92f};
+constexpr engine::Color kGood{0.07f, 0.45f, 0.22f, 0.94f};
+// In the gap between the row of ad offers and the board: the counter, the goals and the
+// buttons stay in sight, and the banner never takes a tap.
+constexpr engine::Vector2 kAt{0, 468};
+constexpr engine::Vector2 kSize{1060, 96};
 
 engine::Text* MakeBanner(engine::Engine& engine) {
     engine::GameObject* root = engine.CreateObject(NoticeBanner::kObjectName);
     root->AddComponent<engine::Canvas>()->sortingOrder = kSortingOrder;
     engine.DontDestroyOnLoad(root);
-    engine::GameObject* panel = scene::MakeUi(engine, root, "Panel", {0, 740}, {1060, 150});
-    scene::AddImage(panel, kBackdrop, {}, false);
-    engine::Text* text = scene::AddText(engine, panel, "Text", {0, 0}, {1020, 130}, "", 26, true);
+    engine::GameObject* panel = scene::MakeUi(engine, root, "Panel", kAt, kSize);
+    scene::AddImage(panel, kProblem, {}, false);
+    engine::Text* text =
+        scene::AddText(engine, panel, "Text", {0, 0}, {kSize.x - 40, kSize.y - 10}, "", 26, true);
     text->color = engine::Color::White();
     return text;
 }
@@ -51,11 +59,17 @@ void NoticeBanner::Refresh(engine::Engine& engine) {
     if (revision == shownRevision_)
         return;
     shownRevision_ = revision;
-    const std::string lines = Lines(engine::Notices::Current());
+    const auto current = engine::Notices::Current();
+    const std::string lines = Lines(current);
     if (!text_ && lines.empty())
         return;
     if (!text_)
         text_ = MakeBanner(engine);
     text_->text = lines;
+    const bool allGood = std::all_of(current.begin(), current.end(), [](const auto& notice) {
+        return notice.tone == engine::Notices::Tone::Good;
+    });
+    if (auto* backdrop = text_->transform()->parent()->gameObject()->GetComponent<engine::Image>())
+        backdrop->color = allGood ? kGood : kProblem;
     text_->gameObject()->transform().root()->gameObject()->SetActive(!lines.empty());
 }

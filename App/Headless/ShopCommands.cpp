@@ -214,6 +214,16 @@ void AddShopCommands(ScriptRunner& runner) {
     runner.AddCommand("press pack", [&host](const ScriptLine& l) { return PackCommand(host, l); });
     runner.AddCommand("card", [&host](const ScriptLine& l) { return TypeCommand(host, l); });
     runner.AddCommand("card-erase", [&host](const ScriptLine& l) { return EraseCommand(host, l); });
+    // The addresses the game asked the platform to open since the last look (the window hands
+    // the allowed ones to the desktop; headless, they are only recorded).
+    runner.AddCommand("dump opened", [&runner](const ScriptLine& l) {
+        if (l.words.size() != 2)
+            return CommandResult::Failed("expected 'dump opened'");
+        auto& opened = engine::Platform::Current().openedUrls;
+        runner.Emit(JsonLine({{"opened", opened}}));
+        opened.clear();
+        return CommandResult::Done();
+    });
     // Takes over the game's dump, so one line still tells the whole state.
     auto notices = std::make_shared<NoticeRecorder>();
     runner.AddCommand("dump", [&runner, notices](const ScriptLine& l) {

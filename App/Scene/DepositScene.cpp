@@ -8,6 +8,7 @@
 #include "Engine/Core/Engine.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/InputField.h"
+#include "Engine/UI/ModalPanel.h"
 #include "Engine/UI/ScrollRect.h"
 
 namespace scene {
@@ -69,6 +70,11 @@ GameObject* MakeFieldRow(Engine& engine, GameObject* content, const std::string&
     GameObject* row = MakeUi(engine, content, name, {0, y}, {kFieldWidth, 96});
     AddRoundedImage(row, kFieldFace);
     auto* input = row->AddComponent<engine::InputField>();
+    // Says which field the keys go to, besides the caret.
+    GameObject* focus = MakeUi(engine, row, "Focus", {0, -44}, {kFieldWidth - 24, 8});
+    AddImage(focus, kAccent, {}, false);
+    focus->SetActive(false);
+    input->focusMark = focus;
     input->textComponent = Label(engine, row, "Text", {0, 0}, {kFieldWidth - 40, 96}, "", 40, kInk);
     input->textComponent->alignment = engine::TextAlignment::Left;
     input->placeholder =
@@ -94,14 +100,18 @@ void MakeCvcHelp(Engine& engine, GameObject* panel, GameObject* cvcRow) {
           Color::White());
     GameObject* catcher = MakeUi(engine, panel, "ClickCVC", {}, kCanvasSize);
     AddImage(catcher, {0, 0, 0, 0});
-    catcher->AddComponent<engine::Button>();
+    // Over the form while the help shows: Escape puts the help away first.
+    catcher->AddComponent<engine::ModalPanel>()->closeButtons.push_back(
+        catcher->AddComponent<engine::Button>());
 }
 
+// The form is as tall as a 540 x 960 window allows, so its six rows, each with the message
+// under it, fit the view whole above PAY: nothing the player has to read scrolls out of sight.
 void BuildCardForm(Engine& engine, GameObject* canvas) {
-    GameObject* panel = MakeSheet(engine, canvas, "CreditCardUI", {960, 1560});
+    GameObject* panel = MakeSheet(engine, canvas, "CreditCardUI", {960, 1800});
     GameObject* sheet = panel->Find("No_Main");
-    Label(engine, sheet, "Title", {0, 700}, {800, 90}, "Pay by card", 56, kInk, true);
-    GameObject* view = MakeUi(engine, sheet, "ScrollView", {0, 40}, {900, 1160});
+    Label(engine, sheet, "Title", {0, 815}, {800, 90}, "Pay by card", 56, kInk, true);
+    GameObject* view = MakeUi(engine, sheet, "ScrollView", {0, 15}, {900, 1300});
     auto* scroll = view->AddComponent<engine::ScrollRect>();
     scroll->viewport = view;
     const std::array<std::array<std::string, 2>, 6> rows = {{
@@ -121,8 +131,13 @@ void BuildCardForm(Engine& engine, GameObject* canvas) {
         if (i == 2)
             cvc = row;
     }
-    MakeButton(engine, sheet, "OnConfirm", {0, -640}, {760, 130}, PanelLook(kAccent), "PAY");
-    MakeButton(engine, sheet, "_OnClose_", {410, 710}, {90, 90}, PanelLook(kQuiet, kInk), "X");
+    engine::Button* pay =
+        MakeButton(engine, sheet, "OnConfirm", {0, -770}, {760, 130}, PanelLook(kAccent), "PAY");
+    engine::Button* close =
+        MakeButton(engine, sheet, "_OnClose_", {410, 820}, {90, 90}, PanelLook(kQuiet, kInk), "X");
+    auto* modal = panel->AddComponent<engine::ModalPanel>();
+    modal->closeButtons.push_back(close);
+    modal->mainButtons.push_back(pay);
     MakeCvcHelp(engine, panel, cvc);
     // Drawn after the rows below it, so that its help bubble lies over them.
     cvc->transform().SetAsLastSibling();
@@ -143,7 +158,8 @@ void BuildDepositPanel(Engine& engine, GameObject* canvas) {
     for (size_t i = 0; i < buttons.size(); ++i)
         MakeButton(engine, channels, buttons[i][0], {0, 170.0f - 170.0f * float(i)}, {700, 140},
                    PanelLook(kAccent), buttons[i][1]);
-    MakeButton(engine, sheet, "OnClose", {380, 550}, {90, 90}, PanelLook(kQuiet, kInk), "X");
+    panel->AddComponent<engine::ModalPanel>()->closeButtons.push_back(
+        MakeButton(engine, sheet, "OnClose", {380, 550}, {90, 90}, PanelLook(kQuiet, kInk), "X"));
     GameObject* contact = MakeUi(engine, sheet, "Contact", {0, -520}, {700, 110});
     MakeButton(engine, contact, "Button", {}, {520, 100}, PanelLook(kQuiet, kInk), "Contact us");
     // Money never moves against the sandbox; the player must be able to tell.

@@ -1,7 +1,11 @@
 #include "App/Scene/SceneParts.h"
 
+#include <algorithm>
+
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
+#include "Game/Board/GameManager.h"
+#include "Game/Stacks/StackMain.h"
 
 namespace scene {
 
@@ -15,6 +19,15 @@ void BuildStage(engine::Engine& engine) {
     auto* view = camera->AddComponent<engine::Camera>();
     view->fieldOfView = 60;
     view->background = {0.16f, 0.20f, 0.33f, 1};
+}
+
+bool BoardLaid(engine::Engine& engine) {
+    engine::GameObject* object = engine.Find("GameManager");
+    auto* board = object ? object->GetComponent<GameManager>() : nullptr;
+    if (!board)
+        return true;
+    return std::all_of(board->allStack.begin(), board->allStack.end(),
+                       [](const auto& stack) { return !stack || stack->IsSetUp(); });
 }
 
 void BuildGameScene(engine::Engine& engine) {

@@ -26,6 +26,10 @@ void BuildDeposit(engine::Engine& engine);
 // The checkout page over the payment panels, under the deposit canvas given.
 void BuildWebCheckout(engine::Engine& engine, engine::GameObject* canvas);
 
+// Every stack of the board shows what it stored (the restore waits a moment at a start), or
+// there is no board: until then a picture would show an empty board with every tray open.
+bool BoardLaid(engine::Engine& engine);
+
 // The whole scene: the parts above in order.
 void BuildGameScene(engine::Engine& engine);
 

@@ -11,6 +11,7 @@
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
+#include "Engine/UI/ModalPanel.h"
 #include "Engine/UI/ParticleEffect.h"
 #include "Game/Board/GameManager.h"
 #include "Game/Board/GetCoinAnim.h"
@@ -198,6 +199,11 @@ void MakePlayExtras(Engine& engine, GameObject* play, PlayCanvas& canvas) {
 
 // The shop covers the board completely: a pack's price must not be read against moving coins.
 constexpr Color kShopBackdrop{0.08f, 0.10f, 0.17f, 1};
+// Canvas orders: the board's screens, the tutorial's hints (1, the shell's), the shop over
+// them, the coin counter over the shop (it is the shop's way in and shows what a pack brought).
+constexpr int kShopOrder = 2;
+constexpr int kCounterOrder = 3;
+constexpr Vector2 kCoinBarAt{-300, 900};
 
 std::string PackCaption(const ProductData& pack) {
     return std::to_string(pack.coinCount) + " COINS   $" + HelperFuncs::AutoDoubleCash(pack.amount);
@@ -205,6 +211,8 @@ std::string PackCaption(const ProductData& pack) {
 
 GameObject* MakeShop(Engine& engine, GameObject* canvas, GameManager* manager) {
     GameObject* shop = MakeScreen(engine, "Shop", canvas, false);
+    shop->AddComponent<engine::Canvas>()->sortingOrder = kShopOrder;
+    auto* panel = shop->AddComponent<engine::ModalPanel>();
     AddBackdrop(shop, kShopBackdrop);
     AddText(engine, shop, "Title", {0, 760}, {900, 120}, "COIN SHOP", 80, true);
     engine::Ref<GameManager> board = manager;
@@ -219,6 +227,7 @@ GameObject* MakeShop(Engine& engine, GameObject* canvas, GameManager* manager) {
     }
     Button* close = MakeButton(engine, shop, "CloseButton", {0, -820}, {360, 140},
                                Look({0.8f, 0.3f, 0.3f, 1}), "CLOSE");
+    panel->closeButtons.push_back(close);
     engine::Ref<GameObject> shown = shop;
     close->onClick.AddListener([shown] {
         if (UiManager::Instance)
@@ -284,19 +293,22 @@ void MakeEndScreens(Engine& engine, GameObject* canvas, UiManager& ui) {
 void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
     GameObject* root = engine.CreateObject("PersistentCanvas");
     root->transform().SetSize(kCanvasSize);
-    // Above the screens, under the shell's panels (settings, dialogs, the tutorial's hints): a
-    // panel covers the counter and the bursts and popups a merge leaves here.
-    root->AddComponent<engine::Canvas>()->sortingOrder = 2;
+    // Above the screens and the shop, under the shell's panels (settings, dialogs): a panel
+    // covers the counter and the bursts and popups a merge leaves here.
+    root->AddComponent<engine::Canvas>()->sortingOrder = kCounterOrder;
     root->SetActive(false);
     auto* persistent = root->AddComponent<PersistentCanvas>();
-    Button* bar = MakeButton(engine, root, "CoinBar", {-350, 900}, {340, 100}, Look(kPanel), "");
-    AddRoundedImage(MakeUi(engine, bar->gameObject(), "CoinIcon", {-140, 0}, {80, 80}),
+    // Wide enough for nine digits between the coin and the "+": a balance of a purchase or two
+    // runs to five digits, and no number the player earns may run under the "+".
+    Button* bar = MakeButton(engine, root, "CoinBar", kCoinBarAt, {460, 100}, Look(kPanel), "");
+    AddRoundedImage(MakeUi(engine, bar->gameObject(), "CoinIcon", {-190, 0}, {80, 80}),
                     {1, 0.85f, 0.1f, 1}, "coin");
     persistent->coinTxt =
-        AddText(engine, bar->gameObject(), "CoinTxt", {30, 0}, {260, 100}, "", 60, true);
+        AddText(engine, bar->gameObject(), "CoinTxt", {20, 0}, {320, 100}, "", 48, true);
+    persistent->coinTxt->alignment = engine::TextAlignment::Left;
     persistent->btn = bar;
     // The bar is the way into the shop; the "+" says so.
-    AddText(engine, bar->gameObject(), "Plus", {140, 0}, {60, 100}, "+", 72, true)->color = kGold;
+    AddText(engine, bar->gameObject(), "Plus", {205, 0}, {50, 100}, "+", 72, true)->color = kGold;
     engine::Ref<GameObject> shopRef = shop;
     bar->onClick.AddListener([shopRef] {
         if (UiManager::Instance)
@@ -304,7 +316,7 @@ void MakePersistent(Engine& engine, UiManager& ui, GameObject* shop) {
     });
     // Sparks that burst each time it is shown and are gone with its clip: a merge leaves copies
     // of it over the stack for a long while, which must not stay drawn there.
-    GameObject* flourish = MakeUi(engine, root, "PartCoin", {-350, 900}, {170, 170});
+    GameObject* flourish = MakeUi(engine, root, "PartCoin", kCoinBarAt, {170, 170});
     auto* sparks = flourish->AddComponent<engine::ParticleEffect>();
     sparks->color = {1, 0.85f, 0.3f, 1};
     sparks->particles = 20;

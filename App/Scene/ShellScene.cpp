@@ -5,6 +5,7 @@
 #include "App/Deployment.h"
 #include "App/Scene/SceneKit.h"
 #include "App/Scene/SceneParts.h"
+#include "App/Scene/TutorialCover.h"
 #include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Core/BoxCollider.h"
@@ -15,6 +16,7 @@
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Graphic.h"
+#include "Engine/UI/ModalPanel.h"
 #include "Game/AdStack/AdsCoins.h"
 #include "Game/AdStack/AdsMain.h"
 #include "Game/Board/GameManager.h"
@@ -144,23 +146,9 @@ void BuildServices(Engine& engine) {
     engine.CreateObject("GoogleAdsManager")->AddComponent<GoogleAdsManager>();
 }
 
-SettingScreen* BuildSettings(Engine& engine, GameObject* canvas, GameObject* play) {
-    GameObject* screen = MakeUi(engine, canvas, "Settings", {}, {1080, 1920});
-    screen->SetActive(false);
-    AddImage(screen, kDim);
-    auto* settings = screen->AddComponent<SettingScreen>();
-    GameObject* panel = MakeUi(engine, screen, "Panel", {}, {800, 900});
-    AddImage(panel, {0.16f, 0.18f, 0.26f, 1}, "panel");
-    AddText(engine, panel, "Title", {0, 330}, {900, 120}, "SETTINGS", 72)->color = {1, 0.82f, 0.25f,
-                                                                                    1};
-    Button* sound = MakeButton(engine, panel, "SoundBtn", {0, 120}, {600, 150},
-                               ShellLook({0.2f, 0.6f, 0.9f, 1}), "SOUND");
-    Button* haptic = MakeButton(engine, panel, "VibrateBtn", {0, -70}, {600, 150},
-                                ShellLook({0.2f, 0.6f, 0.9f, 1}), "VIBRATION");
-    Button* close = MakeButton(engine, panel, "PlayBtn", {0, -300}, {420, 150},
-                               ShellLook({0.3f, 0.75f, 0.35f, 1}), "PLAY");
-    // The switch marks sit inside the right end of each button and say their state in words,
-    // so ON and OFF read apart without relying on green and grey alone.
+// The switch marks sit inside the right end of each button and say their state in words,
+// so ON and OFF read apart without relying on green and grey alone.
+void AddSwitchMarks(Engine& engine, SettingScreen& settings, Button* sound, Button* haptic) {
     auto mark = [&](Button* owner, const std::string& name, Color colour, const char* word) {
         GameObject* o = MakeUi(engine, owner->gameObject(), name, {220, 0}, {120, 76});
         AddRoundedImage(o, colour, name, false);
@@ -179,10 +167,30 @@ SettingScreen* BuildSettings(Engine& engine, GameObject* canvas, GameObject* pla
         if (off)
             off->SetActive(!state);
     };
-    settings->soundOn.AddListener([=] { toggle(soundOnMark, soundOffMark, true); });
-    settings->soundOff.AddListener([=] { toggle(soundOnMark, soundOffMark, false); });
-    settings->hapticOn.AddListener([=] { toggle(hapticOnMark, hapticOffMark, true); });
-    settings->hapticOff.AddListener([=] { toggle(hapticOnMark, hapticOffMark, false); });
+    settings.soundOn.AddListener([=] { toggle(soundOnMark, soundOffMark, true); });
+    settings.soundOff.AddListener([=] { toggle(soundOnMark, soundOffMark, false); });
+    settings.hapticOn.AddListener([=] { toggle(hapticOnMark, hapticOffMark, true); });
+    settings.hapticOff.AddListener([=] { toggle(hapticOnMark, hapticOffMark, false); });
+}
+
+SettingScreen* BuildSettings(Engine& engine, GameObject* canvas, GameObject* play) {
+    GameObject* screen = MakeUi(engine, canvas, "Settings", {}, {1080, 1920});
+    screen->SetActive(false);
+    AddImage(screen, kDim);
+    auto* settings = screen->AddComponent<SettingScreen>();
+    auto* modal = screen->AddComponent<engine::ModalPanel>();
+    GameObject* panel = MakeUi(engine, screen, "Panel", {}, {800, 900});
+    AddImage(panel, {0.16f, 0.18f, 0.26f, 1}, "panel");
+    AddText(engine, panel, "Title", {0, 330}, {900, 120}, "SETTINGS", 72)->color = {1, 0.82f, 0.25f,
+                                                                                    1};
+    Button* sound = MakeButton(engine, panel, "SoundBtn", {0, 120}, {600, 150},
+                               ShellLook({0.2f, 0.6f, 0.9f, 1}), "SOUND");
+    Button* haptic = MakeButton(engine, panel, "VibrateBtn", {0, -70}, {600, 150},
+                                ShellLook({0.2f, 0.6f, 0.9f, 1}), "VIBRATION");
+    Button* close = MakeButton(engine, panel, "PlayBtn", {0, -300}, {420, 150},
+                               ShellLook({0.3f, 0.75f, 0.35f, 1}), "PLAY");
+    AddSwitchMarks(engine, *settings, sound, haptic);
+    modal->closeButtons.push_back(close);
     engine::Ref<SettingScreen> ref = settings;
     engine::Ref<GameObject> screenRef = screen;
     CallOnClick(*sound, *settings, &SettingScreen::OnMusicButtonPressed);
@@ -271,6 +279,17 @@ std::optional<TutorialMain::BoardView> TutorialBoardView(GameManager* board) {
             ref->RelayTutoDeal();
     };
     return view;
+}
+
+// The tutorial's hints over the board and its buttons but under the shop and every panel, on a
+// canvas of their own that the cover switches off while the shop or a payment panel is open.
+GameObject* TutorialCanvas(Engine& engine) {
+    GameObject* canvas = Canvas(engine, "TutorialCanvas", 1);
+    auto* cover = engine.CreateObject("TutorialCover")->AddComponent<TutorialCover>();
+    cover->tutorial = canvas->GetComponent<engine::Canvas>();
+    cover->screenPaths = {"Canvas/Shop"};
+    cover->panelParentPaths = {"DepositCanvas"};
+    return canvas;
 }
 
 void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
@@ -370,6 +389,7 @@ void BuildDoubleRewardBanner(Engine& engine, GameObject* play, AdsMain* ads) {
 void BuildBreakScreen(Engine& engine, GameObject* canvas, AdsMain* ads) {
     GameObject* breakScreen = MakeUi(engine, canvas, "BreakScreen", {}, {1080, 1920});
     AddImage(breakScreen, {0, 0, 0, 0.8f});
+    breakScreen->AddComponent<engine::ModalPanel>();
     GameObject* card = MakeUi(engine, breakScreen, "Card", {}, {960, 260});
     AddRoundedImage(card, {0.16f, 0.18f, 0.26f, 1}, "panel", false);
     Text* breakCaption = AddText(engine, breakScreen, "Caption", {}, {900, 120},
@@ -418,6 +438,7 @@ std::string ServiceAddress() {
 void BuildConnection(Engine& engine, GameObject* canvas) {
     GameObject* dialog = MakeUi(engine, canvas, "NoInternet", {}, {1080, 1920});
     AddImage(dialog, kDim);
+    auto* modal = dialog->AddComponent<engine::ModalPanel>();
     GameObject* box = MakeUi(engine, dialog, "Box", {}, {820, 520});
     AddImage(box, {0.16f, 0.18f, 0.26f, 1}, "panel");
     AddText(engine, box, "Title", {0, 160}, {900, 120}, "No internet connection", 52);
@@ -439,37 +460,27 @@ void BuildConnection(Engine& engine, GameObject* canvas) {
     check->NoInternetBg = bg;
     check->probeUrl = ActiveDeployment().connectionProbeUrl;
     check->serviceAddress = ServiceAddress;
-    CallOnClick(*MakeButton(engine, box, "QuitBtn", {0, -190}, {300, 110},
-                            ShellLook({0.3f, 0.75f, 0.35f, 1}), "OK"),
-                *check, &CheckConnection::QuitGame);
+    Button* ok = MakeButton(engine, box, "QuitBtn", {0, -190}, {300, 110},
+                            ShellLook({0.3f, 0.75f, 0.35f, 1}), "OK");
+    CallOnClick(*ok, *check, &CheckConnection::QuitGame);
+    modal->mainButtons.push_back(ok);
     root->SetActive(true);
 }
 
-void BuildRateUs(Engine& engine, GameObject* canvas) {
-    GameObject* prompt = MakeUi(engine, canvas, "RateUs", {}, {1080, 1920});
-    AddImage(prompt, kDim);
-    GameObject* rating = MakeUi(engine, prompt, "Rating", {}, {820, 620});
-    AddImage(rating, {0.16f, 0.18f, 0.26f, 1}, "panel");
-    AddText(engine, rating, "Title", {0, 220}, {900, 120}, "Enjoying the game? Rate us!", 48);
-    GameObject* thanks = MakeUi(engine, prompt, "Thanks", {}, {820, 400});
-    AddImage(thanks, {0.16f, 0.18f, 0.26f, 1}, "panel");
-    AddText(engine, thanks, "Title", {}, {900, 120}, "Thank you!", 56);
-    thanks->SetActive(false);
-    prompt->SetActive(false);
-    GameObject* root = engine.CreateObject("RateUs");
-    root->SetActive(false);
-    auto* rate = root->AddComponent<RateUs>();
-    rate->androidUrl = ActiveDeployment().storeUrl;
-    rate->iosUrl = ActiveDeployment().iosStoreUrl;
-    rate->rateUsScrean = prompt;
-    rate->ratingScreen = rating;
-    rate->thankyouScreen = thanks;
-    engine::Ref<RateUs> ref = rate;
+constexpr Color kStarOn{1, 0.8f, 0.2f, 1};
+constexpr Color kStarOff{0.36f, 0.38f, 0.46f, 1};
+
+// Five stars; a chosen one lights itself and those before it, so the player sees the rating
+// that RATE will send.
+void BuildStars(Engine& engine, GameObject* rating, RateUs& rate) {
+    std::vector<engine::Ref<Image>> faces;
+    engine::Ref<RateUs> ref = &rate;
     for (int star = 1; star <= 5; ++star) {
-        Button* b = MakeButton(
-            engine, rating, "Star" + std::to_string(star),
-            {-300.0f + 150.0f * static_cast<float>(star - 1), 40}, {120, 120},
-            ButtonLook{{1, 0.8f, 0.2f, 1}, "button", 80, {0.55f, 0.32f, 0.02f, 1}}, "\u2605");
+        Button* b =
+            MakeButton(engine, rating, "Star" + std::to_string(star),
+                       {-300.0f + 150.0f * static_cast<float>(star - 1), 40}, {120, 120},
+                       ButtonLook{kStarOff, "button", 80, {0.55f, 0.32f, 0.02f, 1}}, "\u2605");
+        faces.push_back(b->GetComponent<Image>());
         b->onClick.AddListener([ref, star] {
             if (!ref)
                 return;
@@ -479,12 +490,58 @@ void BuildRateUs(Engine& engine, GameObject* canvas) {
                 ref->lessthen3(star);
         });
     }
-    CallOnClick(*MakeButton(engine, rating, "RateNowBtn", {-150, -200}, {260, 110},
-                            ShellLook({0.3f, 0.75f, 0.35f, 1}), "RATE"),
-                *rate, &RateUs::RateNowButton);
-    CallOnClick(*MakeButton(engine, rating, "CloseBtn", {150, -200}, {260, 110},
-                            ShellLook({0.5f, 0.5f, 0.5f, 1}), "LATER"),
-                *rate, &RateUs::CloseButton);
+    rate.onStarChosen = [faces](int chosen) {
+        for (size_t i = 0; i < faces.size(); ++i)
+            if (faces[i])
+                faces[i]->color = static_cast<int>(i) < chosen ? kStarOn : kStarOff;
+    };
+}
+
+// The thanks replace the stars after RATE; a tap anywhere on the prompt or on OK closes them
+// (and the dim behind), and so does their own timer.
+GameObject* BuildThanks(Engine& engine, GameObject* prompt, RateUs& rate) {
+    GameObject* thanks = MakeUi(engine, prompt, "Thanks", {}, {1080, 1920});
+    AddImage(thanks, {0, 0, 0, 0});
+    CallOnClick(*thanks->AddComponent<Button>(), rate, &RateUs::CloseThankYou);
+    GameObject* box = MakeUi(engine, thanks, "Box", {}, {820, 400});
+    AddImage(box, {0.16f, 0.18f, 0.26f, 1}, "panel", false);
+    AddText(engine, box, "Title", {0, 60}, {900, 120}, "Thank you!", 56);
+    Button* ok = MakeButton(engine, box, "OkBtn", {0, -110}, {260, 110},
+                            ShellLook({0.3f, 0.75f, 0.35f, 1}), "OK");
+    CallOnClick(*ok, rate, &RateUs::CloseThankYou);
+    auto* modal = prompt->GetComponent<engine::ModalPanel>();
+    modal->closeButtons.push_back(ok);
+    modal->mainButtons.push_back(ok);
+    thanks->SetActive(false);
+    return thanks;
+}
+
+void BuildRateUs(Engine& engine, GameObject* canvas) {
+    GameObject* prompt = MakeUi(engine, canvas, "RateUs", {}, {1080, 1920});
+    AddImage(prompt, kDim);
+    auto* modal = prompt->AddComponent<engine::ModalPanel>();
+    GameObject* rating = MakeUi(engine, prompt, "Rating", {}, {820, 620});
+    AddImage(rating, {0.16f, 0.18f, 0.26f, 1}, "panel");
+    AddText(engine, rating, "Title", {0, 220}, {900, 120}, "Enjoying the game? Rate us!", 48);
+    prompt->SetActive(false);
+    GameObject* root = engine.CreateObject("RateUs");
+    root->SetActive(false);
+    auto* rate = root->AddComponent<RateUs>();
+    rate->androidUrl = ActiveDeployment().storeUrl;
+    rate->iosUrl = ActiveDeployment().iosStoreUrl;
+    rate->rateUsScrean = prompt;
+    rate->ratingScreen = rating;
+    rate->thankyouScreen = BuildThanks(engine, prompt, *rate);
+    BuildStars(engine, rating, *rate);
+    Button* rateNow = MakeButton(engine, rating, "RateNowBtn", {-150, -200}, {260, 110},
+                                 ShellLook({0.3f, 0.75f, 0.35f, 1}), "RATE");
+    CallOnClick(*rateNow, *rate, &RateUs::RateNowButton);
+    Button* later = MakeButton(engine, rating, "CloseBtn", {150, -200}, {260, 110},
+                               ShellLook({0.5f, 0.5f, 0.5f, 1}), "LATER");
+    CallOnClick(*later, *rate, &RateUs::CloseButton);
+    // The thanks' OK was put first by BuildThanks; only the one on screen is pressed.
+    modal->mainButtons.push_back(rateNow);
+    modal->closeButtons.push_back(later);
     root->SetActive(true);
     // The prompt comes up when play starts once twenty minutes of play have been counted,
     // until the player rates highly.
@@ -521,7 +578,7 @@ void BuildShell(engine::Engine& engine) {
     GameObject* canvas = Canvas(engine, "ShellCanvas", 5);
     GameObject* play = PlayParent(engine, canvas);
     BuildAds(engine, canvas, play);
-    BuildTutorial(engine, canvas, play);
+    BuildTutorial(engine, TutorialCanvas(engine), play);
     BuildSettings(engine, canvas, play);
     BuildConnection(engine, canvas);
     BuildRateUs(engine, canvas);

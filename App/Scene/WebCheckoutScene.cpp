@@ -6,6 +6,7 @@
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/UI/InputField.h"
+#include "Engine/UI/ModalPanel.h"
 
 namespace scene {
 namespace {
@@ -40,6 +41,10 @@ engine::InputField* MakeField(Engine& engine, GameObject* parent, const std::str
     input->placeholder = AddText(engine, row, "Placeholder", {}, {size.x - 30, size.y}, hint, 30);
     input->placeholder->color = kHint;
     input->placeholder->alignment = engine::TextAlignment::Left;
+    GameObject* focus = MakeUi(engine, row, "Focus", {0, -size.y / 2 + 4}, {size.x - 16, 6});
+    AddImage(focus, kAccent, {}, false);
+    focus->SetActive(false);
+    input->focusMark = focus;
     return input;
 }
 
@@ -103,6 +108,12 @@ void BuildWebCheckout(Engine& engine, GameObject* canvas) {
     AddImage(panel, {0, 0, 0, 0.6f});
     BuildMobilePlatform(engine, panel);
     BuildEditor(engine, panel);
+    // One way out is on screen at a time: the page's, or the desktop panel's.
+    auto* modal = panel->AddComponent<engine::ModalPanel>();
+    for (const char* path :
+         {"Editor/Close", "MobilePlatform/Close", "MobilePlatform/Toolbar/Close"})
+        modal->closeButtons.push_back(panel->Find(path)->GetComponent<engine::Button>());
+    modal->mainButtons.push_back(panel->Find("Editor/Commit")->GetComponent<engine::Button>());
     panel->AddComponent<WebCheckoutCanvas>();
 }
 

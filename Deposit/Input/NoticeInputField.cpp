@@ -31,7 +31,14 @@ Filter FilterOf(NIFType mode) {
         case NIFType::CardNumber:
             return Accepting(&HelperFuncs::IsCardNumberChar);
         case NIFType::CreditDate:
-            return Accepting(&HelperFuncs::IsCreditDateChar);
+            // The field puts the "/" in after the month itself; the player who types one there
+            // too means the same one, and "12//30" would be refused as a date.
+            return [](const std::string& text, int position, char c) -> char {
+                if (c == '/' && position > 0 && position <= int(text.size()) &&
+                    text[size_t(position) - 1] == '/')
+                    return 0;
+                return HelperFuncs::IsCreditDateChar(c) ? c : 0;
+            };
         case NIFType::EnName:
             return Accepting(&HelperFuncs::IsEnNameChar);
         case NIFType::CVC:

@@ -5,6 +5,7 @@
 #include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
+#include "Engine/Core/Notices.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/Tween/Tween.h"
 #include "Engine/UI/EventSystem.h"
@@ -27,6 +28,10 @@ constexpr std::array<FieldSpec, 6> kFields = {{
     {"InputField_Last", "Last Name", NIFType::EnName},
     {"InputField_Email", "Email", NIFType::Email},
 }};
+
+constexpr const char* kPageNotOpenedTopic = "payment-page-not-opened";
+constexpr const char* kPageNotOpened =
+    "The payment page cannot be opened on this device. Please contact us.";
 
 engine::Button* ButtonAt(engine::GameObject* root, std::string_view path) {
     engine::GameObject* object = root ? root->Find(path) : nullptr;
@@ -88,6 +93,11 @@ void CreditCardUI::Show(const Commodity& bought) {
     IsBrowserMode = false;
     commodity = bought;
     backShowUI = "DepositInfoUI";
+    // The player confirms an amount, not a button.
+    if (btn_confirm)
+        if (auto* label = btn_confirm->gameObject()->Find("Label"))
+            if (auto* text = label->GetComponent<engine::Text>())
+                text->text = "PAY $" + HelperFuncs::AutoDoubleCash(bought.amount);
     gameObject()->SetActive(true);
 }
 
@@ -110,6 +120,7 @@ void CreditCardUI::OnEnable() {
 
 // Card data must not outlive the form on screen: a hidden form holds no number and no CVC.
 void CreditCardUI::OnDisable() {
+    engine::Notices::Withdraw(kPageNotOpenedTopic);
     ClearFields();
     HideCVCHelp();
 }
@@ -265,7 +276,10 @@ void CreditCardUI::OnPurchaseNews(const Purchase& purchase, const PurchaseNews& 
                 WebCheckoutCanvas::Instance->Show(purchase.Record().pack, purchase.CheckoutPage());
             break;
         case PurchaseNews::Kind::Browser:
-            engine::Platform::Current().OpenURL(purchase.CheckoutPage().url);
+            if (!engine::Platform::Current().OpenURL(purchase.CheckoutPage().url)) {
+                HelperFuncs::ShowNotification(kPageNotOpened);
+                engine::Notices::Post(kPageNotOpenedTopic, kPageNotOpened);
+            }
             break;
         case PurchaseNews::Kind::Credited:
             backShowUI.clear();

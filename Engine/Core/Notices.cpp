@@ -14,10 +14,10 @@ std::atomic<std::uint64_t> revision{0};
 
 }  // namespace
 
-void Notices::Post(const std::string& topic, const std::string& text) {
+void Notices::Post(const std::string& topic, const std::string& text, Tone tone) {
     std::lock_guard lock(noticesMutex);
     std::erase_if(notices, [&](const Notice& n) { return n.topic == topic; });
-    notices.push_back({topic, text, ++lastSerial});
+    notices.push_back({topic, text, ++lastSerial, tone});
     ++revision;
 }
 

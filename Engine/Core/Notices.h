@@ -12,14 +12,19 @@ namespace engine {
 // still one notice, and its source withdraws it once the problem is gone.
 class Notices {
   public:
+    // Whether the notice tells of a problem or of something that went well (a purchase credited
+    // late): the front ends show the two apart.
+    enum class Tone { Problem, Good };
+
     struct Notice {
         std::string topic;
         std::string text;
         // Grows with every post, so a front end can tell a notice it has not shown yet.
         std::uint64_t serial = 0;
+        Tone tone = Tone::Problem;
     };
 
-    static void Post(const std::string& topic, const std::string& text);
+    static void Post(const std::string& topic, const std::string& text, Tone tone = Tone::Problem);
     static void Withdraw(const std::string& topic);
     // The current notices, oldest first.
     static std::vector<Notice> Current();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,15 +11,22 @@ namespace engine {
 class Engine;
 
 // What the device tells and does outside the game: opening addresses, application and device
-// facts, the clipboard, focus changes and reachability. On the desktop it records what it was
-// asked to do, so tests can check it, and opens nothing.
+// facts, the clipboard, focus changes and reachability. It records every address it is asked to
+// open, so tests and scripts can check it; a front end with a desktop behind it (the window)
+// installs an opener that hands the address to the desktop's own handler.
 class Platform {
   public:
     explicit Platform(Engine& engine) : engine_(engine) {}
     static Platform& Current();
 
-    void OpenURL(const std::string& url) { openedUrls.push_back(url); }
+    // Only web pages (https, or plain http to this machine, where the local services run) and
+    // e-mail (mailto) are opened: any other scheme could start whatever program claims it. A
+    // refused address is logged once and gives false; the caller tells the player if it matters.
+    bool OpenURL(const std::string& url);
+    static bool MayOpen(const std::string& url);
     std::vector<std::string> openedUrls;
+    // Hands an allowed address to the desktop; false when the desktop could not open it.
+    std::function<bool(const std::string& url)> opener;
 
     std::string engineVersion = "1.0.0";
     std::string applicationVersion = "1.0.0";

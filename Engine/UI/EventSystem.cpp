@@ -1,12 +1,15 @@
 #include "Engine/UI/EventSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
 
 #include "Engine/Core/Engine.h"
 #include "Engine/UI/Button.h"
+#include "Engine/UI/Canvas.h"
 #include "Engine/UI/InputField.h"
+#include "Engine/UI/ModalPanel.h"
 #include "Engine/UI/UiRaycaster.h"
 
 namespace engine {
@@ -96,6 +99,8 @@ bool EventSystem::OnBegan(const PointerEvent& event, GameObject* hit) {
     // One press at a time: a second finger over UI is swallowed, elsewhere it reaches the board.
     if (press_.active && event.fingerId != press_.finger)
         return hit != nullptr;
+    if (Shielded(event.position))
+        return true;
     DeselectUnlessWithin(hit);
     press_ = {};
     pressed_ = nullptr;
@@ -237,7 +242,91 @@ bool EventSystem::PressBackspace() {
     return true;
 }
 
+bool EventSystem::Paste(const std::string& text) {
+    GameObject* selected = selected_.get();
+    InputField* field = selected ? selected->GetComponent<InputField>() : nullptr;
+    if (!field || !field->isFocused())
+        return false;
+    auto keep = field->weak_from_this().lock();
+    field->Paste(text);
+    return true;
+}
+
+ModalPanel* EventSystem::TopmostPanel() const {
+    ModalPanel* top = nullptr;
+    int topOrder = 0;
+    // Panels come in drawing order, so a later one of the same canvas order lies on top.
+    for (GameObject* root : engine_.Roots())
+        for (ModalPanel* panel : root->GetComponentsInChildren<ModalPanel>()) {
+            const Canvas* canvas = Canvas::Of(*panel->transform());
+            if (!canvas || !canvas->isActiveAndEnabled() || !panel->isActiveAndEnabled())
+                continue;
+            if (!top || canvas->sortingOrder >= topOrder) {
+                top = panel;
+                topOrder = canvas->sortingOrder;
+            }
+        }
+    return top;
+}
+
+bool EventSystem::PressKey(Key key) {
+    ModalPanel* panel = TopmostPanel();
+    if (!panel)
+        return false;
+    auto keep = panel->weak_from_this().lock();
+    if (key == Key::Tab || key == Key::ShiftTab)
+        return MoveFocus(*panel, key == Key::Tab ? 1 : -1);
+    Button* button =
+        ModalPanel::Usable(key == Key::Enter ? panel->mainButtons : panel->closeButtons);
+    if (!button)
+        return false;
+    button->Click();
+    return true;
+}
+
+bool EventSystem::MoveFocus(ModalPanel& panel, int step) {
+    std::vector<InputField*> fields;
+    for (InputField* field : panel.gameObject()->GetComponentsInChildren<InputField>())
+        if (field->interactable && !field->readOnly && field->isActiveAndEnabled())
+            fields.push_back(field);
+    if (fields.empty())
+        return false;
+    // Reading order on screen, whatever order the scene made them in.
+    auto centre = [](InputField* f) {
+        return Canvas::Of(*f->transform())->ScreenRect(*f->transform()).Center();
+    };
+    std::stable_sort(fields.begin(), fields.end(), [&](InputField* a, InputField* b) {
+        const Vector2 pa = centre(a), pb = centre(b);
+        return pa.y != pb.y ? pa.y > pb.y : pa.x < pb.x;
+    });
+    const auto at = std::find_if(fields.begin(), fields.end(),
+                                 [&](InputField* f) { return f->gameObject() == selected_.get(); });
+    const int count = static_cast<int>(fields.size());
+    int next = step > 0 ? 0 : count - 1;
+    if (at != fields.end())
+        next = (static_cast<int>(at - fields.begin()) + step + count) % count;
+    SetSelectedGameObject(fields[static_cast<size_t>(next)]->gameObject());
+    return true;
+}
+
+void EventSystem::PanelClosed(const Rect& rect) {
+    const uint64_t frame = engine_.time().frameCount;
+    // Gone after this frame's presses: the picture the next ones were aimed at still showed it.
+    const uint64_t last = inputDoneFrame_ == frame ? frame + 1 : frame;
+    shields_.push_back({rect.x, rect.y, rect.x + rect.width, rect.y + rect.height, last});
+}
+
+bool EventSystem::Shielded(Vector2 point) const {
+    const uint64_t frame = engine_.time().frameCount;
+    return std::any_of(shields_.begin(), shields_.end(), [&](const Shield& s) {
+        return s.lastFrame >= frame && point.x >= s.left && point.x < s.right &&
+               point.y >= s.bottom && point.y < s.top;
+    });
+}
+
 void EventSystem::RefreshPointerOverUi() {
+    inputDoneFrame_ = engine_.time().frameCount;
+    std::erase_if(shields_, [&](const Shield& s) { return s.lastFrame < inputDoneFrame_; });
     // Events mark the flag themselves; a pointer held still sends none, so look again.
     Input& input = engine_.input();
     const bool held = input.GetMouseButton() || input.touchCount() > 0;

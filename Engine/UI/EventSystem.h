@@ -13,6 +13,8 @@ namespace engine {
 
 class Engine;
 class GameObject;
+class ModalPanel;
+struct Rect;
 
 // Hooks that the scene sets on a UI object (the pointer handlers of an element).
 class PointerHooks : public Component {
@@ -55,6 +57,19 @@ class EventSystem {
     // False when no input field has the focus.
     bool TypeText(const std::string& characters);
     bool PressBackspace();
+    // Pasted text for the selected field: through its filters, as one change.
+    bool Paste(const std::string& text);
+
+    // The keys of a desktop form, for the topmost panel: Tab and Shift+Tab move the focus
+    // between its fields (top to bottom), Enter presses its main button, Escape its way out.
+    // False when nothing took the key.
+    enum class Key { Tab, ShiftTab, Enter, Escape };
+    bool PressKey(Key key);
+    // The topmost shown panel: higher canvas order, then drawn later.
+    ModalPanel* TopmostPanel() const;
+    // A panel went away over this rectangle: a press there later in this frame, or in the next
+    // one when the panel went after this frame's presses, was aimed at it and is taken here.
+    void PanelClosed(const Rect& screenRect);
 
     // Once a press over a scroll view has moved this far (screen pixels) it is a drag of the
     // view, and its release no longer clicks what it began on.
@@ -78,6 +93,15 @@ class EventSystem {
     void DeselectUnlessWithin(GameObject* hit);
     ScrollRect* ScrollRectFor(GameObject& hit) const;
     void RefreshPointerOverUi();
+    bool Shielded(Vector2 point) const;
+    bool MoveFocus(ModalPanel& panel, int step);
+
+    struct Shield {
+        float left, bottom, right, top;
+        uint64_t lastFrame;
+    };
+    std::vector<Shield> shields_;
+    uint64_t inputDoneFrame_ = 0;
 
     Engine& engine_;
     Ref<GameObject> pressed_;

@@ -1,6 +1,7 @@
 #include "Engine/UI/InputField.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string_view>
 
@@ -40,12 +41,12 @@ bool AcceptsNumber(const std::string& text, int caret, char c, bool decimal) {
 
 }  // namespace
 
-bool InputField::Accepts(char c) const {
+bool InputField::Accepts(const std::string& text, int caret, char c) const {
     switch (contentType) {
         case ContentType::IntegerNumber:
-            return AcceptsNumber(text_, caret_, c, false);
+            return AcceptsNumber(text, caret, c, false);
         case ContentType::DecimalNumber:
-            return AcceptsNumber(text_, caret_, c, true);
+            return AcceptsNumber(text, caret, c, true);
         case ContentType::Alphanumeric:
             return IsLetter(c) || IsDigit(c);
         case ContentType::Pin:
@@ -61,13 +62,13 @@ bool InputField::Accepts(char c) const {
     return false;
 }
 
-char InputField::Validate(char c) const {
+char InputField::Validate(const std::string& text, int caret, char c) const {
     if (!onValidateInput)
         return c;
     char passed = 0;
     // A filter that throws refuses the character.
     GuardedCall(
-        "An input filter", [&] { passed = onValidateInput(text_, caret_, c); }, LogLevel::Warning);
+        "An input filter", [&] { passed = onValidateInput(text, caret, c); }, LogLevel::Warning);
     return passed;
 }
 
@@ -95,9 +96,9 @@ void InputField::SetCaretPosition(int position) {
 }
 
 void InputField::TypeCharacter(char c) {
-    if (readOnly || !interactable || !Accepts(c))
+    if (readOnly || !interactable || !Accepts(text_, caret_, c))
         return;
-    c = Validate(c);
+    c = Validate(text_, caret_, c);
     if (c == 0)
         return;
     if (characterLimit > 0 && text_.size() >= static_cast<size_t>(characterLimit))
@@ -110,6 +111,26 @@ void InputField::TypeCharacter(char c) {
 void InputField::TypeText(const std::string& characters) {
     for (char c : characters)
         TypeCharacter(c);
+}
+
+void InputField::Paste(const std::string& characters) {
+    if (readOnly || !interactable)
+        return;
+    std::string text = text_;
+    int caret = caret_;
+    for (char c : characters) {
+        if (characterLimit > 0 && text.size() >= static_cast<size_t>(characterLimit))
+            break;
+        if (!Accepts(text, caret, c) || (c = Validate(text, caret, c)) == 0)
+            continue;
+        text.insert(static_cast<size_t>(caret), 1, c);
+        ++caret;
+    }
+    if (text == text_)
+        return;
+    text_ = std::move(text);
+    caret_ = caret;
+    Changed();
 }
 
 void InputField::Backspace() {
@@ -131,6 +152,9 @@ void InputField::Select() {
         return;
     focused_ = true;
     caret_ = static_cast<int>(text_.size());
+    focusedAt_ = Now();
+    caretOn_ = true;
+    Refresh();
     auto& events = gameObject()->engine().GetService<EventSystem>();
     if (events.currentSelectedGameObject() != gameObject())
         events.SetSelectedGameObject(gameObject());
@@ -140,6 +164,7 @@ void InputField::Deselect() {
     if (!focused_)
         return;
     focused_ = false;
+    Refresh();
     auto& events = gameObject()->engine().GetService<EventSystem>();
     if (events.currentSelectedGameObject() == gameObject())
         events.SetSelectedGameObject(nullptr);
@@ -147,7 +172,14 @@ void InputField::Deselect() {
     onEndEdit.Invoke(text_);
 }
 
+double InputField::Now() const {
+    return gameObject()->engine().time().unscaledTime;
+}
+
 void InputField::Update() {
+    // Blinks on real play time, not game time: a slowed or paused game still shows the caret.
+    if (focused_)
+        caretOn_ = std::fmod(Now() - focusedAt_, 2 * kBlinkSeconds) < kBlinkSeconds;
     // Picks up a text component or content type set after the text was.
     Refresh();
 }
@@ -157,10 +189,18 @@ void InputField::OnDisable() {
 }
 
 void InputField::Refresh() {
-    if (Text* shown = textComponent.get())
-        shown->text = contentType == ContentType::Password ? std::string(text_.size(), '*') : text_;
+    if (Text* shown = textComponent.get()) {
+        std::string text =
+            contentType == ContentType::Password ? std::string(text_.size(), '*') : text_;
+        if (caretShown())
+            text.insert(static_cast<size_t>(std::clamp(caret_, 0, int(text.size()))), 1, '|');
+        shown->text = std::move(text);
+    }
+    // The hint says what belongs in an empty field until the player is about to type there.
     if (Text* hint = placeholder.get())
-        hint->SetEnabled(text_.empty());
+        hint->SetEnabled(text_.empty() && !focused_);
+    if (GameObject* mark = focusMark.get(); mark && mark->activeSelf() != focused_)
+        mark->SetActive(focused_);
 }
 
 }  // namespace engine

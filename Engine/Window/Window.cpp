@@ -88,10 +88,15 @@ Window::Window(Engine& engine, WindowOptions options)
         return;
     drawHook_ = engine_.AddFrameHook(FrameStep::Draw, [this] { DrawFrame(); });
     SDL_StartTextInput();
+    // Addresses the game opens go to the desktop's own browser or mail program.
+    engine_.GetService<Platform>().opener = [](const std::string& url) {
+        return SDL_OpenURL(url.c_str()) == 0;
+    };
 }
 
 Window::~Window() {
     if (drawHook_) {
+        engine_.GetService<Platform>().opener = nullptr;
         SDL_StopTextInput();
         engine_.RemoveFrameHook(drawHook_);
     }
@@ -151,6 +156,35 @@ void Window::OnKeyboard(TextHandler typed, BackspaceHandler backspace) {
     backspace_ = std::move(backspace);
 }
 
+void Window::OnKeys(KeyHandler keys, TextHandler paste) {
+    keys_ = std::move(keys);
+    paste_ = std::move(paste);
+}
+
+void Window::HandleKey(int sym, uint16_t mod) {
+    if (sym == SDLK_BACKSPACE && backspace_) {
+        backspace_();
+        return;
+    }
+    if (sym == SDLK_v && (mod & KMOD_CTRL) && paste_) {
+        if (char* text = SDL_GetClipboardText()) {
+            const std::string pasted(text);
+            SDL_free(text);
+            if (!pasted.empty())
+                paste_(pasted);
+        }
+        return;
+    }
+    if (!keys_)
+        return;
+    if (sym == SDLK_TAB)
+        keys_((mod & KMOD_SHIFT) ? WindowKey::ShiftTab : WindowKey::Tab);
+    else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)
+        keys_(WindowKey::Enter);
+    else if (sym == SDLK_ESCAPE)
+        keys_(WindowKey::Escape);
+}
+
 bool Window::PumpEvents() {
     SDL_Event event;
     while (open_ && SDL_PollEvent(&event))
@@ -183,8 +217,7 @@ void Window::Handle(const SDL_Event& event) {
                 typed_(event.text.text);
             break;
         case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_BACKSPACE && backspace_)
-                backspace_();
+            HandleKey(event.key.keysym.sym, event.key.keysym.mod);
             break;
         default:
             break;
@@ -245,9 +278,20 @@ void Window::HandleMouse(PointerPhase phase, int x, int y) {
     engine_.input().Push(pointer);
 }
 
+void Window::HoldDrawingUntil(std::function<bool()> ready, double maxSeconds) {
+    drawReady_ = std::move(ready);
+    holdUntil_ = SDL_GetPerformanceCounter() +
+                 static_cast<uint64_t>(maxSeconds * double(SDL_GetPerformanceFrequency()));
+}
+
 void Window::DrawFrame() {
     if (!open_ || minimised_)
         return;
+    if (drawReady_) {
+        if (!drawReady_() && SDL_GetPerformanceCounter() < holdUntil_)
+            return;
+        drawReady_ = nullptr;
+    }
     const uint64_t fingerprint = Fingerprint();
     if (!redrawWanted_ && shownFingerprint_ == fingerprint)
         return;
@@ -391,6 +435,38 @@ void Window::SimulateBackspace() {
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = SDLK_BACKSPACE;
     event.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+    SDL_PushEvent(&event);
+}
+
+void Window::SimulateKey(WindowKey key) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = WindowId();
+    event.key.state = SDL_PRESSED;
+    switch (key) {
+        case WindowKey::Tab:
+        case WindowKey::ShiftTab:
+            event.key.keysym.sym = SDLK_TAB;
+            event.key.keysym.mod = key == WindowKey::ShiftTab ? KMOD_LSHIFT : KMOD_NONE;
+            break;
+        case WindowKey::Enter:
+            event.key.keysym.sym = SDLK_RETURN;
+            break;
+        case WindowKey::Escape:
+            event.key.keysym.sym = SDLK_ESCAPE;
+            break;
+    }
+    SDL_PushEvent(&event);
+}
+
+void Window::SimulatePaste(const std::string& clipboardText) {
+    SDL_SetClipboardText(clipboardText.c_str());
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = WindowId();
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = SDLK_v;
+    event.key.keysym.mod = KMOD_LCTRL;
     SDL_PushEvent(&event);
 }
 

@@ -20,6 +20,9 @@ bool DisplayAvailable();
 // What the system tells a window about itself, as tests and scripts can also send it.
 enum class WindowEvent { FocusLost, FocusGained, Minimised, Restored, Hidden, Shown, Exposed };
 
+// The keys of a desktop form that are not text: they go to the UI's topmost panel.
+enum class WindowKey { Tab, ShiftTab, Enter, Escape };
+
 struct WindowOptions {
     std::string title = "Coin Stack";
     int width = 540;
@@ -36,6 +39,7 @@ class Window {
   public:
     using TextHandler = std::function<void(const std::string&)>;
     using BackspaceHandler = std::function<void()>;
+    using KeyHandler = std::function<void(WindowKey)>;
 
     // Check IsOpen(): without a display or a renderer the window stays closed (logged).
     explicit Window(Engine& engine, WindowOptions options = {});
@@ -49,6 +53,12 @@ class Window {
 
     // Where keyboard text and backspace go (the UI's focused input field).
     void OnKeyboard(TextHandler typed, BackspaceHandler backspace);
+    // Draws nothing until ready says so (or maxSeconds of real time passed, so a scene that
+    // never gets ready is still seen): a half-built first picture would show what is not so.
+    void HoldDrawingUntil(std::function<bool()> ready, double maxSeconds = 1.0);
+
+    // Where Tab, Enter and Escape go, and the clipboard's text on Ctrl+V.
+    void OnKeys(KeyHandler keys, TextHandler paste);
 
     // Handles the events waiting: the mouse becomes pointer events in the engine's input,
     // keyboard text goes to the handlers. False once the window was closed.
@@ -71,6 +81,9 @@ class Window {
     void SimulateMouseMove(int x, int y);
     void SimulateText(const std::string& text);
     void SimulateBackspace();
+    void SimulateKey(WindowKey key);
+    // Puts text on the system clipboard and presses Ctrl+V.
+    void SimulatePaste(const std::string& clipboardText);
     void SimulateClose();
     void SimulateWindowEvent(WindowEvent windowEvent);
 
@@ -79,6 +92,7 @@ class Window {
     void Handle(const SDL_Event& event);
     void HandleWindowEvent(uint8_t windowEvent);
     void HandleMouse(PointerPhase phase, int x, int y);
+    void HandleKey(int sym, uint16_t mod);
     void SetFocus(bool focused);
     void DrawFrame();
     uint64_t Fingerprint();
@@ -102,6 +116,10 @@ class Window {
     Engine::HookId drawHook_ = 0;
     TextHandler typed_;
     BackspaceHandler backspace_;
+    KeyHandler keys_;
+    TextHandler paste_;
+    std::function<bool()> drawReady_;
+    uint64_t holdUntil_ = 0;
 };
 
 }  // namespace engine

@@ -117,6 +117,10 @@ void GameManager::Update() {
     CheckDealPrice();
     StackService::UpdateNextStackUnlock(&allStack, Ads());
     UpdateBoardButtons();
+    // A shuffle clears the board, stacks waiting to merge included: it stays hidden while any
+    // wait, whichever step above offered it.
+    if (!stacksForMerge.empty())
+        UIService::ApplyShuffleState(false, shuffleBtn.get());
 }
 
 void GameManager::CheckDealPrice() {

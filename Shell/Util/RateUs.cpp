@@ -16,6 +16,11 @@ void RateUs::Start() {
 }
 
 void RateUs::Update() {
+    if (thankyouLeft_ >= 0) {
+        thankyouLeft_ -= engine::Time::Delta();
+        if (thankyouLeft_ < 0)
+            CloseThankYou();
+    }
     if (RateCount >= kRated)
         return;
     time += engine::Time::Delta();
@@ -28,13 +33,18 @@ void RateUs::Update() {
 }
 
 void RateUs::lessthen3(int chosen) {
-    star = chosen;
-    RateFullStar = false;
+    Choose(chosen, false);
 }
 
 void RateUs::Morethen3(int chosen) {
+    Choose(chosen, true);
+}
+
+void RateUs::Choose(int chosen, bool full) {
     star = chosen;
-    RateFullStar = true;
+    RateFullStar = full;
+    if (onStarChosen)
+        onStarChosen(chosen);
 }
 
 void RateUs::RateNowButton() {
@@ -46,8 +56,28 @@ void RateUs::RateNowButton() {
     }
     if (ratingScreen)
         ratingScreen->SetActive(false);
-    if (thankyouScreen)
+    if (thankyouScreen) {
         thankyouScreen->SetActive(true);
+        thankyouLeft_ = thankyouSeconds;
+    } else if (rateUsScrean) {
+        // Nothing to thank with: the prompt must not stay up empty.
+        rateUsScrean->SetActive(false);
+    }
+}
+
+bool RateUs::ThankYouShown() const {
+    return thankyouScreen && thankyouScreen->activeInHierarchy();
+}
+
+void RateUs::CloseThankYou() {
+    thankyouLeft_ = -1;
+    if (thankyouScreen)
+        thankyouScreen->SetActive(false);
+    // Laid out again for the next time the prompt comes up.
+    if (ratingScreen)
+        ratingScreen->SetActive(true);
+    if (rateUsScrean)
+        rateUsScrean->SetActive(false);
 }
 
 void RateUs::CloseButton() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Engine/Core/Component.h"
@@ -7,7 +8,9 @@
 #include "Engine/Core/Object.h"
 
 // The rate-the-game prompt: counts play time under "rateCounter" and opens the store page after
-// a high rating, which stops the counting for good.
+// a high rating, which stops the counting for good. The thank-you panel that follows a rating
+// goes away by itself after thankyouSeconds, or at once through CloseThankYou (a tap on it), and
+// takes the whole prompt with it: a panel without a way out would hold the game.
 class RateUs : public engine::Component {
     ENGINE_COMPONENT(RateUs)
   public:
@@ -20,6 +23,9 @@ class RateUs : public engine::Component {
     int RateCount = 0;
     bool RateFullStar = false;
     int star = 0;
+    float thankyouSeconds = 2.5f;
+    // Hears each chosen rating (the scene marks the chosen star with it).
+    std::function<void(int star)> onStarChosen;
 
     void Start() override;
     void Update() override;
@@ -27,4 +33,11 @@ class RateUs : public engine::Component {
     void Morethen3(int star);
     void RateNowButton();
     void CloseButton();
+    void CloseThankYou();
+    bool ThankYouShown() const;
+
+  private:
+    void Choose(int chosen, bool full);
+    // Game seconds until the thank-you panel closes itself; negative while it is not shown.
+    float thankyouLeft_ = -1;
 };

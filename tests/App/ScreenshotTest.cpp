@@ -118,8 +118,9 @@ TEST_F(Screenshot, FirstFrameShowsTheCoinsWhereTheCameraPutsThemAndTheCounter) {
     auto& counter = *UiManager::Instance->allCanvas.persistent->coinTxt;
     const auto* canvas = engine::Canvas::Of(*counter.transform());
     const auto rect = canvas->ScreenRect(*counter.transform());
-    EXPECT_GT(
-        CountNear(picture, rect.Center(), counter.color, static_cast<int>(rect.height / 2), 60), 20)
+    // The digits start at the left end of their room, which leaves space for nine of them.
+    const Vector2 start{rect.x + rect.height / 2, rect.Center().y};
+    EXPECT_GT(CountNear(picture, start, counter.color, static_cast<int>(rect.height / 2), 60), 20)
         << "the counter's digits are drawn";
 }
 
@@ -389,7 +390,7 @@ double RowBrightness(const Picture& picture, float fromX, float toX, float y) {
 }
 
 TEST_F(Screenshot, TheTutorialsHintBoxStandsOutDarkInEveryStep) {
-    auto* box = host->engine().Find("ShellCanvas/TutoPanel");
+    auto* box = host->engine().Find("TutorialCanvas/TutoPanel");
     ASSERT_NE(box, nullptr);
     auto check = [&](const char* step) {
         SCOPED_TRACE(step);

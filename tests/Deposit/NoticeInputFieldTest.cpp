@@ -127,15 +127,54 @@ TEST_F(NoticeInputFieldTest, PastedDigitsAreGroupedWithTheCaretAfterThem) {
     EXPECT_EQ(Typed("4242424242424242"), "4242 4242 4242 4242 ");
 }
 
+// A paste goes through the field's filters as one change, so what the player copied from
+// elsewhere lands formatted and cleaned.
+TEST_F(NoticeInputFieldTest, PasteFiltersThenFormatsOnce) {
+    struct Case {
+        NIFType mode;
+        std::string pasted, kept;
+    };
+    const Case cases[] = {
+        {NIFType::CardNumber, "4000 0000 0000 3063", "4000 0000 0000 3063 "},
+        {NIFType::CardNumber, "4000-0000-0000-3063", "4000 0000 0000 3063 "},
+        {NIFType::CreditDate, "12/30", "12/30"},
+        {NIFType::Email, "Ann.Lee@Example.COM ", "ann.lee@example.com"},
+        {NIFType::CVC, " 12a3 ", "123"},
+    };
+    for (const Case& c : cases) {
+        Make(c.mode);
+        int changes = 0;
+        input().onValueChanged.AddListener([&](const std::string&) { ++changes; });
+        input().Paste(c.pasted);
+        EXPECT_EQ(input().text(), c.kept) << c.pasted;
+        EXPECT_EQ(changes, 1) << c.pasted;
+    }
+}
+
 TEST_F(NoticeInputFieldTest, ExpiryDatesFormatKeystrokeByKeystroke) {
     struct Case {
         std::string keys, shown;
     };
     const std::vector<Case> cases = {
-        {"13", "1"},     {"12", "12/"},    {"5", "05/"},      {"0", "0"},
-        {"/", ""},       {"0/", "0"},      {"1/", "01/"},     {"1228", "12/28"},
-        {"12<", "12"},   {"12<3", "12/3"}, {"12<<3", "1"},    {"052030", "05/2030"},
-        {"05/", "05//"}, {"12<<<", ""},    {"0134", "01/34"}, {"1229<<<4", "12/4"},
+        {"13", "1"},
+        {"12", "12/"},
+        {"5", "05/"},
+        {"0", "0"},
+        {"/", ""},
+        {"0/", "0"},
+        {"1/", "01/"},
+        {"1228", "12/28"},
+        {"12<", "12"},
+        {"12<3", "12/3"},
+        {"12<<3", "1"},
+        {"052030", "05/2030"},
+        {"12<<<", ""},
+        {"0134", "01/34"},
+        {"1229<<<4", "12/4"},
+        // A "/" typed where the field already put one is the same "/".
+        {"12/30", "12/30"},
+        {"05/", "05/"},
+        {"5/30", "05/30"},
     };
     for (const Case& c : cases) {
         Make(NIFType::CreditDate);

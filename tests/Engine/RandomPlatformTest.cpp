@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Platform/Platform.h"
 
@@ -100,3 +101,54 @@ TEST(Platform, BridgeKeepsTheLatestCallsOfALongRun) {
 
 }  // namespace
 }  // namespace engine
+
+namespace {
+
+TEST(Platform, OpensWebPagesAndMailOnlyAndRecordsEveryAddress) {
+    engine::Engine engine;
+    engine::Platform& platform = engine::Platform::Current();
+    std::vector<std::string> handed;
+    platform.opener = [&](const std::string& url) {
+        handed.push_back(url);
+        return true;
+    };
+    engine::Log::Capture log;
+    struct Case {
+        const char* url;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://pay.example.com/checkout?x=1", true},
+        {"HTTPS://example.com", true},
+        {"mailto:help@example.com?subject=Help", true},
+        {"http://127.0.0.1:8080/checkout/abc", true},
+        {"http://localhost/x", true},
+        {"http://example.com/", false},
+        {"http://127.0.0.1.example.com/", false},
+        {"http://127.0.0.1@example.com/", false},
+        {"market://details?id=game", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://example.com/\nrm", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform.OpenURL(c.url), c.opened) << c.url;
+    std::vector<std::string> expected, asked;
+    for (const Case& c : cases) {
+        asked.push_back(c.url);
+        if (c.opened)
+            expected.push_back(c.url);
+    }
+    EXPECT_EQ(handed, expected) << "only allowed addresses reach the desktop";
+    EXPECT_EQ(platform.openedUrls, asked) << "every address asked for is recorded";
+    size_t refusals = 0;
+    for (const auto& line : log.Lines())
+        refusals += line.text.find("Not opening") != std::string::npos;
+    EXPECT_EQ(refusals, 8u) << "one line for each refused address";
+
+    platform.opener = [](const std::string&) { return false; };
+    EXPECT_FALSE(platform.OpenURL("https://example.com")) << "the desktop could not open it";
+}
+
+}  // namespace

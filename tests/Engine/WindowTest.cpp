@@ -215,6 +215,34 @@ TEST_F(WindowTest, KeyboardTextAndBackspaceReachTheFocusedField) {
     EXPECT_EQ(field->text(), typed.substr(0, typed.size() - 1));
 }
 
+TEST_F(WindowTest, FormKeysAndThePastedClipboardReachTheirHandlers) {
+    Window window(engine);
+    ASSERT_TRUE(window.IsOpen());
+    std::vector<WindowKey> keys;
+    std::vector<std::string> pasted;
+    window.OnKeys([&](WindowKey key) { keys.push_back(key); },
+                  [&](const std::string& text) { pasted.push_back(text); });
+    for (WindowKey key : {WindowKey::Tab, WindowKey::ShiftTab, WindowKey::Enter, WindowKey::Escape})
+        window.SimulateKey(key);
+    window.SimulatePaste("4000 0000 0000 3063");
+    ASSERT_TRUE(window.PumpEvents());
+    EXPECT_EQ(keys, (std::vector<WindowKey>{WindowKey::Tab, WindowKey::ShiftTab, WindowKey::Enter,
+                                            WindowKey::Escape}));
+    EXPECT_EQ(pasted, std::vector<std::string>{"4000 0000 0000 3063"});
+}
+
+TEST_F(WindowTest, AddressesGoToTheDesktopOnlyWhileTheWindowIsOpen) {
+    Platform& platform = engine.GetService<Platform>();
+    {
+        Window window(engine);
+        ASSERT_TRUE(window.IsOpen());
+        EXPECT_TRUE(platform.opener) << "the desktop's handler opens what the game asks for";
+    }
+    EXPECT_FALSE(platform.opener) << "without the window, addresses are only recorded";
+    EXPECT_TRUE(platform.OpenURL("https://example.com/"));
+    EXPECT_EQ(platform.openedUrls, std::vector<std::string>{"https://example.com/"});
+}
+
 // What the game hears of the application leaving and regaining the foreground.
 class FocusLog : public Component {
     ENGINE_COMPONENT(FocusLog)

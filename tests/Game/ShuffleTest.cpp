@@ -63,3 +63,35 @@ TEST(ShuffleTest, AClearedBoardLetsTheDealButtonBackAfterAShuffleWasForced) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reported board: the open stacks are full, so the deal finds no room and offers only the
+// shuffle, while a stack of ten waits to merge. A shuffle now would throw it away.
+TEST(ShuffleTest, StaysHiddenWhileAStackWaitsToMergeAndComesBackAfterTheMerge) {
+    BoardTestHost host;
+    host.StoreReturningPlayer();
+    const Names mixed{"Coin1", "Coin2", "Coin1", "Coin2", "Coin1",
+                      "Coin2", "Coin1", "Coin2", "Coin1", "Coin2"};
+    host.StoreStack(0, Names(10, "Coin1"));
+    host.StoreStack(1, mixed);
+    host.StoreStack(2, mixed);
+    host.Launch();
+    GameManager& gm = host.manager();
+    ASSERT_FALSE(gm.stacksForMerge.empty());
+    host.ClickDeal();
+    host.Frames(3);
+    ASSERT_TRUE(gm.isShuffle);
+    EXPECT_FALSE(gm.shuffleBtn->gameObject()->activeSelf());
+    const int before = host.coins();
+    host.ClickShuffle();
+    host.Frames(1);
+    EXPECT_EQ(host.coins(), before) << "a hidden shuffle takes no press";
+    EXPECT_EQ(host.Coins(0), Names(10, "Coin1"));
+    host.ClickMerge();
+    host.Frames(60);
+    EXPECT_TRUE(gm.stacksForMerge.empty());
+    EXPECT_GT(host.coins(), before) << "the merge paid";
+}
+
+}  // namespace

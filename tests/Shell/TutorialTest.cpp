@@ -51,10 +51,10 @@ TEST_F(TutorialTest, FreshGameShowsTheFirstStepAndBlocksLaterActions) {
     ASSERT_TRUE(UiManager::IsPlaying());
     EXPECT_EQ(tuto().maxTuto, 4);
     EXPECT_EQ(tuto().tutoReach, 0);
-    EXPECT_TRUE(Shown("ShellCanvas/TutoPanel"));
+    EXPECT_TRUE(Shown("TutorialCanvas/TutoPanel"));
     EXPECT_EQ(PanelText(), "Tap this stack to pick up the coins on its top");
-    EXPECT_TRUE(Shown("ShellCanvas/SelectPointer"));
-    EXPECT_FALSE(Shown("ShellCanvas/MovePointer"));
+    EXPECT_TRUE(Shown("TutorialCanvas/SelectPointer"));
+    EXPECT_FALSE(Shown("TutorialCanvas/MovePointer"));
     EXPECT_FALSE(tuto().CanDoThisTask("DEAL"));
     EXPECT_FALSE(tuto().CanDoThisTask("MERGE"));
     EXPECT_TRUE(tuto().CanDoThisTask("SELECT"));
@@ -67,8 +67,8 @@ TEST_F(TutorialTest, StackTapsWalkTheFirstStepsAndProgressIsStored) {
     EXPECT_EQ(tuto().tutoReach, 1);
     EXPECT_EQ(PanelText(), "Now tap this stack to drop them on its matching coins")
         << "shown at once";
-    EXPECT_FALSE(Shown("ShellCanvas/SelectPointer"));
-    EXPECT_TRUE(Shown("ShellCanvas/MovePointer"));
+    EXPECT_FALSE(Shown("TutorialCanvas/SelectPointer"));
+    EXPECT_TRUE(Shown("TutorialCanvas/MovePointer"));
 
     TapStack(2);
     EXPECT_EQ(Settings::GetInt("tutoDone1"), 1);
@@ -93,13 +93,13 @@ TEST_F(TutorialTest, MergeReportShowsTheDealStepAfterItsDelay) {
     tuto().TutoTaskComplete("MOVE", 0, false);
     tuto().TutoTaskComplete("MERGE", 1, false);
     EXPECT_EQ(tuto().tutoReach, 3);
-    EXPECT_FALSE(Shown("ShellCanvas/TutoPanel")) << "hidden while the delay runs";
+    EXPECT_FALSE(Shown("TutorialCanvas/TutoPanel")) << "hidden while the delay runs";
     EXPECT_EQ(board().unlockedCoin, 2);
     EXPECT_TRUE(board().dealBtn->interactable);
     host_->Seconds(0.9);
-    EXPECT_FALSE(Shown("ShellCanvas/TutoPanel"));
+    EXPECT_FALSE(Shown("TutorialCanvas/TutoPanel"));
     host_->Seconds(0.2);
-    EXPECT_TRUE(Shown("ShellCanvas/TutoPanel"));
+    EXPECT_TRUE(Shown("TutorialCanvas/TutoPanel"));
     EXPECT_EQ(PanelText(), "Press DEAL to get new coins on the board");
     EXPECT_TRUE(Shown("Canvas/Play/DealOverlay"));
     EXPECT_EQ(board().mergeBtn->transform()->GetSiblingIndex(), 0);
@@ -108,11 +108,11 @@ TEST_F(TutorialTest, MergeReportShowsTheDealStepAfterItsDelay) {
     tuto().TutoTaskComplete("DEAL", 15, false);
     EXPECT_TRUE(tuto().tutoDone);
     EXPECT_EQ(Settings::GetInt("tutoDone"), 1);
-    EXPECT_FALSE(Shown("ShellCanvas/TutoPanel"));
+    EXPECT_FALSE(Shown("TutorialCanvas/TutoPanel"));
     EXPECT_FALSE(Shown("Canvas/Play/DealOverlay"));
     EXPECT_TRUE(tuto().CanDoThisTask("MERGE"));
     host_->Seconds(16);
-    EXPECT_FALSE(Shown("ShellCanvas/TutoPanel")) << "no step comes back after the last";
+    EXPECT_FALSE(Shown("TutorialCanvas/TutoPanel")) << "no step comes back after the last";
 }
 
 TEST_F(TutorialTest, ALaterStepTappedEarlyIsMarkedInAdvance) {
@@ -133,7 +133,7 @@ TEST_F(TutorialTest, AllStepKeysDoneFinishesTheTutorialAtStart) {
     host_->Relaunch();
     host_->Frames(10);
     EXPECT_TRUE(tuto().tutoDone);
-    EXPECT_FALSE(Shown("ShellCanvas/TutoPanel"));
+    EXPECT_FALSE(Shown("TutorialCanvas/TutoPanel"));
     EXPECT_TRUE(tuto().CanDoThisTask("DEAL"));
 }
 
