@@ -1,5 +1,6 @@
 #include "Net/LogMask.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -94,7 +95,56 @@ std::string MaskCardRuns(const std::string& text) {
     return out;
 }
 
+// The length of the UTF-8 sequence a lead byte starts, 0 for a byte that starts none.
+size_t SequenceLength(unsigned char lead) {
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+bool IsControl(unsigned char c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F;
+}
+
+bool IsPrintableText(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = SequenceLength(lead);
+        if (length == 0 || i + length > text.size() || IsControl(lead))
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+// Length and hex prefix; the prefix is taken from what is shown, the length is the reply's.
+std::string NotText(size_t length, std::string_view shown) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out = "<" + std::to_string(length) + " bytes, not text:";
+    const size_t count = std::min(shown.size(), LogMask::kHexPrefix);
+    for (size_t i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(shown[i]);
+        out += ' ';
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 0xF];
+    }
+    return out + (count < shown.size() ? " ...>" : ">");
+}
+
 }  // namespace
+
+std::string LogMask::Printable(std::string_view text) {
+    return IsPrintableText(text) ? std::string(text) : NotText(text.size(), text);
+}
 
 bool LogMask::IsSensitiveName(std::string_view name) {
     static constexpr std::array<std::string_view, 14> kNames = {"cardnumber",
@@ -131,6 +181,9 @@ bool LogMask::PassesLuhn(std::string_view digits) {
     return !digits.empty() && sum % 10 == 0;
 }
 
+// Masked first, so that the hex prefix of a reply that is no text (Latin-1 JSON, say) cannot
+// spell out a card number either.
 std::string LogMask::Mask(std::string_view text) {
-    return MaskCardRuns(MaskNamedMembers(text));
+    const std::string masked = MaskCardRuns(MaskNamedMembers(text));
+    return IsPrintableText(masked) ? masked : NotText(text.size(), masked);
 }

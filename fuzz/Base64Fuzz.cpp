@@ -20,10 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const auto decoded = engine::Base64::Decode(text);
     if (decoded) {
-        // Text the decoder accepts is whole groups, so its bytes encode to text of its length
-        // that reads back as the same bytes.
+        // Text the decoder accepts is whole groups once its spaces and line breaks are left
+        // out, so its bytes encode to text of that length that reads back as the same bytes.
+        std::string joined(text);
+        std::erase_if(joined,
+                      [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
         const std::string again = engine::Base64::Encode(*decoded);
-        FUZZ_CHECK(again.size() == text.size());
+        FUZZ_CHECK(again.size() == joined.size());
         FUZZ_CHECK(engine::Base64::Decode(again) == decoded);
     }
     bool thrown = false;

@@ -213,6 +213,13 @@ void WebCheckoutCanvas::CreateWebView() {
     };
     // Errors, progress, messages and downloads change nothing in the checkout.
     webView->onError = [](const std::string& error) { Log("page error " + error); };
+    // A page that takes the view where checkout pages may not be ends the checkout "Failed", as
+    // a refused address does; the close still asks for the order, so a payment already made is
+    // credited all the same.
+    webView->onRefused = [self](const std::string&) {
+        if (self && self->webView)
+            self->FailCheckout(self->commodity, -1, "the checkout page left for a refused address");
+    };
     webView->onCloseRequested = [self] { return self ? self->OnShouldClose() : true; };
 }
 

@@ -8,6 +8,8 @@ namespace engine {
 
 namespace {
 
+constexpr const char* kSpaces = " \t\r\n";
+
 bool IsAlphabet(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
            c == '/';
@@ -39,7 +41,16 @@ std::string Base64::Encode(std::string_view bytes) {
     return out;
 }
 
-std::optional<std::string> Base64::Decode(std::string_view text) {
+std::optional<std::string> Base64::Decode(std::string_view spaced) {
+    std::string joined;
+    std::string_view text = spaced;
+    if (text.find_first_of(kSpaces) != std::string_view::npos) {
+        joined.reserve(spaced.size());
+        for (char c : spaced)
+            if (std::string_view(kSpaces).find(c) == std::string_view::npos)
+                joined += c;
+        text = joined;
+    }
     const size_t padding = PaddingOfStrictText(text);
     if (padding == std::string_view::npos)
         return std::nullopt;

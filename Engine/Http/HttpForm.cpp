@@ -37,9 +37,16 @@ bool AddPart(curl_mime* mime, const HttpFormField& field) {
 
 }  // namespace
 
+// Counts UTF-8 characters, not bytes: every byte but a continuation byte starts one.
+size_t HttpForm::Characters(const std::string& text) {
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
 bool HttpForm::NeedsMultipart(const std::vector<HttpFormField>& fields) {
     return std::any_of(fields.begin(), fields.end(), [](const HttpFormField& field) {
-        return field.binary || field.value.size() > kLongestEscapedValue;
+        return field.binary || Characters(field.value) > kLongestEscapedValue;
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/SettingsError.h"
+#include "Engine/Settings/SettingsFile.h"
 
 namespace engine {
 namespace {
@@ -115,6 +116,7 @@ SettingsDatabase::SettingsDatabase(std::filesystem::path file) : file_(std::move
     if (std::filesystem::exists(file_, ec))
         Examine();
     Connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    SettingsFile::MakePrivate(file_);
     Configure();
     Exec(kCreateTable, "creating the settings table");
     Exec(kCreateRecords, "creating the records table");

@@ -1,8 +1,12 @@
 #include "Engine/Settings/SettingsFile.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "Engine/Settings/SettingsError.h"
 
@@ -39,14 +43,39 @@ void Move(const fs::path& from, const fs::path& to) {
                             "\" aside to \"" + to.string() + "\": " + ec.message());
 }
 
+// Only the folders made here are narrowed; one that exists keeps the mode its owner gave it.
+void CreatePrivateFolders(const fs::path& folder, std::error_code& ec) {
+    std::vector<fs::path> missing;
+    for (fs::path at = folder; !at.empty() && !fs::exists(at, ec); at = at.parent_path()) {
+        missing.push_back(at);
+        if (at == at.parent_path())
+            break;
+    }
+    ec.clear();
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
+            ec.assign(errno, std::generic_category());
+            return;
+        }
+}
+
 }  // namespace
+
+void SettingsFile::MakePrivate(const fs::path& file) {
+    for (const std::string suffix : {"", "-wal", "-shm"}) {
+        const fs::path path = WithSuffix(file, suffix);
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0)
+            ::chmod(path.c_str(), info.st_mode & 0700);
+    }
+}
 
 void SettingsFile::EnsureFolder(const fs::path& file) {
     const fs::path folder = file.parent_path();
     if (folder.empty())
         return;
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    CreatePrivateFolders(folder, ec);
     if (!ec && fs::is_directory(folder, ec))
         return;
     const std::string reason = ec ? ec.message() : "a file is in the way";

@@ -9,8 +9,13 @@ namespace engine {
 // the way so a fresh one can take its place.
 class SettingsFile {
   public:
-    // Creates the missing parent folders; throws SettingsError naming the path when it cannot.
+    // Creates the missing parent folders, readable by their owner alone (the file holds the
+    // player's balance and purchases); throws SettingsError naming the path when it cannot.
     static void EnsureFolder(const std::filesystem::path& file);
+
+    // Narrows the file and its WAL companions to their owner. Called as soon as SQLite has made
+    // the file: the companions SQLite makes later copy its mode.
+    static void MakePrivate(const std::filesystem::path& file);
 
     // Throws SettingsError naming the path when the file or one of its WAL companions exists but
     // is no regular file (a pipe, a device, a folder): opening a pipe would block the start for

@@ -1,6 +1,8 @@
 #include "Engine/WebView/ChromiumPage.h"
 
 #include "Engine/Core/Log.h"
+#include "Engine/Http/HttpUrl.h"
+#include "Engine/WebView/NavigationRule.h"
 #include "Engine/WebView/ScreencastDecoder.h"
 
 namespace engine {
@@ -105,6 +107,14 @@ void ChromiumPage::Attached(const std::string& sessionId) {
         {"Page.enable", json::object()},
         {"Network.enable", json::object()},
         {"Runtime.enable", json::object()},
+        // Every document request of the tab, its frames' and redirects' included, waits for
+        // the navigation rule before the browser connects anywhere. https ones too, although
+        // the rule always lets them go: the browser decides at a request's start whether to
+        // hold it, so an https page whose redirect leads to plain http must be held from there.
+        {"Fetch.enable",
+         {{"patterns", json::array({{{"urlPattern", "*"},
+                                     {"resourceType", "Document"},
+                                     {"requestStage", "Request"}}})}}},
         {"Runtime.addBinding", {{"name", kCloseBinding}}},
         {"Page.addScriptToEvaluateOnNewDocument", {{"source", CloseShim()}}},
     };
@@ -346,7 +356,9 @@ void ChromiumPage::OnEvent(const std::string& method, const json& params) {
         return;
     }
     Exchanged();
-    if (method == "Network.requestWillBeSent")
+    if (method == "Fetch.requestPaused")
+        OnPaused(params);
+    else if (method == "Network.requestWillBeSent")
         OnRequest(params);
     else if (method == "Network.responseReceived")
         OnResponse(params);
@@ -390,6 +402,28 @@ void ChromiumPage::OnRequest(const json& params) {
     startedUrl_ = params.value("request", json::object()).value("url", "");
     committed_ = false;
     Report({WebPageEvent::Kind::Started, startedUrl_, 0, ""});
+}
+
+// Answered at once, outside the game's command queue: the browser holds the request until then.
+void ChromiumPage::OnPaused(const json& params) {
+    const std::string requestId = params.value("requestId", "");
+    const json request = params.value("request", json::object());
+    const std::string url = request.value("url", "") + request.value("urlFragment", "");
+    const std::string problem = NavigationRule::Refusal(url);
+    if (problem.empty()) {
+        browser_.Send("Fetch.continueRequest", {{"requestId", requestId}}, sessionId_);
+        return;
+    }
+    browser_.Send("Fetch.failRequest",
+                  {{"requestId", requestId}, {"errorReason", "BlockedByClient"}}, sessionId_);
+    const bool mainFrame = IsMainFrame(params);
+    Log::Warning(std::string("WebView: refused ") + (mainFrame ? "the page's" : "a frame's") +
+                 " way to " + HttpUrl::Redacted(url) + ": " + problem);
+    if (!mainFrame)
+        return;
+    // The failure the browser reports next for this load is this refusal, said once.
+    failedLoader_ = params.value("networkId", "");
+    Report({WebPageEvent::Kind::Refused, url, 0, "refused: " + problem});
 }
 
 void ChromiumPage::OnResponse(const json& params) {

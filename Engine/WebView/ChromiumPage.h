@@ -77,6 +77,8 @@ class ChromiumPage : public WebPage {
     void Report(WebPageEvent event);
     void Result(WebViewResultHandler done, WebViewResult result);
     void Recast();
+    // A document request held by the browser until the navigation rule lets it go or fails it.
+    void OnPaused(const nlohmann::json& params);
     void OnRequest(const nlohmann::json& params);
     void OnResponse(const nlohmann::json& params);
     void OnFailed(const nlohmann::json& params);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Engine/WebView/NavigationRule.h"
+
 namespace engine {
 
 ScriptedWebPage::ScriptedWebPage(ScriptedWebBrowser& browser, WebPageSink& sink)
@@ -25,6 +27,20 @@ void ScriptedWebPage::Close() {
 void ScriptedWebPage::Load(const std::string& url) {
     loads.push_back(url);
     Go(url, true);
+}
+
+void ScriptedWebPage::Navigate(const std::string& url) {
+    const std::string problem = NavigationRule::Refusal(url);
+    if (problem.empty()) {
+        Go(url, true);
+        return;
+    }
+    if (!closed)
+        due_.push_back({browser_.step_ + 1,
+                        {WebPageEvent::Kind::Refused, url, 0, "refused: " + problem},
+                        {},
+                        {},
+                        false});
 }
 
 void ScriptedWebPage::Go(const std::string& url, bool remember) {

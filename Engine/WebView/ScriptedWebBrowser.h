@@ -43,8 +43,9 @@ class ScriptedWebPage : public WebPage {
     uint64_t FrameVersion() const override { return pictureVersion_; }
 
     // The page goes to another address by itself (a link, a form, a script): it starts and
-    // finishes as a load does.
-    void Navigate(const std::string& url) { Go(url, true); }
+    // finishes as a load does, or, where the navigation rule forbids, is refused as a real
+    // browser tab refuses it and stays where it is.
+    void Navigate(const std::string& url);
     // The address changes inside the document (a fragment or history push): no events.
     void ChangeUrl(const std::string& url) { url_ = url; }
     // The page calls window.close().

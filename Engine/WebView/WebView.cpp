@@ -4,18 +4,9 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Http/HttpUrl.h"
+#include "Engine/WebView/NavigationRule.h"
 
 namespace engine {
-namespace {
-
-// The same rule as the HTTP client's: a page from the open network comes over TLS.
-bool Loadable(const std::string& url, std::string& problem) {
-    if (url == "about:blank")
-        return true;
-    return HttpUrl::Parse(url, problem).has_value();
-}
-
-}  // namespace
 
 WebView::WebView(std::unique_ptr<WebPage> page) : page_(std::move(page)) {}
 
@@ -28,10 +19,9 @@ void WebView::Load(const std::string& url) {
         Log::Warning("WebView: Load on a closed web view does nothing; open a new one");
         return;
     }
-    std::string problem;
-    if (!Loadable(url, problem)) {
+    if (const std::string problem = NavigationRule::Refusal(url); !problem.empty()) {
         Log::Warning("WebView: not loading " + HttpUrl::Redacted(url) + ": " + problem);
-        OnPageEvent({WebPageEvent::Kind::Error, url, 0, "refused: " + problem});
+        OnPageEvent({WebPageEvent::Kind::Refused, url, 0, "refused: " + problem});
         return;
     }
     page_->Load(url);
@@ -204,6 +194,12 @@ void WebView::HandleEvent(const WebPageEvent& event) {
         case WebPageEvent::Kind::Error:
             if (onError)
                 onError(event.error);
+            break;
+        case WebPageEvent::Kind::Refused:
+            if (onError)
+                onError(event.error);
+            if (onRefused && !closed())
+                onRefused(event.url);
             break;
         case WebPageEvent::Kind::CloseRequested:
             if (!onCloseRequested || onCloseRequested())

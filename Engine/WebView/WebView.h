@@ -25,6 +25,10 @@ class WebView : public WebPageSink, public std::enable_shared_from_this<WebView>
     // page); status is the document's HTTP status, 0 when no answer came.
     std::function<void(int status, const std::string& url)> onFinished;
     std::function<void(const std::string& error)> onError;
+    // The view was sent where it may not go (NavigationRule), by the game's Load or by the page
+    // itself (a script, a redirect, a tapped link), after onError with the reason. Nothing was
+    // asked of that address; what the page shows then is the browser's error page.
+    std::function<void(const std::string& url)> onRefused;
     // The page asked to close itself (window.close()). True lets it close at once; without a
     // handler it closes.
     std::function<bool()> onCloseRequested;
@@ -34,8 +38,8 @@ class WebView : public WebPageSink, public std::enable_shared_from_this<WebView>
     WebView(const WebView&) = delete;
     WebView& operator=(const WebView&) = delete;
 
-    // https, plain http only to loopback hosts, and about:blank; anything else is refused with
-    // an error and nothing is loaded.
+    // https, plain http only to loopback hosts, and about:blank; anything else is refused
+    // (onError, then onRefused) and nothing is loaded.
     void Load(const std::string& url);
     // The address the page shows now ("" before the first load).
     std::string Url() const;

@@ -33,8 +33,10 @@ struct WebMouse {
 };
 
 // What a page reports; the web view turns these into its callbacks in the delivery step.
+// Refused: the main frame was sent where the navigation rule forbids, and nothing was asked of
+// that address (url names it, error says why).
 struct WebPageEvent {
-    enum class Kind { Started, Finished, Error, CloseRequested, Closed };
+    enum class Kind { Started, Finished, Error, CloseRequested, Closed, Refused };
     Kind kind = Kind::Started;
     std::string url;
     int status = 0;

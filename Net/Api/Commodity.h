@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -30,8 +32,18 @@ struct Commodity {
     double RewardCash() const { return Extra("1"); }
     double RewardDiamond() const { return Extra("2"); }
     double StartTime() const { return Extra("start_time"); }
-    int32_t PackId() const { return static_cast<int32_t>(Extra("pack_id")); }
-    int32_t CardNum() const { return static_cast<int32_t>(Extra("card_number")); }
+    int32_t PackId() const { return Whole(Extra("pack_id")); }
+    int32_t CardNum() const { return Whole(Extra("card_number")); }
+
+    // Truncated toward zero. A server's value past 32 bits saturates and NaN reads as 0: the
+    // plain conversion of either is undefined.
+    static int32_t Whole(double value) {
+        if (std::isnan(value))
+            return 0;
+        constexpr double kLowest = std::numeric_limits<int32_t>::min();
+        constexpr double kHighest = std::numeric_limits<int32_t>::max();
+        return static_cast<int32_t>(std::trunc(std::fmax(kLowest, std::fmin(kHighest, value))));
+    }
 };
 
 // One payment attempt as the deposit panel builds it.

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ProcessRun.h"
+#include "Support/OwnNetwork.h"
 
 namespace {
 
@@ -87,6 +88,35 @@ TEST(CheckoutScript, WithoutTheWebViewTheEditorTakesOverAndCloseCreditsNothing) 
     EXPECT_EQ(dumps[2]["checkout"]["shown"], false);
     EXPECT_EQ(dumps[2]["checkout"]["buyStatus"], 3);
     EXPECT_EQ(dumps[2]["coins"], dumps[0]["coins"]);
+}
+
+// The checkout page sends the view to plain http on a host that is not this machine, in a
+// network of the test's own where that host is a listener of the test: the browser never
+// connects there, and the checkout ends "Failed" with nothing credited, its close having asked
+// for the order (unpaid).
+TEST(CheckoutScript, APageThatLeavesForPlainHttpOffTheMachineEndsTheCheckoutFailed) {
+    OwnNetwork network;
+    if (!network.problem().empty())
+        GTEST_SKIP() << network.problem();
+    ForeignHost foreign;
+    ASSERT_TRUE(foreign.listening());
+    TempDir data;
+    const auto run = RunShop(data, {},
+                             "dump\npress paypal\nweb wait-url /checkout/\nsettle 10\ndump\n"
+                             "web eval location.href = '" +
+                                 foreign.Url("/collect") +
+                                 "'\nweb wait-url /collect 5\nsettle 10\nwait 1\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto dumps = Dumps(run);
+    ASSERT_EQ(dumps.size(), 3u) << run.out;
+    if (dumps[1]["checkout"]["browserMode"] == true)
+        GTEST_SKIP() << "no headless browser on this machine";
+    EXPECT_EQ(dumps[1]["checkout"]["shown"], true);
+    EXPECT_EQ(dumps[2]["checkout"]["shown"], false);
+    EXPECT_EQ(dumps[2]["checkout"]["buyStatus"], 3) << "the order's state was asked and handled";
+    EXPECT_EQ(dumps[2]["coins"], dumps[0]["coins"]);
+    EXPECT_NE(run.err.find("Failed"), std::string::npos) << run.err;
+    EXPECT_EQ(foreign.connections(), 0) << testing::PrintToString(foreign.Requests());
 }
 
 }  // namespace

@@ -213,7 +213,7 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
         if (path.pressPay)
             game.Send("web click button#pay\n");
         if (step == Step::AfterPay) {
-            if (!WaitUntilPaid(game, path))
+            if (!WaitUntilPaid(game))
                 o.problem = "the payment never reached the sandbox";
             return;
         }
@@ -264,20 +264,18 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
         }
     }
 
-    // The page's Pay (or its helper script) reaches the sandbox; the game is killed before it
-    // runs a frame with the news, where the page works without one.
-    bool WaitUntilPaid(GameProcess& game, const PurchasePath& path) {
+    // The page's Pay (or its helper script) reaches the sandbox; the game is killed as soon as
+    // the sandbox has it, a frame at most after, before the checkout can have heard of it.
+    bool WaitUntilPaid(GameProcess& game) {
         const auto deadline = Clock::now() + std::chrono::duration<double>(kStepSeconds);
         auto paid = [&] {
             const json order = sandbox_->OrderOf(currentRef_);
             return order.is_object() && order.value("status", 0) == 3;
         };
-        while (!paid() && Clock::now() < deadline) {
-            if (path.pressPay)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            else
-                game.Dump("frames 1\n");
-        }
+        // The game runs while the player pays: the page's own navigations (the Pay form
+        // among them) wait for the web view's rule in the frame's delivery step.
+        while (!paid() && Clock::now() < deadline)
+            game.Dump("frames 1\n");
         return paid();
     }
 

@@ -80,16 +80,23 @@ std::vector<std::string> Tables(sqlite3* db) {
     return tables;
 }
 
+void WriteFile(const std::filesystem::path& file, std::string_view bytes) {
+    std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
 // The database is read from a copy, so that opening it (which may replay or checkpoint a WAL)
-// leaves the files under test as the program left them.
-std::filesystem::path CopyWithCompanions(const std::filesystem::path& file,
+// leaves the files under test as the program left them. The copy is made of bytes read once, in
+// place: the program (the browser above all) may still be writing, and a file copied while it
+// is cut shorter fails the copy, where a read just gets what is there. A companion that is gone
+// by then is as good as none.
+std::filesystem::path CopyWithCompanions(const std::filesystem::path& file, std::string_view bytes,
                                          const std::filesystem::path& into) {
     const auto copy = into / file.filename();
-    std::filesystem::copy_file(file, copy);
+    WriteFile(copy, bytes);
     for (const char* companion : {"-wal", "-journal"}) {
-        const std::filesystem::path side = file.string() + companion;
-        if (std::filesystem::is_regular_file(side))
-            std::filesystem::copy_file(side, copy.string() + companion);
+        const std::string side = Slurp(file.string() + companion);
+        if (!side.empty())
+            WriteFile(copy.string() + companion, side);
     }
     return copy;
 }
@@ -151,12 +158,12 @@ void SecretScanner::ScanFile(const std::filesystem::path& file) {
     const std::string bytes = Slurp(file);
     ScanText(file.string(), bytes);
     if (IsDatabase(bytes))
-        ScanDatabase(file);
+        ScanDatabase(file, bytes);
 }
 
-void SecretScanner::ScanDatabase(const std::filesystem::path& file) {
+void SecretScanner::ScanDatabase(const std::filesystem::path& file, std::string_view bytes) {
     TempDir scratch("secrets-db");
-    const auto copy = CopyWithCompanions(file, scratch.path());
+    const auto copy = CopyWithCompanions(file, bytes, scratch.path());
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         findings_.push_back({"(a database that cannot be opened)", file.string()});

@@ -52,7 +52,7 @@ class SecretScanner {
 
   private:
     void ScanFile(const std::filesystem::path& file);
-    void ScanDatabase(const std::filesystem::path& file);
+    void ScanDatabase(const std::filesystem::path& file, std::string_view bytes);
     void ScanValue(const std::string& where, std::string_view value);
 
     std::vector<Needle> needles_;

@@ -2,11 +2,14 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -142,6 +145,50 @@ void ExpectScannerFindsEach(const std::vector<Needle>& needles) {
         EXPECT_TRUE(stored.Found(needle.name)) << "not found in a database: " << needle.name;
     }
 }
+
+// A program that keeps writing its databases while the scan reads them, as the browser does
+// with its profile: rollback journals that come and go or are cut back to nothing after each
+// transaction, and a WAL that is truncated after each checkpoint.
+class BusyDatabases {
+  public:
+    explicit BusyDatabases(const fs::path& folder, const std::string& planted) {
+        for (const char* mode : {"DELETE", "TRUNCATE", "WAL"}) {
+            sqlite3* db = nullptr;
+            EXPECT_EQ(sqlite3_open((folder / (std::string(mode) + ".db")).c_str(), &db), SQLITE_OK);
+            sqlite3_exec(db, (std::string("PRAGMA journal_mode=") + mode).c_str(), nullptr, nullptr,
+                         nullptr);
+            sqlite3_exec(db, "CREATE TABLE t(v TEXT)", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, ("INSERT INTO t VALUES ('" + planted + "')").c_str(), nullptr, nullptr,
+                         nullptr);
+            dbs_.push_back(db);
+        }
+        thread_ = std::thread([this] {
+            for (int n = 0; !stop_; ++n)
+                for (sqlite3* db : dbs_) {
+                    const std::string filler(static_cast<size_t>(1000 + n % 7 * 40000), 'f');
+                    sqlite3_exec(db,
+                                 ("BEGIN; INSERT INTO t VALUES ('" + filler +
+                                  "'); DELETE FROM t WHERE v = '" + filler + "'; COMMIT;")
+                                     .c_str(),
+                                 nullptr, nullptr, nullptr);
+                    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+                }
+        });
+    }
+    ~BusyDatabases() {
+        stop_ = true;
+        thread_.join();
+        for (sqlite3* db : dbs_)
+            sqlite3_close(db);
+    }
+    BusyDatabases(const BusyDatabases&) = delete;
+    BusyDatabases& operator=(const BusyDatabases&) = delete;
+
+  private:
+    std::vector<sqlite3*> dbs_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 bool ScannedOneNamed(const SecretScanner& scanner, const std::string& name) {
     for (const fs::path& file : scanner.Files())
@@ -392,6 +439,23 @@ TEST_F(Secrets, CardPurchasesAgainstAStandaloneSandboxLeaveNoCardDataOrKeyBehind
 // laid there before the start (the sandbox takes a usable file as it finds it), so the scanner's
 // self-check knows them; that file is the one excluded, and nothing else in the folder may hold
 // a key or the card.
+// The live scans read a running browser's profile: files that change size, appear and vanish
+// while they are read cost nothing, and what they hold is still found.
+TEST(SecretScan, DatabasesWrittenWhileTheyAreScannedAreReadWithoutError) {
+    TempDir folder("secrets-live");
+    const std::string planted = "planted-" + engine::SecureRandom::Text(24, "abcdefghijklmnop");
+    BusyDatabases busy(folder.path(), planted);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int scans = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        SecretScanner scanner({{"planted", planted}});
+        EXPECT_NO_THROW(scanner.ScanForeignFolder(folder.path()));
+        EXPECT_TRUE(scanner.Found("planted")) << scanner.Report();
+        ++scans;
+    }
+    EXPECT_GT(scans, 10);
+}
+
 TEST_F(Secrets, TheEmbeddedSandboxKeepsItsKeysInItsKeysFileAlone) {
     const fs::path keys = Folder("game") / "sandbox" / "keys.json";
     fs::create_directories(keys.parent_path());

@@ -226,6 +226,23 @@ TEST_F(WebCheckoutCanvasTest, AnAddressThatIsNotSafeIsNeverLoaded) {
     }
 }
 
+// The page itself goes where a checkout page may not (a script, a link, a redirect): the view
+// never gets there, and the checkout ends "Failed" as for a refused address, its close still
+// asking for the order's state once, so that a payment already made is not lost.
+TEST_F(WebCheckoutCanvasTest, APageThatLeavesForAnAddressThatIsNotSafeEndsTheCheckout) {
+    engine::Log::Capture log;
+    canvas().Show(pack, params);
+    RunSeconds(0.2);
+    page()->Navigate("http://192.0.2.1/collect?card=1");
+    RunSeconds(0.1);
+    EXPECT_FALSE(canvas().Shown());
+    EXPECT_EQ(canvas().webView, nullptr);
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(log.Contains("Failed"));
+    EXPECT_GT(canvas().buyStatus, 0) << "a confirmation asks for the order's state";
+    EXPECT_FALSE(log.Contains("page started http://192.0.2.1")) << "the view never went there";
+}
+
 TEST_F(WebCheckoutCanvasTest, WithoutABrowserThePageGoesToTheSystemBrowserAndTheEditorFinishes) {
     browser->available = false;
     params.javascripts = std::vector<JavaScript>{Script("3ds", "function all(){ go(); }")};

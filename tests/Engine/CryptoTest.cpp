@@ -94,9 +94,21 @@ TEST(Base64Test, EncodesAndDecodesStrictly) {
     EXPECT_EQ(Base64::Decode("YWI="), "ab");
     EXPECT_EQ(Base64::Decode("YWJj"), "abc");
     EXPECT_EQ(Base64::Decode(""), "");
-    for (const char* bad : {"YWI", "YW=I", "Y===", "YW I", "YWI=\n", "YWJj====", "?WJj"})
+    for (const char* bad : {"YWI", "YW=I", "Y===", "YW I", "YWI=\nYWI=", "YWJj====", "?WJj"})
         EXPECT_FALSE(Base64::Decode(bad).has_value()) << bad;
     EXPECT_THROW(Base64::DecodeOrThrow("%%%%"), CryptoError);
+}
+
+TEST(Base64Test, LineBreaksAndSpacesFromAPeerAreSkipped) {
+    for (const char* spaced : {"YWJj\n", "YW\r\nJj", " YWJj\t", "YW Jj", "YWI=\r\n"})
+        EXPECT_EQ(Base64::Decode(spaced).value_or("<none>").substr(0, 2), "ab") << spaced;
+    // head -c 100 /dev/zero | tr '\0' 'x' | base64   (wraps at 76 and ends in a newline)
+    const std::string wrapped =
+        "eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4\n"
+        "eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eA==\n";
+    EXPECT_EQ(Base64::Decode(wrapped), std::string(100, 'x'));
+    // What this side writes stays on one line.
+    EXPECT_EQ(Base64::Encode(std::string(100, 'x')).find('\n'), std::string::npos);
 }
 
 TEST(ZlibTest, InflatesAStreamMadeElsewhereAndRoundTrips) {

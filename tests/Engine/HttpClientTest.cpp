@@ -183,6 +183,13 @@ HttpFormField Text(std::string name, std::string value) {
     return field;
 }
 
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 HttpFormField Binary(std::string name, std::string value, std::string fileName,
                      std::string contentType) {
     HttpFormField field = Text(std::move(name), std::move(value));
@@ -281,6 +288,10 @@ TEST_F(HttpClientTest, FormEncodingFollowsTheFields) {
         {"256 characters is still short", {Text("note", std::string(256, 'n'))}, false},
         {"257 characters", {Text("user", "ann"), Text("note", std::string(257, 'n'))}, true},
         {"300 characters", {Text("note", std::string(300, 'n'))}, true},
+        // Characters count, not bytes: 512 bytes of two-byte characters are still short.
+        {"256 two-byte characters", {Text("note", Repeated("é", 256))}, false},
+        {"257 two-byte characters", {Text("note", Repeated("é", 257))}, true},
+        {"86 four-byte characters", {Text("note", Repeated("😀", 86))}, false},
         {"binary",
          {Text("user", "ann"), Binary("blob", binary, "save.bin", "application/x-save")},
          true},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cfloat>
@@ -395,6 +396,60 @@ TEST_F(SettingsStoreTest, SaveWakesAWriterThatWaitsWithAFrameQueued) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(StoredValue(raw, "Coins"), "3") << "Save does not wait for the interval";
     EXPECT_EQ(StoredValue(raw, "Gems"), "5") << "the queued frames go with it";
+}
+
+// A frame handed over right behind a Save, before the writer has woken, merges with it: the
+// merged batch is still committed at once. The writer may wake between the two, so a few rounds.
+TEST_F(SettingsStoreTest, AFrameRightBehindASaveDoesNotDelayIt) {
+    using Clock = std::chrono::steady_clock;
+    SettingsStore store(file_);
+    RawConnection raw(file_);
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        store.SetInt("Coins", 0);
+        store.EndFrame();
+        store.Flush();  // a commit just now: a frame alone would wait for the interval
+        const auto saved = Clock::now();
+        store.SetInt("Coins", round);
+        store.Save();
+        store.SetInt("Timer", round);
+        store.EndFrame();
+        while (StoredValue(raw, "Coins") != std::to_string(round) &&
+               Clock::now() - saved < SettingsWriter::kCommitInterval * 4 / 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(StoredValue(raw, "Coins"), std::to_string(round));
+    }
+}
+
+// The file holds the player's balance and purchases: it, its WAL companions and the folders
+// made for it are readable by their owner alone, whatever the umask; a folder that was there
+// keeps its mode, and a file an older run left readable by all is narrowed at the next start.
+TEST_F(SettingsStoreTest, TheFileItsCompanionsAndTheFoldersMadeForItAreTheOwnersAlone) {
+    const mode_t umaskBefore = ::umask(022);
+    const fs::perms there = fs::status(folder_).permissions();
+    file_ = folder_ / "deep" / "profile" / "settings.db";
+    const auto owner = [](const fs::path& path) {
+        return fs::status(path).permissions() & fs::perms::all;
+    };
+    {
+        SettingsStore store(file_);
+        store.SetInt("Coins", 5);
+        store.EndFrame();
+        store.Flush();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            EXPECT_EQ(owner(file_.string() + suffix),
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << suffix;
+        for (const fs::path& made : {folder_ / "deep", folder_ / "deep" / "profile"})
+            EXPECT_EQ(owner(made), fs::perms::owner_all) << made;
+        EXPECT_EQ(fs::status(folder_).permissions(), there);
+    }
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read);
+    SettingsStore again(file_);
+    EXPECT_EQ(owner(file_), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(again.GetInt("Coins", 0), 5);
+    ::umask(umaskBefore);
 }
 
 TEST_F(SettingsStoreTest, WriterCheckpointsSoTheWalStaysSmall) {

@@ -167,6 +167,32 @@ TEST_F(GoalTest, TheFifthGoalEndsTheLevelAndPaysTheNewMaximum) {
     EXPECT_EQ(UiManager::TotalCoins() - coins - gm().mergeReward * filled, 100);
 }
 
+// Past the last level no numbers have coins, so finishing it ends the level without a change:
+// the stored level stays, the board keeps its coins and play goes on.
+TEST_F(GoalTest, FinishingTheLastLevelKeepsItAndItsBoard) {
+    constexpr int last = LevelSetup::maxLevel;
+    Launch([] {
+        Settings::SetInt("Level", last);
+        Settings::SetInt("FirstGame", 1);
+        Settings::SetInt("tutoDone", 1);
+    });
+    host_->Seconds(0.5);
+    ASSERT_EQ(UiManager::Instance->levelSetup->curLevel, last);
+    gm().BtnDealNew();
+    host_->Seconds(1);
+    const std::vector<std::string> board = BoardNames();
+    ASSERT_GT(BoardCoins(), 0);
+    goals().nextGoal = 4;
+    Discover(9 * last + 15);
+    EXPECT_EQ(Settings::GetInt("NextGoal", -1), 0);
+    host_->Seconds(6);
+    EXPECT_EQ(Settings::GetInt("Level", -1), last);
+    EXPECT_EQ(UiManager::Instance->levelSetup->curLevel, last);
+    EXPECT_FALSE(Settings::HasKey(std::string(LevelSetup::newBoardKey)));
+    EXPECT_EQ(BoardNames(), board) << "the board is not cleared for a level that never comes";
+    EXPECT_TRUE(UiManager::IsPlaying());
+}
+
 TEST_F(GoalTest, TheLevelChangeRunsOnItsSchedule) {
     host_->Seconds(1);
     ASSERT_GT(BoardCoins(), 0);

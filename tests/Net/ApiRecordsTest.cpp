@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +195,32 @@ TEST(CatalogueRecordTest, CommodityAccessorsReadTheExtraItems) {
     EXPECT_FALSE(c.IsFirstBuy()) << "present but 0";
     EXPECT_TRUE(c.UseChannelRecommend());
     EXPECT_EQ(Commodity{}.PackId(), 0);
+}
+
+// A server's number past 32 bits is no undefined conversion: it saturates.
+TEST(CatalogueRecordTest, PackAndCardNumbersPastThirtyTwoBitsSaturate) {
+    struct Case {
+        const char* json;
+        int32_t whole;
+    };
+    const Case cases[] = {
+        {"2147483647.9", INT32_MAX},
+        {"3e9", INT32_MAX},
+        {"1e300", INT32_MAX},
+        {"-2147483648.7", INT32_MIN},
+        {"-3e9", INT32_MIN},
+        {"-1e300", INT32_MIN},
+        {"-0.9", 0},
+        {"2147483646.5", 2147483646},
+    };
+    for (const Case& c : cases) {
+        const auto commodity =
+            JsonHelper::ToObject<Commodity>(std::string(R"({"extra_items":{"pack_id":)") + c.json +
+                                            R"(,"card_number":)" + c.json + "}}");
+        EXPECT_EQ(commodity.PackId(), c.whole) << c.json;
+        EXPECT_EQ(commodity.CardNum(), c.whole) << c.json;
+    }
+    EXPECT_EQ(Commodity::Whole(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
 TEST(CatalogueRecordTest, RiskChannelAndErrorAccessors) {

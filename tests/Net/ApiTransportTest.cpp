@@ -128,9 +128,15 @@ TEST_F(ApiTransportTest, CompressedEmptyAndUnreadableRepliesBecomeTheirCodes) {
         int code;
     };
     const std::string packed = HelperFuncs::ZipCompress(R"({"code":0,"data":{"diamond_x":1}})");
+    // As a server that wraps its Base64 (RFC 2045 does at 76) and ends it with a newline.
+    std::string wrapped = packed;
+    for (size_t at = 16; at < wrapped.size(); at += 18)
+        wrapped.insert(at, "\r\n");
+    wrapped += "\n";
     const Case cases[] = {
         {"plain JSON under zip", R"({"code":0})", true, 0},
         {"compressed", packed, true, 0},
+        {"compressed and wrapped", wrapped, true, 0},
         {"compressed without zip", packed, false, HttpRespCode::SerializeFail},
         {"broken stream", "eJyrVkrOT0lVsjLQ", true, HttpRespCode::UnZipFail},
         {"empty", "", false, HttpRespCode::UnZipFail},
@@ -151,6 +157,24 @@ TEST_F(ApiTransportTest, CompressedEmptyAndUnreadableRepliesBecomeTheirCodes) {
         EXPECT_EQ(replies.all[0].code, c.code) << c.name << ": " << replies.all[0].error;
     }
     EXPECT_EQ(peer_.Requests()[1].Field("gz_compress"), "1");
+}
+
+// A server that sends gzip where text was asked for: the reply is logged as its length and a hex
+// prefix, and no raw byte of it reaches the log.
+TEST_F(ApiTransportTest, AReplyThatIsNoTextIsLoggedAsLengthAndHex) {
+    const std::string gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xab\x56{\xca\x4f\x01\x00", 17);
+    peer_.On("charge/mall", [gzip](const Received&, httplib::Response& res) {
+        res.set_content(gzip, "application/octet-stream");
+    });
+    engine::Log::Capture log;
+    Replies replies;
+    Plain("charge/mall", replies)->Post();
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies.all[0].code, HttpRespCode::SerializeFail);
+    EXPECT_TRUE(log.Contains("<17 bytes, not text: 1f 8b 08 00"));
+    for (const auto& line : log.Lines())
+        EXPECT_EQ(line.text.find('\x8b'), std::string::npos) << line.text;
 }
 
 TEST_F(ApiTransportTest, APathWithoutAParserAnswersThatNoneIsRegistered) {

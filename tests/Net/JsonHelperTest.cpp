@@ -118,6 +118,38 @@ TEST(JsonHelperTest, TextThatIsNotJsonOrNestsTooDeepIsAnError) {
         EXPECT_THROW((void)JsonHelper::ToObject<Record>(bad), JsonMapError) << bad;
 }
 
+// The bound is exact, in the parser and in both kinds of member a record reader meets: 64
+// levels are read, 65 are refused.
+TEST(JsonHelperTest, SixtyFourLevelsAreReadAndSixtyFiveRefused) {
+    const auto arrays = [](int levels) {
+        return std::string(static_cast<size_t>(levels), '[') +
+               std::string(static_cast<size_t>(levels), ']');
+    };
+    for (const int levels : {64, 65}) {
+        SCOPED_TRACE(levels);
+        const bool read = levels == 64;
+        EXPECT_EQ(read, [&] {
+            try {
+                (void)JsonHelper::Parse(arrays(levels));
+                return true;
+            } catch (const JsonMapError&) {
+                return false;
+            }
+        }());
+        // The record's own braces are the first level.
+        for (const char* member : {"any", "other"}) {
+            const std::string text = std::string("{\"") + member + "\":" + arrays(levels - 1) + "}";
+            bool accepted = true;
+            try {
+                (void)JsonHelper::ToObject<Record>(text);
+            } catch (const JsonMapError&) {
+                accepted = false;
+            }
+            EXPECT_EQ(accepted, read) << member;
+        }
+    }
+}
+
 TEST(JsonHelperTest, WritesEveryMemberInDeclarationOrderAndReadsItBack) {
     Derived d;
     d.id = 3;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Crypto/Aes.h"
 #include "Engine/Crypto/Base64.h"
 #include "Engine/Crypto/CryptoError.h"
 #include "Net/Api/AESTool.h"
@@ -82,6 +83,13 @@ TEST(AESUtilsTest, BadKeysTextsAndCiphertextsRaise) {
     const std::string fixture = "ZmVkY2JhOTg3NjU0MzIxMH9xVEjCoVNW7+NOg6rMpWQ=";
     EXPECT_THROW(AESUtils::AESDecrypt("fedcba9876543210", fixture), CryptoError);
     EXPECT_THROW(AESUtils::AesDecrypt2("fedcba9876543210", fixture), CryptoError);
+    // A text whose last decrypted byte is 0: a padding count of nothing, which no PKCS#7 text
+    // ends in, is an error rather than a text handed on with its padding.
+    const std::string zeroEnded = Base64::Encode(
+        kIv + engine::Aes::Encrypt({kKey16, kIv, CipherMode::CBC, CipherPadding::None},
+                                   std::string("fifteen bytes..\0", 16)));
+    EXPECT_THROW(AESUtils::AESDecrypt(kKey16, zeroEnded), CryptoError);
+    EXPECT_THROW(AESUtils::AESDecryptBytes(kKey16, zeroEnded), CryptoError);
 }
 
 TEST(AESToolTest, DeciphersScriptsMadeByTheCommandLine) {

@@ -320,4 +320,18 @@ TEST_F(PayCenterRequestTest, CardLaunchHelpersAreDecipheredWithTheAppSecret) {
     EXPECT_THROW(r.data.HelperToJavaScript(), engine::CryptoError);
 }
 
+// The same helper as a server that wraps its Base64 at 76 characters (RFC 2045) and ends it with
+// a newline sends it.
+TEST_F(PayCenterRequestTest, ACardHelperWrappedByTheServerStillDeciphers) {
+    const std::string reply =
+        R"({"data":{"helpers":[{"sub_string":"/checkout","content":"fedcba9876543210#)"
+        R"(QW3/ACgIHrTOFt3oHvWXts94UK8QV3VOMG5/YtmXUq5D11DR0B0TWFNEQY7ougyMukuBUWuYoE3Z\r\n)"
+        R"(4zhsHxLL0w==\n"}]}})";
+    const auto scripts =
+        PayCenterResponse::ToObject<LaunchCreditCardResponse>(reply).data.HelperToJavaScript();
+    ASSERT_TRUE(scripts.has_value());
+    ASSERT_EQ(scripts->size(), 1u);
+    EXPECT_EQ((*scripts)[0].script, "document.querySelector('#pay').click(); // 支付");
+}
+
 }  // namespace

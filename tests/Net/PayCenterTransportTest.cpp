@@ -181,6 +181,31 @@ TEST_F(PayCenterTransportTest, AFailureStatusIsDeliveredOnceAsAFailureEnvelope) 
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "【payments/paypal】:" + message));
 }
 
+// 304 counts as an answer like 200: its (empty) body is delivered as it came, not wrapped as a
+// failure; a body that is no text is delivered too but logged only as its length and hex.
+TEST_F(PayCenterTransportTest, NotModifiedAndBodiesThatAreNoTextAreDeliveredAsTheyCame) {
+    struct Case {
+        int status;
+        std::string body, logged;
+    };
+    const Case cases[] = {
+        {304, "", "【PayCenter Response payments/paypal】"},
+        {200, std::string("\x1f\x8b\x08\x00\xff", 5), "<5 bytes, not text: 1f 8b 08 00 ff>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        engine::Log::Capture log;
+        std::vector<std::string> texts;
+        peer_.Answer(c.status, c.body);
+        Paypal(texts)->Post();
+        ASSERT_TRUE(RunUntil([&] { return !texts.empty() && Quiet(); }));
+        EXPECT_EQ(texts, std::vector<std::string>{c.body});
+        EXPECT_TRUE(log.Contains(c.logged));
+        for (const auto& line : log.Lines())
+            EXPECT_EQ(line.text.find('\x8b'), std::string::npos) << line.text;
+    }
+}
+
 TEST_F(PayCenterTransportTest, ATimeOutIsTriedFiveTimesAndNeverReachesTheCaller) {
     PayCenterHttpManager::timeoutScale = 0.003;  // 0.09 s a try
     int calls = 0;

@@ -45,6 +45,9 @@ TEST(HelperFuncsMoney, FixedDecimalTextsRoundMidpointsAwayFromZero) {
         {HelperFuncs::AutoDoubleCashEx, 9.95, "9.9"},  // 9.94999999...
         {HelperFuncs::AutoDoubleCashEx, 9.75, "9.8"},
         {HelperFuncs::AutoDoubleCashEx, 99.96, "100.0"},
+        // A negative value whose rounding carries into a new digit keeps its sign in front.
+        {HelperFuncs::AutoDoubleCashEx, -9.96, "-10.0"},
+        {HelperFuncs::AutoDoubleCash45, -99.996, "-100"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.format(c.cash), c.text) << c.cash;
