@@ -58,7 +58,8 @@ fuzz: sanitize-build
 fuzz-smoke: sanitize-build
 	@scripts/run-fuzzers.sh $(ASAN_BUILD) -max_total_time=$(FUZZ_SMOKE_SECONDS)
 
-# Function size and complexity (clang-tidy, .clang-tidy) over the sources.
+# No include that climbs with "..", then function size and complexity (clang-tidy, .clang-tidy)
+# over the sources.
 lint: deps
 	CC=clang CXX=clang++ cmake -S . -B $(LINT_BUILD) -DCOINSTACK_PCH=OFF -DCOINSTACK_UNITY=OFF >/dev/null
 	@scripts/lint.sh $(LINT_BUILD)

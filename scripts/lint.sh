@@ -5,6 +5,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 jobs=${JOBS:-$(nproc)}
+# An include that climbs with ".." compiles past the layers' include roots, so no layer may use
+# one; every source and test names its header from the top of its layer.
+climbing=$(git ls-files -z '*.cpp' '*.h' |
+  xargs -0 grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"][^">]*\.\.' || true)
+if [ -n "$climbing" ]; then
+  echo "$climbing" | sed 's/$/  <- include climbs with ".."; name the header from its layer root/'
+  echo "lint: $(echo "$climbing" | wc -l) include(s) climb with \"..\"" >&2
+  exit 1
+fi
 if [ ! -f "$build/compile_commands.json" ]; then
   echo "no $build/compile_commands.json: configure the build first (make build)" >&2
   exit 2
