@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "Engine/Render/OverlayPainter.h"
 #include "Engine/Render/Painter.h"
 #include "Engine/Render/SceneContents.h"
 #include "Engine/Render/TextCache.h"
-#include "Engine/Window/OverlayPainter.h"
 
 namespace engine {
 

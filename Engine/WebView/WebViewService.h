@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Engine/Core/Engine.h"
+#include "Engine/Render/ScreenOverlays.h"
 #include "Engine/WebView/WebView.h"
-#include "Engine/Window/ScreenOverlays.h"
 
 namespace engine {
 

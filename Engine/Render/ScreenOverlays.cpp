@@ -1,4 +1,4 @@
-#include "Engine/Window/ScreenOverlays.h"
+#include "Engine/Render/ScreenOverlays.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "Engine/Window/OverlayPainter.h"
+#include "Engine/Render/OverlayPainter.h"
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Render/Painter.h"
-#include "Engine/Window/ScreenOverlays.h"
+#include "Engine/Render/ScreenOverlays.h"
 
 namespace engine {
 
