@@ -379,37 +379,38 @@ void BindHooks(UiManager& ui, GameObject* play) {
     });
 }
 
-}  // namespace
-
-void BuildScreens(engine::Engine& engine) {
-    GameObject* managerObject = engine.Find("GameManager");
-    GameManager* manager = managerObject ? managerObject->GetComponent<GameManager>() : nullptr;
-
-    // Scene-wide components wake only once everything they reference is wired, as an editor
-    // scene would load them.
-    engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
+// The screens' manager, inactive until the whole scene is wired.
+UiManager* MakeUiManager(engine::Engine& engine, GameManager* manager) {
     GameObject* uiObject = engine.CreateObject("UiManager");
     uiObject->SetActive(false);
     auto* ui = uiObject->AddComponent<UiManager>();
     ui->WaitToStart = false;
     ui->timer = 1;
     ui->gameManager = manager;
+    return ui;
+}
 
+// The one canvas with every screen on it; the play screen is the first.
+GameObject* MakeScreens(engine::Engine& engine, UiManager& ui, GameManager* manager) {
     GameObject* canvas = engine.CreateObject("Canvas");
     canvas->transform().SetSize(kCanvasSize);
     canvas->AddComponent<engine::Canvas>();
     GameObject* play = MakeScreen(engine, "Play", canvas, true);
     auto* playCanvas = play->AddComponent<PlayCanvas>();
     playCanvas->canvasThis = canvas->GetComponent<engine::Canvas>();
-    ui->allCanvas.playArea = playCanvas;
+    ui.allCanvas.playArea = playCanvas;
     MakeBoardButtons(engine, play, manager);
     MakePlayExtras(engine, play, *playCanvas);
     // After the play screen, so the home screen is drawn over it rather than under its buttons.
-    MakeHome(engine, canvas, *ui);
-    MakeEndScreens(engine, canvas, *ui);
+    MakeHome(engine, canvas, ui);
+    MakeEndScreens(engine, canvas, ui);
     GameObject* shop = MakeShop(engine, canvas, manager);
-    MakePersistent(engine, *ui, shop);
+    MakePersistent(engine, ui, shop);
+    return play;
+}
 
+// The level's goals and where the coins that reach them fly, inactive until the scene is wired.
+PrograssionMain* MakeProgression(engine::Engine& engine, GameObject* play) {
     GameObject* progressionObject = engine.CreateObject("PrograssionMain");
     progressionObject->SetActive(false);
     auto* progression = progressionObject->AddComponent<PrograssionMain>();
@@ -424,18 +425,37 @@ void BuildScreens(engine::Engine& engine) {
     progression->nonGoalWorldPos =
         MakePoint(engine, "NonGoalPoint", nullptr,
                   BehindUi(engine, engine.Find("PersistentCanvas/CoinBar"), kFlightDepth));
-    ui->prograssionMain = progression;
+    return progression;
+}
 
+LevelSetup* MakeLevelSetup(engine::Engine& engine, GameManager* manager) {
     GameObject* levelObject = engine.CreateObject("LevelSetup");
     levelObject->SetActive(false);
     auto* levels = levelObject->AddComponent<LevelSetup>();
     MakeLevelObjects(engine, *levels, manager);
+    return levels;
+}
+
+}  // namespace
+
+void BuildScreens(engine::Engine& engine) {
+    GameObject* managerObject = engine.Find("GameManager");
+    GameManager* manager = managerObject ? managerObject->GetComponent<GameManager>() : nullptr;
+
+    // Scene-wide components wake only once everything they reference is wired, as an editor
+    // scene would load them.
+    engine.CreateObject("LevelManager")->AddComponent<LevelManager>();
+    UiManager* ui = MakeUiManager(engine, manager);
+    GameObject* play = MakeScreens(engine, *ui, manager);
+    PrograssionMain* progression = MakeProgression(engine, play);
+    ui->prograssionMain = progression;
+    LevelSetup* levels = MakeLevelSetup(engine, manager);
     ui->levelSetup = levels;
     BindHooks(*ui, play);
 
-    uiObject->SetActive(true);
-    progressionObject->SetActive(true);
-    levelObject->SetActive(true);
+    ui->gameObject()->SetActive(true);
+    progression->gameObject()->SetActive(true);
+    levels->gameObject()->SetActive(true);
 }
 
 }  // namespace scene

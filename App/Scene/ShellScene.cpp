@@ -292,33 +292,34 @@ GameObject* TutorialCanvas(Engine& engine) {
     return canvas;
 }
 
-void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
-    GameObject* root = engine.CreateObject("Tutorial");
-    root->SetActive(false);
-    auto* tutorial = root->AddComponent<TutorialMain>();
-    tutorial->boardView = [] { return TutorialBoardView(SceneRef(&UiManager::gameManager)); };
-    GameManager* board = FindBoard(engine);
-    // In the gap between the front row of stacks and the button row, so it covers neither.
+// In the gap between the front row of stacks and the button row, so it covers neither.
+void MakeTutoPanel(Engine& engine, GameObject* canvas, TutorialMain& tutorial) {
     GameObject* panel = MakeUi(engine, canvas, "TutoPanel", {0, -572}, {1000, 96});
     // A light rim round the dark box: the button steps dim the screen to nearly the box's own
     // colour, and without it the box melts into the dimming.
     AddRoundedImage(panel, {0.62f, 0.68f, 0.86f, 1}, "panel", false);
     AddRoundedImage(MakeUi(engine, panel, "Fill", {}, {988, 84}), {0.06f, 0.07f, 0.12f, 1}, "panel",
                     false);
-    tutorial->tutoPanel = panel;
-    tutorial->tutoTxt = AddText(engine, panel, "TutoTxt", {}, {960, 86}, "", 38);
+    tutorial.tutoPanel = panel;
+    tutorial.tutoTxt = AddText(engine, panel, "TutoTxt", {}, {960, 86}, "", 38);
     panel->SetActive(false);
+}
 
+// Where a board button stands in its row, or the fallback without a board.
+Vector2 ButtonPoint(engine::Ref<Button> button, Vector2 fallback) {
+    if (!button)
+        return fallback;
+    const Vector3 p = button->transform()->localPosition();
+    return Vector2{p.x, p.y};
+}
+
+// The four taught steps, each with its overlay and pointer.
+void MakeTutorialSteps(Engine& engine, GameObject* canvas, GameObject* play, GameManager* board,
+                       TutorialMain& tutorial) {
     // The board-button steps need their overlay among the buttons' siblings to reorder them.
     GameObject* buttonRow = play;
     if (board && board->dealBtn && board->dealBtn->transform()->parent())
         buttonRow = board->dealBtn->transform()->parent()->gameObject();
-    auto buttonPoint = [&](engine::Ref<Button> b, Vector2 fallback) {
-        if (!b)
-            return fallback;
-        const Vector3 p = b->transform()->localPosition();
-        return Vector2{p.x, p.y};
-    };
     GameObject* selectOverlay = Overlay(engine, canvas, "SelectOverlay", nullptr);
     GameObject* moveOverlay = Overlay(engine, canvas, "MoveOverlay", nullptr);
     GameObject* mergeOverlay = Overlay(engine, buttonRow, "MergeOverlay", board);
@@ -329,20 +330,35 @@ void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
         Pointer(engine, canvas, "MovePointer", CanvasPointOf(engine, StackPoint(board, 2)), 150);
     GameObject* mergePointer =
         Pointer(engine, buttonRow, "MergePointer",
-                buttonPoint(board ? board->mergeBtn : nullptr, {-300, -780}));
+                ButtonPoint(board ? board->mergeBtn : nullptr, {-300, -780}));
     GameObject* dealPointer = Pointer(engine, buttonRow, "DealPointer",
-                                      buttonPoint(board ? board->dealBtn : nullptr, {0, -780}));
-    tutorial->allTutorials = {Step("SELECT", kSelectText, selectOverlay, {selectPointer}),
-                              Step("MOVE", kMoveText, moveOverlay, {movePointer}),
-                              Step("MERGE", kMergeText, mergeOverlay, {mergePointer}),
-                              Step("DEAL", kDealText, dealOverlay, {dealPointer})};
+                                      ButtonPoint(board ? board->dealBtn : nullptr, {0, -780}));
+    tutorial.allTutorials = {Step("SELECT", kSelectText, selectOverlay, {selectPointer}),
+                             Step("MOVE", kMoveText, moveOverlay, {movePointer}),
+                             Step("MERGE", kMergeText, mergeOverlay, {mergePointer}),
+                             Step("DEAL", kDealText, dealOverlay, {dealPointer})};
+}
+
+// The hints for a board with no coin to move: deal or shuffle.
+void MakeNoCoinHints(Engine& engine, GameObject* play, GameManager* board, TutorialMain& tutorial) {
     GameObject* hintDeal = Pointer(engine, play, "NoCoinDealPointer",
-                                   buttonPoint(board ? board->dealBtn : nullptr, {0, -780}));
+                                   ButtonPoint(board ? board->dealBtn : nullptr, {0, -780}));
     GameObject* hintShuffle =
         Pointer(engine, play, "NoCoinShufflePointer",
-                buttonPoint(board ? board->shuffleBtn : nullptr, {-370, -780}));
-    tutorial->noCoinTuto = {Step("NOCOIN_DEAL", kNoCoinDealText, nullptr, {hintDeal}),
-                            Step("NOCOIN_SHUFFLE", kNoCoinShuffleText, nullptr, {hintShuffle})};
+                ButtonPoint(board ? board->shuffleBtn : nullptr, {-370, -780}));
+    tutorial.noCoinTuto = {Step("NOCOIN_DEAL", kNoCoinDealText, nullptr, {hintDeal}),
+                           Step("NOCOIN_SHUFFLE", kNoCoinShuffleText, nullptr, {hintShuffle})};
+}
+
+void BuildTutorial(Engine& engine, GameObject* canvas, GameObject* play) {
+    GameObject* root = engine.CreateObject("Tutorial");
+    root->SetActive(false);
+    auto* tutorial = root->AddComponent<TutorialMain>();
+    tutorial->boardView = [] { return TutorialBoardView(SceneRef(&UiManager::gameManager)); };
+    GameManager* board = FindBoard(engine);
+    MakeTutoPanel(engine, canvas, *tutorial);
+    MakeTutorialSteps(engine, canvas, play, board, *tutorial);
+    MakeNoCoinHints(engine, play, board, *tutorial);
     root->SetActive(true);
 }
 

@@ -99,39 +99,54 @@ void JsonReader::Skip() {
 }
 
 JsonReader::Json JsonReader::Build() {
-    Json value;
     switch (token_) {
         case Token::begin_array:
-            Enter();
-            value = Json::array();
-            Advance();
-            if (token_ == Token::end_array) {
-                Advance();
-            } else {
-                do {
-                    value.push_back(Build());
-                } while (NextInList(Token::end_array));
-            }
-            Leave();
-            return value;
+            return BuildArray();
         case Token::begin_object:
-            Enter();
-            value = Json::object();
+            return BuildObject();
+        default:
+            return BuildScalar();
+    }
+}
+
+JsonReader::Json JsonReader::BuildArray() {
+    Enter();
+    Json value = Json::array();
+    Advance();
+    if (token_ == Token::end_array) {
+        Advance();
+    } else {
+        do {
+            value.push_back(Build());
+        } while (NextInList(Token::end_array));
+    }
+    Leave();
+    return value;
+}
+
+JsonReader::Json JsonReader::BuildObject() {
+    Enter();
+    Json value = Json::object();
+    Advance();
+    if (token_ == Token::end_object) {
+        Advance();
+    } else {
+        do {
+            if (token_ != Token::value_string)
+                SyntaxError();
+            std::string key = std::move(Text());
             Advance();
-            if (token_ == Token::end_object) {
-                Advance();
-            } else {
-                do {
-                    if (token_ != Token::value_string)
-                        SyntaxError();
-                    std::string key = std::move(Text());
-                    Advance();
-                    Expect(Token::name_separator);
-                    value[key] = Build();
-                } while (NextInList(Token::end_object));
-            }
-            Leave();
-            return value;
+            Expect(Token::name_separator);
+            value[key] = Build();
+        } while (NextInList(Token::end_object));
+    }
+    Leave();
+    return value;
+}
+
+JsonReader::Json JsonReader::BuildScalar() {
+    Json value;
+    switch (token_) {
         case Token::value_string:
             value = std::move(Text());
             break;

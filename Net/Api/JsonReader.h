@@ -41,6 +41,11 @@ class JsonReader {
     Json Build();
 
   private:
+    // Build's cases: a list or an object starting at its opening token, or a single value.
+    Json BuildArray();
+    Json BuildObject();
+    Json BuildScalar();
+
     Lexer lexer_;
     Token token_;
     int depth_ = 0;
