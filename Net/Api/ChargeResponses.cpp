@@ -28,7 +28,7 @@ std::string ChargeCreateCreditResponse::ChannelName() {
 std::string ChargeCreateCreditResponse::ErrorEx() const {
     if (!data.error_code)
         return {};
-    return *data.error_code == 400 ? "Fail" : data.error;
+    return *data.error_code == kGenericErrorCode ? "Fail" : data.error;
 }
 
 std::vector<ChargeChannel> ChargeChannelPayCResponse::ToChargeChannels() const {

@@ -11,6 +11,7 @@
 
 // The charge replies of the game backend; members match the server's names exactly.
 
+// A way to pay: its channel, payment method and the merchant account behind it.
 struct ChargeChannel {
     std::string name;
     std::string method;
@@ -18,11 +19,13 @@ struct ChargeChannel {
     JSON_MEMBERS(name, method, merchant_id)
 };
 
+// Address fragments that, once loaded, end a checkout page.
 struct Monitor {
     std::vector<std::string> sub_string;
     JSON_MEMBERS(sub_string)
 };
 
+// One input a payment form must show.
 struct Field {
     std::string key;
     std::string type;
@@ -31,17 +34,20 @@ struct Field {
     JSON_MEMBERS(key, type, title, placeholder)
 };
 
+// A script run on checkout pages whose address holds sub_string.
 struct JavaScript {
     std::string sub_string;
     std::string script;
     JSON_MEMBERS(sub_string, script)
 };
 
+// The channels the player may pay through.
 struct ChargeChannelResponse : Response {
     std::vector<ChargeChannel> data;
     JSON_RESPONSE(Response, data)
 };
 
+// The shop's packs: the ordinary ones and the season cards.
 struct ChargeMallResponse : Response {
     struct Config {
         std::string diamond;
@@ -57,12 +63,14 @@ struct ChargeMallResponse : Response {
     JSON_RESPONSE(Response, data)
 };
 
+// A new game-backend order and the page that pays it.
 struct ChargeCreateResponse : Response {
     struct Data {
         std::string step;
         int32_t charge_id = 0;
         std::string order_id;
         std::string url;
+        // Unix seconds until which a "risk_control" step holds the player back.
         std::optional<int32_t> risk_charge_end_time;
         Monitor monitor;
         JSON_MEMBERS(step, charge_id, order_id, url, risk_charge_end_time, monitor)
@@ -86,16 +94,19 @@ enum class ChargeCommitStatus : int32_t {
     Cancelled = 9,
 };
 
+// An order's state once its checkout page ended.
 struct ChargeWebviewCommitResponse : Response {
     struct Data {
         std::string step;
         int32_t charge_id = 0;
+        // A ChargeCommitStatus; read it through Status().
         int32_t status = 0;
         std::string order_id;
         Balance balance;
         int64_t user_id = 0;
         int32_t id = 0;
         std::string error;
+        // Kept with the reply; this client reads error alone.
         int32_t error_handle = 0;
         std::optional<int32_t> charge_activity_id;
         Balance charge_amount;
@@ -111,6 +122,7 @@ struct ChargeWebviewCommitResponse : Response {
     JSON_RESPONSE(Response, data)
 };
 
+// A new card order: the form to fill, or the page that takes the card.
 struct ChargeCreateCreditResponse : Response {
     struct Data {
         std::string step;
@@ -126,6 +138,7 @@ struct ChargeCreateCreditResponse : Response {
         std::optional<int32_t> id;
         std::string error;
         std::optional<int32_t> error_handle;
+        // Set when the order failed; kGenericErrorCode hides the text behind "Fail".
         std::optional<int32_t> error_code;
         std::optional<int32_t> charge_activity_id;
         std::string channel;
@@ -142,8 +155,12 @@ struct ChargeCreateCreditResponse : Response {
     const std::string& Error() const { return data.error; }
     int32_t ErrorCode() const { return data.error_code.value_or(0); }
     std::string ErrorEx() const;
+
+    // The code of a failure whose text is not for the player.
+    static constexpr int32_t kGenericErrorCode = 400;
 };
 
+// The channel the backend recommends for this player, with its form.
 struct ChargeRecommendChannelResponse : Response {
     struct Data {
         std::string channel;
@@ -154,10 +171,12 @@ struct ChargeRecommendChannelResponse : Response {
     JSON_RESPONSE(Response, data)
 };
 
+// The bare envelope: a filled payment form was taken.
 struct ChargeFormCommitResponse : Response {
     std::string ToJson() const override { return JsonHelper::ToJson(*this); }
 };
 
+// The pay-center channels open to the player: methods by channel name.
 struct ChargeChannelPayCResponse : Response {
     struct Data {
         std::vector<std::string> white_list;
@@ -170,8 +189,10 @@ struct ChargeChannelPayCResponse : Response {
     std::vector<ChargeChannel> ToChargeChannels() const;
 };
 
+// A game-backend order to be paid at the pay center.
 struct CraeteOrderPayCResponse : Response {
     struct Data {
+        // The game backend's order id; the pay center knows the order by it.
         std::string app_order_id;
         double amount = 0;
         std::string call_back_url;
@@ -180,6 +201,7 @@ struct CraeteOrderPayCResponse : Response {
         std::string step;
         std::optional<int32_t> risk_charge_end_time;
         bool except_risk_control = false;
+        // Opaque to the client: passed to the pay center as it is.
         std::string app_data;
         std::vector<std::string> white_list;
         KycInfo kyc_info;
@@ -199,6 +221,7 @@ struct CraeteOrderPayCResponse : Response {
     std::string GetExtraParamJson();
 };
 
+// A pay-center order as the game backend last heard of it.
 struct QueryOrderPayCResponse : Response {
     struct Data {
         int32_t id = 0;
@@ -206,10 +229,12 @@ struct QueryOrderPayCResponse : Response {
         std::string app_order_id;
         int32_t charge_id = 0;
         double amount = 0;
+        // A ChargeCommitStatus (the backend numbers orders as the pay center does).
         int32_t status = 0;
         std::string source_name;
         Balance balance;
         double net_amount = 0;
+        // The pack the shop should offer next.
         Commodity recommend_charge;
         int32_t error_code = 0;
         std::string error_msg;

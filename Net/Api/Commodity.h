@@ -12,13 +12,18 @@
 // charge callbacks credit.
 struct Commodity {
     int32_t id = 0;
+    // What the pack holds (the sandbox sells "coin").
     std::string type;
     double amount = 0;
+    // Bonus contents by key: "1" cash, "2" diamonds, "pack_id", "card_number", "start_time".
     JsonMap<double> extra_items;
+    // The coins the pack credits (the member keeps the server's spelling).
     int32_t posision = 0;
+    // Above 0: a first-purchase offer.
     std::optional<int32_t> first_buy;
     std::string productId;
     std::string productType;
+    // Above 0: the order goes through the channel the backend recommends.
     int32_t extra_recommend = 0;
     JSON_MEMBERS(id, type, amount, extra_items, posision, first_buy, productId, productType,
                  extra_recommend)
@@ -60,6 +65,7 @@ struct DepositChargeData {
                  charge_id)
 };
 
+// A paid order's figures for attribution; kept with the reply, unread by this client.
 struct AdjustData {
     double amount = 0;
     int32_t is_push = 0;

@@ -21,6 +21,7 @@
 using ParamValue =
     std::variant<std::monostate, int32_t, uint32_t, int64_t, uint64_t, uint8_t, std::string>;
 
+// One named parameter; the signature covers every one but "file", sorted by key.
 struct Param {
     std::string key;
     ParamValue value;
@@ -29,6 +30,7 @@ struct Param {
     bool Missing() const { return std::holds_alternative<std::monostate>(value); }
 };
 
+// Receives the reply record, or an envelope with a client-made code (HttpRespCode) on failure.
 using delegate_OnResult = std::function<void(const Response&)>;
 
 // One call to the game backend: its path, ordered parameters, the knobs the transport obeys and
@@ -37,6 +39,7 @@ using delegate_OnResult = std::function<void(const Response&)>;
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   public:
     static constexpr std::string_view SignatureName = "signature";
+    // Seconds one exchange may take, before ApiHttpManager::timeoutScale; a login waits longer.
     static constexpr int defTimeOut = 15;
     static constexpr int userLoginTimeOut = 30;
 
@@ -53,35 +56,55 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
     // Called in place of OnNoAnswer when the request was dropped because its path was in flight,
     // for a caller that asks again once the path is free; unset, OnNoAnswer hears that end too.
     std::function<void()> OnDropped;
+    // The path below the base address; it also picks the reply's parser and is the key of
+    // the one-request-per-path rule.
     std::string api;
     bool isGet = false;
+    // Not read by the transport: the body kind follows from isGet and useRawData.
     std::string postContentType;
+    // POST the parameters as one JSON body (encrypted when isEncrypt) instead of a form.
     bool useRawData = false;
+    // Seconds the send routine waits before the first attempt.
     float delayReq = 0;
+    // Attempts left, counted down by the transport; repeatSpace seconds lie between them.
     int32_t repeat = 1;
     float repeatSpace = 1.0f;
+    // A failed attempt stays silent while attempts are left, so the caller hears once.
     bool CallOnceWhenError = false;
+    // failType, failDesc and OnFailedOK are the caller's own; the transport reads none.
     int32_t failType = 0;
     std::string failDesc = "fail";
     std::function<void()> OnFailedOK;
+    // Above 0: the request and its reply are written to the debug log (masked).
     int32_t needLog = 2;
     std::vector<Param> Params;
+    // Bytes sent as the multipart form's "file" part.
     std::optional<std::string> fileData;
+    // The signed text (sorted parameters and the auth key) and its SHA-1, sent as "signature";
+    // the encrypt pair is the same for the encrypted envelope.
     std::string signature;
     std::string signatured;
     std::string encryptSignature;
     std::string encryptSignatured;
+    // needToken and isUnique are not read: every path carries one request at a time.
     bool needToken = true;
+    // Seconds, before ApiHttpManager::timeoutScale.
     int32_t timeout = defTimeOut;
     bool isUnique = true;
+    // False keeps the request from being sent at all and from being retried.
     bool doWithNoToken = true;
+    // Where the waiting overlay shows while the request is under way
+    // (TransportContext::WaitTarget).
     std::string waitName;
     engine::Ref<engine::GameObject> waitParent;
     engine::Ref<engine::GameObject> waitParentEx;
     std::string waitDesc;
+    // A preset "timestamp" parameter is refreshed at each body build only when this is set.
     bool updateTimestamp = false;
+    // The reply may come gzip-compressed (asked for with "gz_compress").
     bool zip = false;
     bool isEncrypt = false;
+    // The player's id on the game backend, 0 before login.
     int64_t UserId = 0;
 
     // The device's whole-hour offset from UTC, as text; computed once per process.

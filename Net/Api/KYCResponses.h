@@ -7,6 +7,7 @@
 
 // The identity-check replies of the game backend.
 
+// An optional identity check the backend offers, with its reward.
 struct KYCOptionalInfoData {
     std::string token;
     std::string kyc_level;
@@ -23,6 +24,7 @@ struct KYCOptionalInfoData {
                  is_artificial, kyc_trigger_source, real_certification, need_certification)
 };
 
+// A token for the identity-check provider.
 struct KYCTokenResponse : Response {
     struct Data {
         int32_t status = 0;
@@ -33,6 +35,7 @@ struct KYCTokenResponse : Response {
     JSON_RESPONSE(Response, data)
 };
 
+// The check's end as the backend recorded it.
 struct KYCCompleteResponse : Response {
     struct Data {
         int32_t status = 0;
@@ -43,6 +46,7 @@ struct KYCCompleteResponse : Response {
     JSON_RESPONSE(Response, data)
 };
 
+// Whether an optional check is offered now, and what it pays.
 struct KYCOptionalInfoResponse : Response {
     struct Data {
         std::string token;
@@ -60,6 +64,7 @@ struct KYCOptionalInfoResponse : Response {
     JSON_RESPONSE(Response, data)
 };
 
+// The reward credited for a finished optional check.
 struct KYCOptionalGetRewardResponse : Response {
     struct Data {
         int32_t status = 0;
@@ -70,6 +75,7 @@ struct KYCOptionalGetRewardResponse : Response {
     JSON_RESPONSE(Response, data)
 };
 
+// The level the player's identity check stands at.
 struct KYCStatusResponse : Response {
     struct Data {
         int32_t status = 0;

@@ -8,6 +8,8 @@
 
 #include "Net/Api/JsonHelper.h"
 
+// A notice the backend attaches to a reply, meant for the time from start_time to end_time;
+// this client keeps it with the reply and shows none.
 struct PopupNotice {
     int32_t id = 0;
     int32_t type = 0;
@@ -18,11 +20,13 @@ struct PopupNotice {
     JSON_MEMBERS(id, type, start_time, end_time, title, describe)
 };
 
+// An event the backend names alongside a reply; kept with the reply, unread here.
 struct HttpNotification {
     std::string name;
     JSON_MEMBERS(name)
 };
 
+// The player's purse: money and bonus are cash, chips are the diamonds.
 struct Balance {
     double money = 0;
     int32_t chips = 0;
@@ -32,6 +36,7 @@ struct Balance {
     JSON_MEMBERS(money, chips, bonus)
 };
 
+// The player's identity check as an order reply carries it.
 struct KycInfo {
     std::string kyc_level;
     int32_t status = 0;
@@ -45,11 +50,14 @@ struct KycInfo {
 // Every record of the game backend derives from this envelope and declares its members with
 // JSON_RESPONSE, so a reply handed around as a Response still serialises as its own record.
 struct Response {
+    // An HttpRespCode: 0 is success; negative codes and 100000 up come from the client.
     int32_t code = 0;
+    // The server's clock in Unix seconds.
     std::optional<int32_t> time;
     std::string message;
     std::string error;
     std::vector<std::string> errors;
+    // Whatever the backend adds; passed on unread, so the record serialises as it came.
     JsonMap<Json> tag;
     std::optional<PopupNotice> popup_notice;
     std::vector<HttpNotification> notification;

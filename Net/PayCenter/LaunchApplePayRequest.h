@@ -9,12 +9,14 @@ class LaunchApplePayRequest : public PayCenterRequest {
     explicit LaunchApplePayRequest(delegate_OnResult onResult);
 };
 
+// The launched order; Apple Pay needs no page of its own.
 class LaunchApplePayResponse : public PayCenterResponse {
   public:
     struct Data {
         std::string step;
         std::string order_no;
         std::string app_order_id;
+        // A QueryOrderState.
         int32_t status = 0;
         JSON_MEMBERS(step, order_no, app_order_id, status)
     };

@@ -10,6 +10,7 @@ class LaunchCashAppRequest : public PayCenterRequest {
     explicit LaunchCashAppRequest(delegate_OnResult onResult);
 };
 
+// The launched order: where to send the player and which addresses end the page.
 class LaunchCashAppResponse : public PayCenterResponse {
   public:
     struct Data {

@@ -16,6 +16,7 @@ class LaunchCreditCardRequest : public PayCenterRequest {
 
 class LaunchCreditCardResponse : public PayCenterResponse {
   public:
+    // One input the card form must show, as the pay center describes it.
     struct Field {
         std::string key;
         std::string type;
@@ -30,11 +31,14 @@ class LaunchCreditCardResponse : public PayCenterResponse {
         JSON_MEMBERS(sub_string, content)
     };
     struct Data {
+        // What comes next for the player ("wait_form", "webview", ...).
         std::string step;
         std::string order_no;
         std::string app_order_id;
         std::string url;
+        // A QueryOrderState: the order's state once launched.
         int32_t status = 0;
+        // Address fragments that end the checkout page.
         PayCenterMonitor monitor;
         std::vector<Field> fields;
         std::string request_id;

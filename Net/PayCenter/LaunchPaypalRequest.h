@@ -10,6 +10,7 @@ class LaunchPaypalRequest : public PayCenterRequest {
     explicit LaunchPaypalRequest(delegate_OnResult onResult);
 };
 
+// The launched order: where to send the player and which addresses end the page.
 class LaunchPaypalResponse : public PayCenterResponse {
   public:
     struct Data {
@@ -17,6 +18,7 @@ class LaunchPaypalResponse : public PayCenterResponse {
         std::string order_no;
         std::string app_order_id;
         std::string url;
+        // A QueryOrderState.
         int32_t status = 0;
         PayCenterMonitor monitor;
         JSON_MEMBERS(step, order_no, app_order_id, url, status, monitor)

@@ -20,6 +20,7 @@ class PayCenterRequest : public std::enable_shared_from_this<PayCenterRequest> {
 
     static constexpr std::string_view SignatureName = "signature";
     static constexpr std::string_view nonceChars = "abcdefghijklmnopqrstuvwxyz0123456789";
+    // Seconds one exchange may take, before PayCenterHttpManager::timeoutScale.
     static constexpr int defTimeOut = 30;
 
     explicit PayCenterRequest(delegate_OnResult onResult);
@@ -36,21 +37,32 @@ class PayCenterRequest : public std::enable_shared_from_this<PayCenterRequest> {
     // Called in place of OnNoAnswer when the request was dropped because its path was in flight,
     // for a caller that asks again once the path is free; unset, OnNoAnswer hears that end too.
     std::function<void()> OnDropped;
+    // The path below the versioned base address and the key of the one-request-per-path rule.
     std::string api;
     bool isGet = false;
+    // Not read by the transport: the body kind follows from isGet and useRawData.
     std::string postContentType;
+    // POST the parameters as one JSON body instead of a form.
     bool useRawData = false;
+    // Seconds the send routine waits before the first attempt.
     float delayRe = 0;
+    // Attempts left, counted down by the transport; repeatSpace seconds lie between them.
     int32_t repeat = 1;
     float repeatSpace = 0;
+    // failType, failDesc and OnFailedOK are the caller's own; the transport reads none.
     int32_t failType = 0;
     std::string failDesc = "Fail";
     std::function<void()> OnFailedOK;
     std::vector<PayCenterParam> Params;
+    // Lower-case hex MD5 of the sorted parameters (key and value in Base64) and the app secret,
+    // sent as "signature".
     std::string signature;
+    // needToken and isUnique are not read: every path carries one request at a time.
     bool needToken = true;
     int32_t timeout = defTimeOut;
     bool isUnique = true;
+    // Where the waiting overlay shows while the request is under way
+    // (TransportContext::WaitTarget).
     engine::Ref<engine::GameObject> waitParent;
     engine::Ref<engine::GameObject> waitParentEx;
     std::string waitDesc;
@@ -63,11 +75,14 @@ class PayCenterRequest : public std::enable_shared_from_this<PayCenterRequest> {
     // The device time zone's display name, cut to what its parentheses hold; cached.
     static const std::string& Timezone();
 
+    // A fresh random "nonce_str" from nonceChars, so two signed bodies never repeat.
     static std::string CreateNoncestr();
     void AddParam(std::string key, PayCenterValue value);
     // Refreshed at every body build, so a retry goes out with a fresh timestamp and signature.
     void AutoTimestampParam();
     void GenSignature();
+    // Hex MD5 of the text in lower (x2) and upper (X2) case, as the pay center's signature
+    // rules name them.
     static std::string GetMD5x2(std::string_view text);
     static std::string GetMD5X2(std::string_view text);
     static std::string Hash(std::string_view text);

@@ -7,10 +7,18 @@
 #include "Engine/Core/Log.h"
 #include "Net/Api/JsonHelper.h"
 
+// The envelope's "status": whether the pay center did what was asked. A missing status reads as
+// -1, a failure too.
+enum class PayCenterStatus : int32_t {
+    Failed = 0,
+    Succeeded = 1,
+};
+
 // The pay center's envelope, the base of every one of its reply records. The transport hands
 // the caller the raw text; the caller reads it into the record it expects.
 class PayCenterResponse {
   public:
+    // Why the pay center refused: its own code and a text the player may read.
     struct Error {
         int32_t error_code = 0;
         std::string error_msg;
@@ -18,6 +26,7 @@ class PayCenterResponse {
     };
 
     std::string info;
+    // A PayCenterStatus.
     std::optional<int32_t> status;
     std::optional<Error> error;
     JSON_MEMBERS(info, status, error)
@@ -27,7 +36,7 @@ class PayCenterResponse {
     static constexpr std::string_view HttpFailureMarker = "Request Successfully";
 
     int32_t Status() const { return status.value_or(-1); }
-    bool IsFailed() const { return Status() != 1; }
+    bool IsFailed() const { return Status() != static_cast<int32_t>(PayCenterStatus::Succeeded); }
     std::string ToJson() const { return JsonHelper::ToJson(*this); }
     std::string ErrorString() const;
     std::string ErrorStringToUser() const;

@@ -29,10 +29,13 @@ class QueryOrderResponse : public PayCenterResponse {
         std::string order_no;
         std::string app_order_id;
         std::string currency;
+        // Amounts are decimal texts in the order's currency; net_amount is what is left after fee.
         std::string amount;
         std::string fee;
         std::string net_amount;
+        // A QueryOrderState.
         int32_t status = 0;
+        // Times as the pay center writes them; pay_at is empty until paid.
         std::string created_at;
         std::string pay_at;
         JSON_MEMBERS(request_id, order_no, app_order_id, currency, amount, fee, net_amount, status,
