@@ -28,6 +28,7 @@
 #include "Sandbox/OrderStore.h"
 #include "Sandbox/SandboxKeys.h"
 #include "Sandbox/SandboxServer.h"
+#include "Support/RunUntil.h"
 #include "Support/TempDir.h"
 
 namespace {
@@ -141,14 +142,13 @@ class LateConfirmation : public ::testing::Test {
     }
 
     bool FramesUntilCredited(const std::string& ref) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto order = PendingOrderJournal::Instance().Find(ref);
-            if (order && order->state == order_state::kCredited)
-                return true;
-            host_->Frames(1);
-        }
-        return false;
+        return RunUntil(
+            host_->engine(),
+            [&] {
+                const auto order = PendingOrderJournal::Instance().Find(ref);
+                return order && order->state == order_state::kCredited;
+            },
+            std::chrono::seconds(10));
     }
 
     // The window's banner, which stays empty while there is nothing to tell.

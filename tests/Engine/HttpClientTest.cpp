@@ -21,6 +21,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Http/HttpClient.h"
+#include "Support/TestServer.h"
 
 namespace engine {
 namespace {
@@ -37,40 +38,26 @@ struct Seen {
     httplib::MultipartFormDataMap files;
 };
 
-// A real HTTP server on 127.0.0.1 at an ephemeral port. Handlers that Stall() hang until the test
-// ends (or a bound passes), which is how a server that never answers looks from the client.
-class TestServer {
+// The loopback test server with what these tests read of it. Handlers that Stall() hang until the
+// test ends (or a bound passes), which is how a server that never answers looks from the client.
+// Routes go in while it runs, each test adding its own.
+class ClientTestServer {
   public:
-    TestServer() {
+    ClientTestServer() {
         // Without it the answer's head and body wait on a delayed ACK for every reused connection.
-        server_.set_tcp_nodelay(true);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // stop() is ignored until the loop runs, and a missed stop would hang the test's end.
-        while (!server_.is_running())
-            std::this_thread::sleep_for(1ms);
+        server_.library().set_tcp_nodelay(true);
+        server_.Hold();
+        server_.Start();
     }
-    ~TestServer() {
-        Release();
-        server_.stop();
-        thread_.join();
-    }
+    ~ClientTestServer() { Release(); }
 
-    httplib::Server& Routes() { return server_; }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    httplib::Server& Routes() { return server_.library(); }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
 
-    void Stall() {
-        std::unique_lock lock(mutex_);
-        released_.wait_for(lock, 10s, [&] { return isReleased_; });
-    }
-    void Release() {
-        std::lock_guard lock(mutex_);
-        isReleased_ = true;
-        released_.notify_all();
-    }
+    void Stall() { server_.AwaitRelease(10s); }
+    void Release() { server_.Release(); }
 
+    // For the handlers that echo: what they were sent, counted only where they record it.
     void Record(const httplib::Request& request) {
         std::lock_guard lock(mutex_);
         ++hits_;
@@ -88,14 +75,11 @@ class TestServer {
     }
 
   private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     std::mutex mutex_;
-    std::condition_variable released_;
-    bool isReleased_ = false;
     int hits_ = 0;
     Seen seen_;
+    // Last, so it stops (and no handler runs) before the members above go.
+    TestServer server_;
 };
 
 sockaddr_in LoopbackAddress(uint16_t port) {
@@ -248,7 +232,7 @@ class HttpClientTest : public ::testing::Test {
     }
 
     // Declared first so it outlives the client: in-flight exchanges end before the server does.
-    TestServer server;
+    ClientTestServer server;
     HttpClient client;
 };
 
@@ -727,7 +711,7 @@ TEST_F(HttpClientTest, ThrowingCallbackIsLoggedAndDeliveryGoesOn) {
 
 TEST(HttpClientLifetime, DestructionWithExchangesInFlightRunsNoCallbackAndFreesThem) {
     std::signal(SIGPIPE, SIG_IGN);
-    TestServer server;
+    ClientTestServer server;
     server.Routes().Get("/stall", [&](const httplib::Request&, httplib::Response& response) {
         server.Stall();
         response.set_content("late", "text/plain");

@@ -14,6 +14,7 @@
 #include "Engine/WebView/ChromiumProcess.h"
 #include "Engine/WebView/WebViewService.h"
 #include "Support/OwnNetwork.h"
+#include "Support/TestServer.h"
 
 namespace engine {
 namespace {
@@ -43,26 +44,15 @@ class AwayPages {
         server_.Get("/inner", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><body>inner</body></html>", "text/html");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~AwayPages() {
-        server_.stop();
-        thread_.join();
+        server_.Start();
     }
     AwayPages(const AwayPages&) = delete;
     AwayPages& operator=(const AwayPages&) = delete;
 
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
 
   private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    TestServer server_;
 };
 
 // The real headless browser in a network of the test's own, where the host that is not

@@ -23,7 +23,9 @@
 #include "Net/Api/ApiHttpManager.h"
 #include "Net/Api/ServerTimeTool.h"
 #include "Net/TransportContext.h"
+#include "Support/RunUntil.h"
 #include "Support/TempDir.h"
+#include "Support/TestServer.h"
 
 // A game backend on 127.0.0.1 that reads requests as a real server would: from the bytes that
 // arrived, never from the client's own strings.
@@ -107,24 +109,15 @@ class ApiPeer {
     using Reply = std::function<void(const Received&, httplib::Response&)>;
 
     ApiPeer() {
-        auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        server_.Any(R"(/api/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
             Handle(req, res);
-        };
-        server_.Get(R"(/api/(.*))", handler);
-        server_.Post(R"(/api/(.*))", handler);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~ApiPeer() {
-        server_.stop();
-        thread_.join();
+        });
+        server_.Start();
     }
     ApiPeer(const ApiPeer&) = delete;
     ApiPeer& operator=(const ApiPeer&) = delete;
 
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string BaseUrl() const { return server_.BaseUrl(); }
     // Replies for a path below /api/; a path without one answers {"code":0}.
     void On(const std::string& api, Reply reply) {
         std::lock_guard lock(mutex_);
@@ -173,12 +166,11 @@ class ApiPeer {
             res.set_content(R"({"code":0})", "application/json");
     }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::map<std::string, Reply> replies_;
     std::vector<Received> received_;
+    // Last, so it stops (and no handler runs) before the members above go.
+    TestServer server_;
 };
 
 // What the current engine's waiting-overlay hook was told, in order ("show NAME", "hide NAME").
@@ -226,16 +218,8 @@ class ApiFixture : public ::testing::Test {
         ApiHttpManager::timeoutScale = 1.0;
     }
 
-    // Frames back to back until the condition holds or 5 s of real time have passed.
     bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            engine_->Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        return ::RunUntil(*engine_, done, std::chrono::seconds(5));
     }
     // Until the transport has nothing left to do.
     bool Settle() {

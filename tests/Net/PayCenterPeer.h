@@ -4,16 +4,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "Engine/Crypto/Base64.h"
 #include "Engine/Crypto/Digest.h"
+#include "Support/TestServer.h"
 
 // A pay center on 127.0.0.1 that reads requests as the real one would: from the bytes on the
 // wire. It records every hit, can hold answers back (a server that never answers, as far as a
@@ -32,50 +31,42 @@ class PayCenterPeer {
     };
 
     PayCenterPeer() {
-        server_.set_tcp_nodelay(true);
-        auto handle = [this](const httplib::Request& req, httplib::Response& res) {
-            Handle(req, res);
-        };
-        server_.Get(".*", handle);
-        server_.Post(".*", handle);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server_.library().set_tcp_nodelay(true);
+        server_.Any(".*", [this](const httplib::Request&, httplib::Response& res) { Handle(res); });
+        server_.Start();
     }
-    ~PayCenterPeer() {
-        Release();
-        server_.stop();
-        thread_.join();
-    }
+    ~PayCenterPeer() { Release(); }
     PayCenterPeer(const PayCenterPeer&) = delete;
     PayCenterPeer& operator=(const PayCenterPeer&) = delete;
 
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string BaseUrl() const { return server_.BaseUrl(); }
 
     // The first `count` hits wait until Release (or a bound the test never reaches).
     void HoldFirst(int count) {
-        std::lock_guard lock(mutex_);
-        hold_ = count;
+        {
+            std::lock_guard lock(mutex_);
+            hold_ = count;
+        }
+        server_.Hold();
     }
-    void Release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        wake_.notify_all();
-    }
+    void Release() { server_.Release(); }
     void Answer(int status, std::string body) {
         std::lock_guard lock(mutex_);
         status_ = status;
         body_ = std::move(body);
     }
-    std::vector<Hit> Hits() {
-        std::lock_guard lock(mutex_);
-        return hits_;
+    std::vector<Hit> Hits() const {
+        std::vector<Hit> hits;
+        for (const TestServer::Hit& hit : server_.Hits()) {
+            const size_t q = hit.target.find('?');
+            const auto type = hit.headers.find("Content-Type");
+            hits.push_back({hit.method, hit.target.substr(0, q),
+                            q == std::string::npos ? "" : hit.target.substr(q + 1), hit.body,
+                            type == hit.headers.end() ? "" : type->second, hit.headers});
+        }
+        return hits;
     }
-    size_t HitCount() {
-        std::lock_guard lock(mutex_);
-        return hits_.size();
-    }
+    size_t HitCount() const { return server_.HitCount(); }
 
     // name=value pairs in the order they arrived, percent-decoded ("+" is a space in forms).
     static Pairs Decode(const std::string& encoded, bool plusIsSpace) {
@@ -135,29 +126,24 @@ class PayCenterPeer {
         return out;
     }
 
-    void Handle(const httplib::Request& req, httplib::Response& res) {
-        std::unique_lock lock(mutex_);
-        const std::string& target = req.target;
-        const size_t q = target.find('?');
-        hits_.push_back({req.method, target.substr(0, q),
-                         q == std::string::npos ? "" : target.substr(q + 1), req.body,
-                         req.get_header_value("Content-Type"), req.headers});
-        if (hold_ > 0) {
-            --hold_;
-            wake_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+    void Handle(httplib::Response& res) {
+        bool hold = false;
+        {
+            std::lock_guard lock(mutex_);
+            hold = hold_ > 0;
+            hold_ -= hold;
         }
+        if (hold)
+            server_.AwaitRelease(std::chrono::seconds(10));
+        std::lock_guard lock(mutex_);
         res.status = status_;
         res.set_content(body_, "application/json");
     }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    bool released_ = false;
     int hold_ = 0;
     int status_ = 200;
     std::string body_ = R"({"info":"","status":1,"data":{}})";
-    std::vector<Hit> hits_;
+    // Last, so it stops (and no handler runs) before the members above go.
+    TestServer server_;
 };

@@ -18,6 +18,7 @@
 #include "Net/PayCenter/PayCenterHttpManager.h"
 #include "Net/PayCenter/QueryOrderRequest.h"
 #include "PayCenterPeer.h"
+#include "Support/RunUntil.h"
 
 namespace {
 
@@ -50,14 +51,7 @@ class PayCenterTransportTest : public ::testing::Test {
 
     // Frames back to back until the condition holds; the bound is generous for loaded machines.
     bool RunUntil(const std::function<bool()>& done, double seconds = 15) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            engine_.Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return ::RunUntil(engine_, done, std::chrono::duration<double>(seconds));
     }
     bool Quiet() { return !PayCenterHttpManager::Instance->Busy(); }
     Names Waiting() { return WaittingUI::Instance->VisibleNames(); }

@@ -23,6 +23,7 @@
 #include "Net/PayCenter/PayCenterRequest.h"
 #include "Net/TransportContext.h"
 #include "PayCenterPeer.h"
+#include "Support/RunUntil.h"
 #include "Support/TempDir.h"
 
 namespace {
@@ -142,14 +143,7 @@ class TransportCoreTest : public ::testing::Test {
 
     // Frames back to back until the condition holds; the bound is generous for loaded machines.
     bool RunUntil(const std::function<bool()>& done, double seconds = 15) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            rig_->engine.Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return ::RunUntil(rig_->engine, done, std::chrono::duration<double>(seconds));
     }
     static size_t Count(const Events& events, const std::string& what) {
         return std::count(events.begin(), events.end(), what);
@@ -341,12 +335,9 @@ TEST(TransportNoAnswerTest, EveryEndWithoutAReplyIsToldOnce) {
         Events events;
         const Knobs knobs{.repeat = 2, .listensForDrops = true};
         c.payCenter ? PayCenter::Send(events, knobs) : GameBackend::Send(events, knobs);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while ((events.size() < c.heard.size() || !rig.Quiet()) &&
-               std::chrono::steady_clock::now() < end) {
-            rig.engine.Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        RunUntil(
+            rig.engine, [&] { return events.size() >= c.heard.size() && rig.Quiet(); },
+            std::chrono::seconds(15));
         for (int i = 0; i < 30; ++i)
             rig.engine.Frame();
         EXPECT_EQ(events, c.heard) << c.name;

@@ -18,6 +18,7 @@
 #include "Net/PayCenter/PayCenterHttpManager.h"
 #include "Net/PayCenter/QueryOrderRequest.h"
 #include "SandboxFixture.h"
+#include "Support/RunUntil.h"
 
 namespace sandbox_test {
 namespace {
@@ -50,14 +51,7 @@ class ClientsAgainstSandboxTest : public ScratchFolderTest<> {
 
     // Frames until the condition holds, bounded in real time.
     bool RunUntil(const std::function<bool()>& done, int seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            host_->Frames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return true;
+        return ::RunUntil(host_->engine(), done, std::chrono::seconds(seconds));
     }
     bool Settled() {
         return !ApiHttpManager::Instance->Busy() && !PayCenterHttpManager::Instance->Busy();

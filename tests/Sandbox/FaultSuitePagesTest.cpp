@@ -33,6 +33,7 @@
 #include "Sandbox/SandboxServer.h"
 #include "Shell/Screens/UiManager.h"
 #include "Support/TempDir.h"
+#include "Support/TestServer.h"
 
 namespace {
 
@@ -48,36 +49,23 @@ class FaultyPageProxy {
             if (req.matches[1] == "done" || !Break(req, res))
                 Forward(req, res);
         });
-        server_.Get(".*", [this](const httplib::Request& req, auto& res) { Forward(req, res); });
-        server_.Post(".*", [this](const httplib::Request& req, auto& res) { Forward(req, res); });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server_.Any(".*", [this](const httplib::Request& req, auto& res) { Forward(req, res); });
+        // A hung page waits for Release from the start.
+        server_.Hold();
+        server_.Start();
     }
-    ~FaultyPageProxy() {
-        Release();
-        server_.stop();
-        thread_.join();
-    }
+    ~FaultyPageProxy() { Release(); }
     FaultyPageProxy(const FaultyPageProxy&) = delete;
     FaultyPageProxy& operator=(const FaultyPageProxy&) = delete;
 
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string BaseUrl() const { return server_.BaseUrl(); }
     void Set(PageFault fault) { fault_ = fault; }
     // Lets a hung page go and clears the fault.
     void Release() {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        released_cv_.notify_all();
+        server_.Release();
         fault_ = PageFault::None;
     }
-    void Arm() {
-        std::lock_guard lock(mutex_);
-        released_ = false;
-    }
+    void Arm() { server_.Hold(); }
     int brokenPages() const { return broken_; }
 
   private:
@@ -95,12 +83,10 @@ class FaultyPageProxy {
             case PageFault::Reset:
                 sandbox::ResetConnection(req.local_port, req.remote_port);
                 return true;
-            case PageFault::Hang: {
-                std::unique_lock lock(mutex_);
-                released_cv_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
+            case PageFault::Hang:
+                server_.AwaitRelease(std::chrono::seconds(30));
                 sandbox::ResetConnection(req.local_port, req.remote_port);
                 return true;
-            }
             case PageFault::Garbage:
                 res.set_content(std::string("\x89\xff\x00<not a page", 15), "text/html");
                 return true;
@@ -147,14 +133,10 @@ class FaultyPageProxy {
     }
 
     std::string upstream_;
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     std::atomic<PageFault> fault_{PageFault::None};
     std::atomic<int> broken_{0};
-    std::mutex mutex_;
-    std::condition_variable released_cv_;
-    bool released_ = false;
+    // Last, so it stops (and no handler runs) before the members above go.
+    TestServer server_;
 };
 
 struct PageRow {

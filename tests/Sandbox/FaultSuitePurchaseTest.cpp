@@ -33,6 +33,7 @@
 #include "Sandbox/FaultList.h"
 #include "Sandbox/SandboxServer.h"
 #include "Shell/Screens/UiManager.h"
+#include "Support/RunUntil.h"
 #include "Support/TempDir.h"
 
 namespace {
@@ -119,14 +120,7 @@ class FaultSuitePurchaseTest : public PurchaseSuite<PurchaseRow> {
 
     static sandbox::SandboxServer& Sandbox() { return host_->sandbox()->server(); }
     static bool RunUntil(const std::function<bool()>& done, double seconds = 20) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            host_->Frames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        return ::RunUntil(host_->engine(), done, std::chrono::duration<double>(seconds));
     }
     // A time-out of a third of a second for the faulted step's transport, so a hung answer
     // costs little.

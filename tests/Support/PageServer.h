@@ -1,10 +1,8 @@
 #pragma once
 
-#include <httplib.h>
-
-#include <chrono>
 #include <string>
-#include <thread>
+
+#include "Support/TestServer.h"
 
 // A real HTTP server on 127.0.0.1 at an ephemeral port serving the small pages the web-view
 // tests load: "/" has a button, a text field and a link, "/second" is another page, "/missing"
@@ -47,24 +45,13 @@ class PageServer {
                 "</button></body></html>",
                 "text/html");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~PageServer() {
-        server_.stop();
-        thread_.join();
+        server_.Start();
     }
     PageServer(const PageServer&) = delete;
     PageServer& operator=(const PageServer&) = delete;
 
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
 
   private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    TestServer server_;
 };
