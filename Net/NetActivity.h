@@ -10,7 +10,9 @@
 // a web view) registers a probe while it exists; a script that wants a quiet state asks Busy().
 class NetActivity {
   public:
+    // True while its owner has something under way.
     using Probe = std::function<bool()>;
+    // Names one registration for Remove; never 0, never reused.
     using Token = uint64_t;
 
     static Token Add(std::string name, Probe busy);

@@ -6,10 +6,12 @@
 // Result codes of the game backend's envelope. Negative codes and those from 100000 up are made
 // by the client itself.
 struct HttpRespCode {
+    // Older names for the first four codes below; nothing in this client uses them.
     static constexpr int32_t InProgress = -1;
     static constexpr int32_t ConnectionError = -2;
     static constexpr int32_t ProtocolError = -3;
     static constexpr int32_t DataProcessingError = -4;
+    // An exchange that did not finish: its engine::HttpState negated (Initial, 0, reads as -3).
     static constexpr int32_t Queued = -1;
     static constexpr int32_t Processing = -2;
     static constexpr int32_t Initial = -3;
@@ -17,6 +19,7 @@ struct HttpRespCode {
     static constexpr int32_t Aborted = -5;
     static constexpr int32_t ConnectionTimedOut = -6;
     static constexpr int32_t TimedOut = -7;
+    // The backend's own codes.
     static constexpr int32_t Succ = 0;
     static constexpr int32_t ServerError = 1000;
     static constexpr int32_t SignError = 1099;
@@ -40,6 +43,7 @@ struct HttpRespCode {
     static constexpr int32_t Frozen = 1203;
     static constexpr int32_t NoAccount = 1204;
     static constexpr int32_t CommonErrorCode = 20001;
+    // The client's: a reply that did not read, did not inflate, or an HTTP failure status.
     static constexpr int32_t SerializeFail = 100000;
     static constexpr int32_t UnZipFail = 100001;
     static constexpr int32_t HttpClientError = 100002;

@@ -13,6 +13,7 @@ class ResponseParser {
     // (api, json) -> the record; nothing when the parser has no answer.
     using Parser = std::function<ResponsePtr(const std::string& api, const std::string& json)>;
 
+    // By path; filled by ApiCatalogue::RegisterParsers.
     static inline std::map<std::string, Parser, std::less<>> responseParsers;
 
     static void Register(const std::string& api, Parser parser);

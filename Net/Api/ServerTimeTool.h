@@ -6,8 +6,11 @@
 // engine's real-time counter. Every timestamp of both API clients comes from here.
 class ServerTimeTool {
   public:
+    // The Unix time last Set, and the engine's real-time counter at that moment; the clock is
+    // the one plus the counter's advance since.
     static inline double serverTimeSpanSeconds = 0;
     static inline double realtimeSinceStartup = 0;
+    // The same pair for the time the login reported.
     static inline double serverLoginTimeSpanSeconds = 0;
     static inline double realtimeLoginSinceStartup = 0;
 
