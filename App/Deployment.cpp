@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Engine/Core/Log.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Http/HttpService.h"

@@ -6,7 +6,7 @@
 #include "App/Scene/SceneKit.h"
 #include "App/Scene/SceneParts.h"
 #include "App/Scene/TutorialCover.h"
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Core/BoxCollider.h"
 #include "Engine/Core/Camera.h"
@@ -29,11 +29,11 @@
 #include "Shell/Screens/SettingScreen.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
-#include "Shell/Util/CheckConnection.h"
-#include "Shell/Util/GameSessionCounter.h"
-#include "Shell/Util/ImageSpiner.h"
-#include "Shell/Util/RateUs.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Util/CheckConnection.h"
+#include "Util/GameSessionCounter.h"
+#include "Util/ImageSpiner.h"
+#include "Util/RateUs.h"
+#include "Util/StoredKeys.h"
 
 namespace scene {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
 

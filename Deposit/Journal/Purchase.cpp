@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
@@ -17,8 +17,8 @@
 #include "Net/PayCenter/LaunchPaypalRequest.h"
 #include "Net/PayCenter/PayCenterHttpManager.h"
 #include "Net/PayCenter/QueryOrderRequest.h"
-#include "Shell/Util/DebugLog.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/DebugLog.h"
+#include "Util/HelperFuncs.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
@@ -18,8 +18,8 @@
 #include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
-#include "Shell/Util/DebugLog.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Util/DebugLog.h"
+#include "Util/StoredKeys.h"
 
 using engine::GameObject;
 using engine::Settings;

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/Api/AESTool.h"
 #include "Net/Api/JsonHelper.h"
 #include "Net/PayCenter/GetMerchantRequest.h"

@@ -18,7 +18,7 @@
 #include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
 #include "Engine/UI/InputField.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/HelperFuncs.h"
 #include "Support/GameFixture.h"
 
 namespace {

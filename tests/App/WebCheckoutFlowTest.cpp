@@ -5,7 +5,7 @@
 #include <string>
 
 #include "App/GameHost.h"
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"

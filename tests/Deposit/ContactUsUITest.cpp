@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Deposit/Panels/ContactUsUI.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"

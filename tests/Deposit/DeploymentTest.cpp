@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "App/Deployment.h"
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Support/TempDir.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "App/Scene/SceneParts.h"
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
@@ -16,7 +16,7 @@
 #include "Engine/WebView/WebViewService.h"
 #include "Net/Api/ApiHttpManager.h"
 #include "Net/PayCenter/PayCenterHttpManager.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/HelperFuncs.h"
 
 namespace {
 

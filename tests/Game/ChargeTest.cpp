@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Engine/Core/Log.h"
 #include "Shell/Screens/UiManager.h"
 #include "Support/GameFixture.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Crypto/Digest.h"

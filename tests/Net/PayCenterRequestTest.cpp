@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Crypto/CryptoError.h"

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "App/Scene/SceneParts.h"
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Deposit/Panels/WaittingUI.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Settings/Settings.h"

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "App/GameHost.h"
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"

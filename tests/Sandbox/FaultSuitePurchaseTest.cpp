@@ -20,7 +20,7 @@
 #include "App/Headless/EngineCommands.h"
 #include "App/Headless/GameCommands.h"
 #include "App/Headless/ScriptRunner.h"
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Deposit/Panels/WaittingUI.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "App/GameHost.h"
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Core/Log.h"
 #include "Net/Api/ApiHttpManager.h"

@@ -9,10 +9,10 @@
 #include <memory>
 #include <thread>
 
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/Platform.h"
-#include "Shell/Util/CheckConnection.h"
+#include "Util/CheckConnection.h"
 #include "Support/GameFixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "Engine/Platform/Platform.h"
 #include "Engine/UI/Graphic.h"
-#include "Shell/Util/RateUs.h"
+#include "Util/RateUs.h"
 #include "Support/GameFixture.h"
 
 using engine::Settings;

@@ -1,4 +1,4 @@
-#include "Shell/Util/GameSessionCounter.h"
+#include "Util/GameSessionCounter.h"
 #include "Support/GameFixture.h"
 
 namespace {

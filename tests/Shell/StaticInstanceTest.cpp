@@ -5,7 +5,7 @@
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Feedback/VibrationController.h"
 #include "Shell/Screens/UiManager.h"
-#include "Shell/Util/GameSessionCounter.h"
+#include "Util/GameSessionCounter.h"
 #include "Support/GameFixture.h"
 
 namespace {
