@@ -5,13 +5,13 @@
 #include <optional>
 #include <utility>
 
-#include "Net/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
 #include "Net/Api/ApiHttpManager.h"
 #include "Net/Api/ChargeRequests.h"
 #include "Net/Api/ChargeResponses.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/PayCenter/LaunchCashAppRequest.h"
 #include "Net/PayCenter/LaunchCreditCardRequest.h"
 #include "Net/PayCenter/LaunchPaypalRequest.h"

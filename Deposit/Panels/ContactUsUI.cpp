@@ -3,10 +3,10 @@
 #include <cctype>
 #include <cstdio>
 
-#include "Net/Config/FunctionDefine.h"
 #include "Deposit/Journal/Purchase.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Platform/Platform.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Util/HelperFuncs.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <tuple>
 
-#include "Net/Config/FunctionDefine.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Core/Notices.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/Tween/Tween.h"
 #include "Engine/UI/EventSystem.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Util/DebugLog.h"
 #include "Util/HelperFuncs.h"
 

@@ -1,10 +1,10 @@
 #include "Deposit/Panels/DepositInfoUI.h"
 
-#include "Net/Config/FunctionDefine.h"
 #include "Deposit/Panels/ContactUsUI.h"
 #include "Deposit/Panels/CreditCardUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Core/Log.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Util/HelperFuncs.h"
 
 namespace {

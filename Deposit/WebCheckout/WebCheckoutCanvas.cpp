@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "Net/Config/FunctionDefine.h"
 #include "Deposit/Panels/CreditCardUI.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Engine/Core/Engine.h"
@@ -11,6 +10,7 @@
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/WebView/WebViewService.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Util/DebugLog.h"
 #include "Util/HelperFuncs.h"
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Net/Config/FunctionDefine.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
@@ -13,6 +12,7 @@
 #include "Game/Board/UIService.h"
 #include "Game/Levels/LevelSetup.h"
 #include "Game/Levels/StackService.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Screens/Extensions.h"
 #include "Shell/Screens/SceneRefs.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "Net/Config/CallbackDef.h"
 #include "Net/Api/Commodity.h"
+#include "Net/Config/CallbackDef.h"
 #include "Util/InstanceMonoBase.h"
 #include "Util/StoredKeys.h"
 

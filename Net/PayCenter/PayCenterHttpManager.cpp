@@ -3,9 +3,9 @@
 #include <exception>
 #include <utility>
 
-#include "Net/Config/FunctionDefine.h"
 #include "Engine/Core/Log.h"
 #include "Net/Api/HttpErrorText.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/LogMask.h"
 #include "Net/PayCenter/PayCenterRequest.h"
 #include "Net/PayCenter/PayCenterResponse.h"

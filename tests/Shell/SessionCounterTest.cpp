@@ -1,5 +1,5 @@
-#include "Util/GameSessionCounter.h"
 #include "Support/GameFixture.h"
+#include "Util/GameSessionCounter.h"
 
 namespace {
 
