@@ -12,8 +12,6 @@ FUZZ_LIMIT ?= -runs=$(FUZZ_RUNS)
 FUZZ_SMOKE_SECONDS ?= 20
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
-# The real-browser tests can stall on a loaded machine; a failed test is run up to twice more.
-CTEST_RETRY := --repeat until-pass:3
 CMAKE_FLAGS := -DCOINSTACK_WERROR=$(WERROR)
 
 .PHONY: deps build run test unit-tests sanitize-build sanitize-tests tsan-tests fuzz fuzz-smoke lint format format-check bench clean
@@ -29,7 +27,7 @@ run: build
 	@scripts/run-game.sh $(BUILD)/coinstack
 
 unit-tests: build
-	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure $(CTEST_RETRY)
+	JOBS=$(JOBS) scripts/run-suite.sh $(BUILD)
 
 # The address and UB sanitizers, with clang, over the whole suite and the fuzz corpora; the same
 # build holds the fuzzers.
@@ -38,7 +36,7 @@ sanitize-build: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 sanitize-tests: sanitize-build
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j $(JOBS) --output-on-failure $(CTEST_RETRY)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 JOBS=$(JOBS) scripts/run-suite.sh $(ASAN_BUILD)
 
 # The thread sanitizer over the whole suite, with clang (it builds this tree in two thirds of
 # gcc's time); the test HTTP server library's own races are suppressed by name in tsan.supp,
@@ -46,7 +44,7 @@ sanitize-tests: sanitize-build
 tsan-tests: deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DCOINSTACK_TSAN=ON >/dev/null
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tsan.supp halt_on_error=1" ctest -j $(JOBS) --output-on-failure $(CTEST_RETRY)
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tsan.supp halt_on_error=1" JOBS=$(JOBS) scripts/run-suite.sh $(TSAN_BUILD)
 
 test: unit-tests sanitize-tests
 

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Log.h"
+#include "Net/Config/FunctionDefine.h"
 
 namespace {
 

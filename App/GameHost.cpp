@@ -17,7 +17,7 @@
 #include "Engine/Settings/SettingsStore.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/WebView/WebViewService.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/HelperFuncs.h"
 
 namespace {
 constexpr const char* kSceneName = "Game";

@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "App/GameHost.h"
-#include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Core/Log.h"
@@ -19,6 +18,7 @@
 #include "Engine/WebView/ChromiumBrowser.h"
 #include "Engine/WebView/ChromiumProcess.h"
 #include "Engine/WebView/WebViewService.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Shell/Screens/UiManager.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include <string>
 #include <thread>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Http/HttpService.h"
@@ -16,6 +15,7 @@
 #include "Net/Api/ChargeRequests.h"
 #include "Net/Api/ChargeResponses.h"
 #include "Net/Api/ResponseParser.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/PayCenter/QueryOrderRequest.h"
 
 // The game-backend client's costs: building and signing a body, one loopback round trip through

@@ -7,10 +7,10 @@
 #include <string>
 #include <thread>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Http/HttpClient.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/PayCenter/PayCenterHttpManager.h"
 #include "Net/PayCenter/QueryOrderRequest.h"
 

@@ -11,7 +11,7 @@
 #include "Net/Api/ApiCatalogue.h"
 #include "Net/Api/HttpRespCode.h"
 #include "Net/Api/ResponseParser.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/HelperFuncs.h"
 
 namespace {
 

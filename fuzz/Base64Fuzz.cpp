@@ -8,7 +8,7 @@
 #include "Engine/Crypto/Base64.h"
 #include "Engine/Crypto/CryptoError.h"
 #include "FuzzCheck.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/HelperFuncs.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Log::SetEcho(false);

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Crypto/CryptoError.h"
 #include "FuzzCheck.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/PayCenter/GetMerchantRequest.h"
 #include "Net/PayCenter/LaunchApplePayRequest.h"
 #include "Net/PayCenter/LaunchCashAppRequest.h"

@@ -9,7 +9,7 @@
 #include "Engine/Crypto/CryptoError.h"
 #include "Engine/Crypto/Zlib.h"
 #include "FuzzCheck.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/HelperFuncs.h"
 
 namespace {
 

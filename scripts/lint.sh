@@ -20,11 +20,11 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 # Headers are reached through the layers' include roots in the build tree, so both spellings of
 # a project path count as ours.
-ours="^$PWD/(.*/layers/[a-z]+/)?(Engine|Game|Shell|Net|Deposit|App|Sandbox)/"
+ours="^$PWD/(.*/layers/[a-z]+/)?(Engine|Util|Game|Shell|Net|Deposit|App|Sandbox)/"
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
 status=0
-git ls-files 'Engine/*.cpp' 'Game/*.cpp' 'Shell/*.cpp' 'Net/*.cpp' 'Deposit/*.cpp' 'App/*.cpp' \
+git ls-files 'Engine/*.cpp' 'Util/*.cpp' 'Game/*.cpp' 'Shell/*.cpp' 'Net/*.cpp' 'Deposit/*.cpp' 'App/*.cpp' \
   'Sandbox/*.cpp' |
   xargs -P "$jobs" -n 4 clang-tidy -p "$build" --quiet --header-filter="$ours" \
     >"$report" 2>/dev/null || status=$?

@@ -9,7 +9,6 @@
 #include "App/Headless/CheckoutCommands.h"
 #include "App/Headless/JsonLine.h"
 #include "App/Headless/ScriptRunner.h"
-#include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Panels/WaittingUI.h"
 #include "Engine/Core/Engine.h"
@@ -21,13 +20,14 @@
 #include "Game/Levels/LevelManager.h"
 #include "Game/Levels/PrograssionMain.h"
 #include "Game/Stacks/StackMain.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Screens/PersistentCanvas.h"
 #include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
-#include "Shell/Util/CheckConnection.h"
-#include "Shell/Util/GameSessionCounter.h"
+#include "Util/CheckConnection.h"
+#include "Util/GameSessionCounter.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "Shell/Screens/PlayCanvas.h"
 #include "Shell/Screens/SuccessCanvas.h"
 #include "Shell/Screens/UiManager.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/HelperFuncs.h"
 
 namespace scene {
 namespace {

@@ -6,7 +6,6 @@
 #include "App/Scene/SceneKit.h"
 #include "App/Scene/SceneParts.h"
 #include "App/Scene/TutorialCover.h"
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Core/BoxCollider.h"
 #include "Engine/Core/Camera.h"
@@ -21,6 +20,7 @@
 #include "Game/AdStack/AdsMain.h"
 #include "Game/Board/GameManager.h"
 #include "Net/Api/ApiHttpManager.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/PayCenter/PayCenterHttpManager.h"
 #include "Shell/Ads/GoogleAdsManager.h"
 #include "Shell/Feedback/AudioManager.h"
@@ -29,11 +29,11 @@
 #include "Shell/Screens/SettingScreen.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
-#include "Shell/Util/CheckConnection.h"
-#include "Shell/Util/GameSessionCounter.h"
-#include "Shell/Util/ImageSpiner.h"
-#include "Shell/Util/RateUs.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Util/CheckConnection.h"
+#include "Util/GameSessionCounter.h"
+#include "Util/ImageSpiner.h"
+#include "Util/RateUs.h"
+#include "Util/StoredKeys.h"
 
 namespace scene {
 namespace {

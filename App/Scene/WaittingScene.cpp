@@ -5,7 +5,7 @@
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Graphic.h"
 #include "Net/TransportContext.h"
-#include "Shell/Util/ImageSpiner.h"
+#include "Util/ImageSpiner.h"
 
 namespace scene {
 

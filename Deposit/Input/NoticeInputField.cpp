@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "Engine/Core/Time.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/HelperFuncs.h"
 
 namespace {
 

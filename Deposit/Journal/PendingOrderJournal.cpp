@@ -5,9 +5,9 @@
 #include <cmath>
 #include <utility>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
+#include "Net/Config/FunctionDefine.h"
 
 namespace {
 

@@ -5,20 +5,20 @@
 #include <optional>
 #include <utility>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
 #include "Net/Api/ApiHttpManager.h"
 #include "Net/Api/ChargeRequests.h"
 #include "Net/Api/ChargeResponses.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/PayCenter/LaunchCashAppRequest.h"
 #include "Net/PayCenter/LaunchCreditCardRequest.h"
 #include "Net/PayCenter/LaunchPaypalRequest.h"
 #include "Net/PayCenter/PayCenterHttpManager.h"
 #include "Net/PayCenter/QueryOrderRequest.h"
-#include "Shell/Util/DebugLog.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/DebugLog.h"
+#include "Util/HelperFuncs.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cctype>
 #include <cstdio>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/Journal/Purchase.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Platform/Platform.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Net/Config/FunctionDefine.h"
+#include "Util/HelperFuncs.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 
 #include <tuple>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Core/Notices.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/Tween/Tween.h"
 #include "Engine/UI/EventSystem.h"
-#include "Shell/Util/DebugLog.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Net/Config/FunctionDefine.h"
+#include "Util/DebugLog.h"
+#include "Util/HelperFuncs.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Engine/UI/Button.h"
 #include "Engine/UI/ScrollRect.h"
 #include "Net/Api/Commodity.h"
-#include "Shell/Util/InstanceMonoBase.h"
+#include "Util/InstanceMonoBase.h"
 
 // The native card form: six validated fields, a confirm button usable only while all six pass,
 // and the CVC help bubble.

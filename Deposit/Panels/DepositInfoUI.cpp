@@ -1,11 +1,11 @@
 #include "Deposit/Panels/DepositInfoUI.h"
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/Panels/ContactUsUI.h"
 #include "Deposit/Panels/CreditCardUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Core/Log.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Net/Config/FunctionDefine.h"
+#include "Util/HelperFuncs.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Graphic.h"
 #include "Net/Api/Commodity.h"
-#include "Shell/Util/InstanceMonoBase.h"
+#include "Util/InstanceMonoBase.h"
 
 // The panel that opens when a pack is bought: its price and the three payment channels.
 class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {

@@ -7,7 +7,7 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Object.h"
 #include "Engine/UI/Graphic.h"
-#include "Shell/Util/InstanceMonoBase.h"
+#include "Util/InstanceMonoBase.h"
 
 // The waiting overlay: one element per wait name, made on first use from the hidden child
 // "CellTemp" and reused afterwards, shown while a request of that name is in flight. How an

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/Panels/CreditCardUI.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Engine/Core/Engine.h"
@@ -11,8 +10,9 @@
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/WebView/WebViewService.h"
-#include "Shell/Util/DebugLog.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Net/Config/FunctionDefine.h"
+#include "Util/DebugLog.h"
+#include "Util/HelperFuncs.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "Engine/UI/InputField.h"
 #include "Engine/WebView/WebView.h"
 #include "Net/Api/Commodity.h"
-#include "Shell/Util/InstanceMonoBase.h"
-#include "Shell/Util/IntervalTime.h"
+#include "Util/InstanceMonoBase.h"
+#include "Util/IntervalTime.h"
 
 // The checkout page of one order inside the game: it watches the address for the end of the
 // checkout, runs the pay center's page scripts, and confirms the order exactly once.

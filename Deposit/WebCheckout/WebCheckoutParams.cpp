@@ -1,6 +1,6 @@
 #include "Deposit/WebCheckout/WebCheckoutParams.h"
 
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/HelperFuncs.h"
 
 void WebCheckoutParams::DeBase64JS() {
     if (!javascripts)

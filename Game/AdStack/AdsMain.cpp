@@ -15,7 +15,7 @@
 #include "Shell/Screens/PersistentCanvas.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
-#include "Shell/Util/StoredRange.h"
+#include "Util/StoredRange.h"
 
 using engine::Settings;
 

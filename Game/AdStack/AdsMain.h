@@ -10,7 +10,7 @@
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Graphic.h"
 #include "Game/Stacks/StackMain.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Util/StoredKeys.h"
 
 // The rewards the game ties to advertisements: renting a stack for a while, a timed double merge
 // reward, coin gifts, a paid shuffle, a paid deal and the periodic break gift. Each is granted as

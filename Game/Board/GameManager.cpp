@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
@@ -13,13 +12,14 @@
 #include "Game/Board/UIService.h"
 #include "Game/Levels/LevelSetup.h"
 #include "Game/Levels/StackService.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Screens/Extensions.h"
 #include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
-#include "Shell/Util/DebugLog.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Util/DebugLog.h"
+#include "Util/StoredKeys.h"
 
 using engine::GameObject;
 using engine::Settings;

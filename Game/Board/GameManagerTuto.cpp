@@ -4,7 +4,7 @@
 #include "Engine/Settings/Settings.h"
 #include "Game/Board/GameManager.h"
 #include "Game/Stacks/StackMain.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Util/StoredKeys.h"
 
 // What the first-game tutorial needs of the board. Its steps are taught on one fixed board; any
 // other input (a shuffle, a bought stack, a deal gift, a stray pick-up, a restart that loses the

@@ -4,7 +4,7 @@
 
 #include "Engine/Settings/Settings.h"
 #include "Engine/Tween/Tween.h"
-#include "Shell/Util/StaticInstance.h"
+#include "Util/StaticInstance.h"
 
 namespace {
 const std::string kLevel{LevelManager::levelKey};

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "Engine/Core/Component.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Util/StoredKeys.h"
 
 // Access to the stored level counters.
 class LevelManager : public engine::Component {

@@ -16,7 +16,7 @@
 #include "Game/Stacks/StackMain.h"
 #include "Shell/Screens/Extensions.h"
 #include "Shell/Screens/UiManager.h"
-#include "Shell/Util/StoredRange.h"
+#include "Util/StoredRange.h"
 
 using engine::Settings;
 using engine::Vector3;

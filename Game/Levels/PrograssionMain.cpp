@@ -15,7 +15,7 @@
 #include "Shell/Screens/Extensions.h"
 #include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
-#include "Shell/Util/StoredRange.h"
+#include "Util/StoredRange.h"
 
 using engine::Color;
 using engine::GameObject;

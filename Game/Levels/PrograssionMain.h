@@ -10,7 +10,7 @@
 #include "Engine/Core/Object.h"
 #include "Engine/UI/Graphic.h"
 #include "Game/Levels/PrograssionThings.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Util/StoredKeys.h"
 
 class StackMain;
 

@@ -12,7 +12,7 @@
 #include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
 #include "Shell/Tutorial/TutorialMain.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Util/StoredKeys.h"
 
 using engine::GameObject;
 using engine::Settings;

@@ -15,7 +15,7 @@
 #include "Shell/Screens/Extensions.h"
 #include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Util/StoredKeys.h"
 
 // The coins of a stack: adding, removing, mystery coins, the merge and the level-end clearing.
 

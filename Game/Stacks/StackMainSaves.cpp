@@ -1,7 +1,7 @@
 #include "Game/Stacks/StackMain.h"
 
 #include "Engine/Settings/Settings.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Util/StoredKeys.h"
 
 // How a stack keeps its coins and its lock state across starts.
 

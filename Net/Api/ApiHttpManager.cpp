@@ -11,8 +11,8 @@
 #include "Net/Api/ResponseParser.h"
 #include "Net/LogMask.h"
 #include "Net/TransportCore.h"
-#include "Shell/Util/DebugLog.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/DebugLog.h"
+#include "Util/HelperFuncs.h"
 
 namespace {
 

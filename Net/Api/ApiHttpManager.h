@@ -13,7 +13,7 @@
 #include "Net/Api/HttpRequest.h"
 #include "Net/Api/Response.h"
 #include "Net/TransportContext.h"
-#include "Shell/Util/InstanceMonoBase.h"
+#include "Util/InstanceMonoBase.h"
 
 // Carries HttpRequest objects to the game backend through the transport core (one request per
 // path at a time, the send and retry routines, the waiting overlay), and adds what is the game

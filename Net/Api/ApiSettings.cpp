@@ -1,6 +1,6 @@
 #include "Net/Api/ApiSettings.h"
 
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 
 std::string ApiSettings::BaseUrl() {
     return FunctionDefine::Instance ? FunctionDefine::Instance->payCenterUrl : std::string();

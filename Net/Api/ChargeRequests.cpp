@@ -4,7 +4,7 @@
 
 #include "Net/Api/ChargeResponses.h"
 #include "Net/Api/ResponseParser.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/HelperFuncs.h"
 
 ChargeChannelRequest::ChargeChannelRequest(delegate_OnResult onResult)
     : HttpRequest(std::move(onResult)) {

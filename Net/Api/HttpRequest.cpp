@@ -9,7 +9,7 @@
 #include "Net/Api/ApiHttpManager.h"
 #include "Net/Api/ApiSettings.h"
 #include "Net/Api/ServerTimeTool.h"
-#include "Shell/Util/DebugLog.h"
+#include "Util/DebugLog.h"
 
 namespace {
 

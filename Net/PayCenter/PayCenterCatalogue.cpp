@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Net/Api/AESTool.h"
 #include "Net/Api/JsonHelper.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/PayCenter/GetMerchantRequest.h"
 #include "Net/PayCenter/LaunchApplePayRequest.h"
 #include "Net/PayCenter/LaunchCashAppRequest.h"

@@ -3,14 +3,14 @@
 #include <exception>
 #include <utility>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Log.h"
 #include "Net/Api/HttpErrorText.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/LogMask.h"
 #include "Net/PayCenter/PayCenterRequest.h"
 #include "Net/PayCenter/PayCenterResponse.h"
 #include "Net/TransportCore.h"
-#include "Shell/Util/DebugLog.h"
+#include "Util/DebugLog.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Engine/Http/HttpRequest.h"
 #include "Engine/Http/HttpResponse.h"
 #include "Net/TransportContext.h"
-#include "Shell/Util/InstanceMonoBase.h"
+#include "Util/InstanceMonoBase.h"
 
 class PayCenterRequest;
 

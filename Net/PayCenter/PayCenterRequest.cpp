@@ -7,14 +7,14 @@
 #include <optional>
 #include <type_traits>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Crypto/Base64.h"
 #include "Engine/Crypto/Digest.h"
 #include "Net/Api/ServerTimeTool.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/PayCenter/PayCenterHttpManager.h"
-#include "Shell/Util/DebugLog.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/DebugLog.h"
+#include "Util/HelperFuncs.h"
 
 namespace {
 

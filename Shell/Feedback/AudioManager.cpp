@@ -6,7 +6,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
 #include "Shell/Feedback/VibrationController.h"
-#include "Shell/Util/StaticInstance.h"
+#include "Util/StaticInstance.h"
 
 using engine::Settings;
 

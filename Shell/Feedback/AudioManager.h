@@ -8,7 +8,7 @@
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Object.h"
 #include "Shell/Feedback/VibrationType.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Util/StoredKeys.h"
 
 // Owns the shared sound sources and the two player switches (sound, vibration). The stored keys
 // hold 1 while their feature is OFF: they keep the value the switch had before its last toggle,

@@ -1,7 +1,7 @@
 #include "Shell/Feedback/VibrationController.h"
 
 #include "Shell/Feedback/Vibration.h"
-#include "Shell/Util/StaticInstance.h"
+#include "Util/StaticInstance.h"
 
 void VibrationController::Awake() {
     RegisterInstance(instance, this, DuplicateRule::KeepFirst);

@@ -11,7 +11,7 @@
 #include "Engine/Core/Transform.h"
 #include "Engine/UI/Canvas.h"
 #include "Shell/Screens/UiManager.h"
-#include "Shell/Util/StoredRange.h"
+#include "Util/StoredRange.h"
 
 using engine::Animator;
 using engine::Vector3;

@@ -8,7 +8,7 @@
 #include "Engine/Core/Routine.h"
 #include "Engine/UI/Animator.h"
 #include "Shell/Input/InputExtensions.h"
-#include "Shell/Util/ExtensionsUtil.h"
+#include "Util/ExtensionsUtil.h"
 
 namespace engine {
 class Camera;

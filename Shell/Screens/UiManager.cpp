@@ -19,9 +19,9 @@
 #include "Shell/Screens/PersistentCanvas.h"
 #include "Shell/Screens/PlayCanvas.h"
 #include "Shell/Screens/SuccessCanvas.h"
-#include "Shell/Util/StaticInstance.h"
-#include "Shell/Util/StoredKeys.h"
-#include "Shell/Util/StoredRange.h"
+#include "Util/StaticInstance.h"
+#include "Util/StoredKeys.h"
+#include "Util/StoredRange.h"
 
 using engine::Settings;
 

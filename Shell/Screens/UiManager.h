@@ -9,7 +9,7 @@
 #include "Engine/UI/UiEvent.h"
 #include "Shell/Screens/AllCanvases.h"
 #include "Shell/Screens/GameState.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Util/StoredKeys.h"
 
 #include <functional>
 

@@ -6,8 +6,8 @@
 #include "Shell/Screens/Extensions.h"
 #include "Shell/Screens/SceneRefs.h"
 #include "Shell/Screens/UiManager.h"
-#include "Shell/Util/DebugLog.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Util/DebugLog.h"
+#include "Util/StoredKeys.h"
 
 using engine::Settings;
 

@@ -18,8 +18,8 @@
 #include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
 #include "Engine/UI/InputField.h"
-#include "Shell/Util/HelperFuncs.h"
 #include "Support/GameFixture.h"
+#include "Util/HelperFuncs.h"
 
 namespace {
 

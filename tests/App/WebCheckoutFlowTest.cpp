@@ -5,7 +5,6 @@
 #include <string>
 
 #include "App/GameHost.h"
-#include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
@@ -13,6 +12,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/WebView/WebViewService.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Shell/Screens/UiManager.h"
 #include "Support/TempDir.h"
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/Panels/ContactUsUI.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/UI/Button.h"
+#include "Net/Config/FunctionDefine.h"
 
 namespace {
 

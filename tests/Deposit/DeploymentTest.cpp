@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "App/Deployment.h"
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Support/TempDir.h"
 
 namespace {

@@ -7,15 +7,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsStore.h"
 #include "Net/Api/ServerTimeTool.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Support/GameFixture.h"
+#include "Util/HelperFuncs.h"
 
 using engine::Settings;
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "App/Scene/SceneParts.h"
-#include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
@@ -15,8 +14,9 @@
 #include "Engine/WebView/ScriptedWebBrowser.h"
 #include "Engine/WebView/WebViewService.h"
 #include "Net/Api/ApiHttpManager.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/PayCenter/PayCenterHttpManager.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/HelperFuncs.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Log.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Shell/Screens/UiManager.h"
 #include "Support/GameFixture.h"
 

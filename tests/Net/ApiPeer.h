@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Crypto/Digest.h"
@@ -22,6 +21,7 @@
 #include "Engine/Settings/SettingsStore.h"
 #include "Net/Api/ApiHttpManager.h"
 #include "Net/Api/ServerTimeTool.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/TransportContext.h"
 #include "Support/RunUntil.h"
 #include "Support/TempDir.h"

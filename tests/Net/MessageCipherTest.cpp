@@ -9,7 +9,7 @@
 #include "Engine/Crypto/CryptoError.h"
 #include "Net/Api/AESTool.h"
 #include "Net/Api/AESUtils.h"
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/HelperFuncs.h"
 
 using engine::Base64;
 using engine::CipherMode;

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Crypto/CryptoError.h"
 #include "Net/Api/ServerTimeTool.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/PayCenter/GetMerchantRequest.h"
 #include "Net/PayCenter/LaunchCreditCardRequest.h"
 #include "Net/PayCenter/LaunchPaypalRequest.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "App/Scene/SceneParts.h"
-#include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/Panels/WaittingUI.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Net/Api/ServerTimeTool.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/NetActivity.h"
 #include "Net/PayCenter/LaunchPaypalRequest.h"
 #include "Net/PayCenter/PayCenterHttpManager.h"

@@ -11,13 +11,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsStore.h"
 #include "Net/Api/ApiHttpManager.h"
 #include "Net/Api/HttpRequest.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/NetActivity.h"
 #include "Net/PayCenter/PayCenterHttpManager.h"
 #include "Net/PayCenter/PayCenterRequest.h"

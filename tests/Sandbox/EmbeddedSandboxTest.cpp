@@ -5,7 +5,7 @@
 #include "App/Deployment.h"
 #include "App/EmbeddedSandbox.h"
 #include "App/GameHost.h"
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 #include "SandboxFixture.h"
 
 namespace sandbox_test {

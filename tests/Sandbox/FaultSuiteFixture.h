@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "App/Scene/SceneParts.h"
-#include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/Panels/WaittingUI.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsStore.h"
 #include "Net/Api/ApiHttpManager.h"
 #include "Net/Api/ServerTimeTool.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/PayCenter/PayCenterHttpManager.h"
 #include "Sandbox/FaultList.h"
 #include "Sandbox/SandboxServer.h"

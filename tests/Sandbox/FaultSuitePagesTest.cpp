@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "App/GameHost.h"
-#include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
@@ -26,6 +25,7 @@
 #include "Engine/WebView/WebViewService.h"
 #include "Net/Api/ApiHttpManager.h"
 #include "Net/Api/ServerTimeTool.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/PayCenter/PayCenterHttpManager.h"
 #include "PurchaseSuite.h"
 #include "Sandbox/Connections.h"

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "App/GameHost.h"
-#include "Deposit/Config/FunctionDefine.h"
 #include "Deposit/WebCheckout/WebCheckoutCanvas.h"
 #include "Engine/Core/Log.h"
 #include "Net/Api/ApiHttpManager.h"
 #include "Net/Api/Commodity.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Net/PayCenter/PayCenterHttpManager.h"
 #include "Shell/Screens/UiManager.h"
 #include "Support/TempDir.h"

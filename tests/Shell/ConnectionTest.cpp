@@ -9,11 +9,11 @@
 #include <memory>
 #include <thread>
 
-#include "Deposit/Config/FunctionDefine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/Platform.h"
-#include "Shell/Util/CheckConnection.h"
+#include "Net/Config/FunctionDefine.h"
 #include "Support/GameFixture.h"
+#include "Util/CheckConnection.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
-#include "Shell/Util/CultureConverter.h"
-#include "Shell/Util/DebugLog.h"
-#include "Shell/Util/HelperFuncs.h"
-#include "Shell/Util/RandomCenter.h"
+#include "Util/CultureConverter.h"
+#include "Util/DebugLog.h"
+#include "Util/HelperFuncs.h"
+#include "Util/RandomCenter.h"
 
 using engine::Log;
 using engine::LogLevel;

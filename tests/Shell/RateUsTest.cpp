@@ -1,7 +1,7 @@
 #include "Engine/Platform/Platform.h"
 #include "Engine/UI/Graphic.h"
-#include "Shell/Util/RateUs.h"
 #include "Support/GameFixture.h"
+#include "Util/RateUs.h"
 
 using engine::Settings;
 

@@ -1,5 +1,5 @@
-#include "Shell/Util/GameSessionCounter.h"
 #include "Support/GameFixture.h"
+#include "Util/GameSessionCounter.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "Shell/Feedback/AudioManager.h"
 #include "Shell/Feedback/VibrationController.h"
 #include "Shell/Screens/UiManager.h"
-#include "Shell/Util/GameSessionCounter.h"
 #include "Support/GameFixture.h"
+#include "Util/GameSessionCounter.h"
 
 namespace {
 

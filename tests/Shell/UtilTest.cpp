@@ -4,11 +4,11 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Random.h"
 #include "Engine/UI/ParticleEffect.h"
-#include "Shell/Util/ExtensionsUtil.h"
-#include "Shell/Util/ImageSpiner.h"
-#include "Shell/Util/IntervalTime.h"
-#include "Shell/Util/LevelBounds.h"
 #include "Support/GameFixture.h"
+#include "Util/ExtensionsUtil.h"
+#include "Util/ImageSpiner.h"
+#include "Util/IntervalTime.h"
+#include "Util/LevelBounds.h"
 
 using engine::Settings;
 using engine::Vector3;

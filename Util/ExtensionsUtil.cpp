@@ -1,4 +1,4 @@
-#include "Shell/Util/ExtensionsUtil.h"
+#include "Util/ExtensionsUtil.h"
 
 #include <limits>
 #include <string>
@@ -8,7 +8,7 @@
 #include "Engine/Core/Transform.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/UI/ParticleEffect.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Util/StoredKeys.h"
 
 namespace {
 // The balance as the screens store it ("Coins", 170 for a new player).

@@ -3,7 +3,7 @@
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/GameObject.h"
-#include "Shell/Util/StaticInstance.h"
+#include "Util/StaticInstance.h"
 
 // A scene component of which one lives at a time: it survives scene loads, and a copy that a
 // reloaded scene brings along removes its own object (DuplicateRule::DestroyDuplicate).

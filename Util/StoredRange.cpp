@@ -1,4 +1,4 @@
-#include "Shell/Util/StoredRange.h"
+#include "Util/StoredRange.h"
 
 #include <algorithm>
 #include <climits>

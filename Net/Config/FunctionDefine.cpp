@@ -1,4 +1,4 @@
-#include "Deposit/Config/FunctionDefine.h"
+#include "Net/Config/FunctionDefine.h"
 
 #include <cmath>
 #include <ctime>
@@ -8,9 +8,9 @@
 #include "Engine/Platform/Platform.h"
 #include "Engine/Settings/Settings.h"
 #include "Net/Api/ServerTimeTool.h"
-#include "Shell/Util/DebugLog.h"
-#include "Shell/Util/HelperFuncs.h"
-#include "Shell/Util/RandomCenter.h"
+#include "Util/DebugLog.h"
+#include "Util/HelperFuncs.h"
+#include "Util/RandomCenter.h"
 
 void FunctionDefine::_Awake() {
     RequestPermissions();

@@ -1,4 +1,4 @@
-#include "Shell/Util/IntervalTime.h"
+#include "Util/IntervalTime.h"
 
 #include "Engine/Core/Random.h"
 #include "Engine/Core/Time.h"

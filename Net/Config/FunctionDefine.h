@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "Deposit/Config/CallbackDef.h"
 #include "Net/Api/Commodity.h"
-#include "Shell/Util/InstanceMonoBase.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Net/Config/CallbackDef.h"
+#include "Util/InstanceMonoBase.h"
+#include "Util/StoredKeys.h"
 
 // The payment module's configuration (deployment settings, read from the deployment file before
 // the scene starts), the device's user id and the two lists through which every checkout reports

@@ -1,10 +1,10 @@
-#include "Shell/Util/RateUs.h"
+#include "Util/RateUs.h"
 
 #include "Engine/Core/Time.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/Settings/Settings.h"
-#include "Shell/Util/StoredKeys.h"
-#include "Shell/Util/StoredRange.h"
+#include "Util/StoredKeys.h"
+#include "Util/StoredRange.h"
 
 namespace {
 const std::string kKey{StoredKeys::RateCounter};

@@ -1,4 +1,4 @@
-#include "Shell/Util/CheckConnection.h"
+#include "Util/CheckConnection.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "Engine/Core/Component.h"
-#include "Shell/Util/StoredKeys.h"
+#include "Util/StoredKeys.h"
 
 // Counts application launches under "gameCounter"; a scene reload does not count.
 class GameSessionCounter : public engine::Component {

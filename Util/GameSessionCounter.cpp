@@ -1,12 +1,12 @@
-#include "Shell/Util/GameSessionCounter.h"
+#include "Util/GameSessionCounter.h"
 
 #include <climits>
 #include <string>
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Settings/Settings.h"
-#include "Shell/Util/StaticInstance.h"
-#include "Shell/Util/StoredRange.h"
+#include "Util/StaticInstance.h"
+#include "Util/StoredRange.h"
 
 void GameSessionCounter::Awake() {
     if (!RegisterInstance(instance, this, DuplicateRule::DestroyDuplicate))

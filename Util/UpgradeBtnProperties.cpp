@@ -1,4 +1,4 @@
-#include "Shell/Util/UpgradeBtnProperties.h"
+#include "Util/UpgradeBtnProperties.h"
 
 void UpgradeBtnProperties::SetLevelTxtValue(const std::string& value) {
     if (levelTxt)

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Shell/Util/CSingleton.h"
+#include "Util/CSingleton.h"
 
 // Random draws through the engine's one shared generator. Made outside a running engine, it
 // seeds that generator from the clock; inside one it leaves the seed alone, because the runner

@@ -1,4 +1,4 @@
-#include "Shell/Util/Colors.h"
+#include "Util/Colors.h"
 
 #include "Engine/Core/Random.h"
 

@@ -1,4 +1,4 @@
-#include "Shell/Util/CultureConverter.h"
+#include "Util/CultureConverter.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "Shell/Util/DebugLog.h"
+#include "Util/DebugLog.h"
 
 #include "Engine/Core/Log.h"
 

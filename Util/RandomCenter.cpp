@@ -1,4 +1,4 @@
-#include "Shell/Util/RandomCenter.h"
+#include "Util/RandomCenter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Shell/Util/ImageSpiner.h"
+#include "Util/ImageSpiner.h"
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Time.h"

@@ -1,4 +1,4 @@
-#include "Shell/Util/LevelBounds.h"
+#include "Util/LevelBounds.h"
 
 #include <algorithm>
 

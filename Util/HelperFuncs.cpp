@@ -1,4 +1,4 @@
-#include "Shell/Util/HelperFuncs.h"
+#include "Util/HelperFuncs.h"
 
 #include <algorithm>
 #include <array>
@@ -18,9 +18,9 @@
 #include "Engine/Platform/Platform.h"
 #include "Engine/UI/Animator.h"
 #include "Engine/UI/Canvas.h"
-#include "Shell/Util/CultureConverter.h"
-#include "Shell/Util/DebugLog.h"
-#include "Shell/Util/RandomCenter.h"
+#include "Util/CultureConverter.h"
+#include "Util/DebugLog.h"
+#include "Util/RandomCenter.h"
 
 namespace {
 
