@@ -459,10 +459,13 @@ void Purchase::SendConfirmation(int payStatus, const std::string& endUrl,
 
 // What every answer about the order does, whoever asked. A quiet question tells the player only
 // of coins; the player's own confirmation hears every outcome, and never "failed" for an order
-// whose outcome is not known.
+// whose outcome is not known. A quiet answer that comes while the player's confirmation waits
+// for the path is the player's answer: it closes the order, so the confirmation's own answer
+// finds it final and would say nothing, leaving "Checking your payment…" as the last word.
 void Purchase::Apply(const ServiceAnswer& answer, bool byPlayer) {
     if (IsFinal())
         return;
+    byPlayer = byPlayer || playerAsking_;
     switch (answer.verdict) {
         case ConfirmAnswer::Paid:
             if (!Journal().Credit(record_.ref)) {

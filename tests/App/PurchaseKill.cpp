@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <stdexcept>
@@ -205,19 +206,27 @@ json GameProcess::Dump(const std::string& lines) {
         for (const json& notice : parsed.value("notices", json::array()))
             if (notice.is_string())
                 notices_.push_back(notice.get<std::string>());
+        lead_ = std::max(lead_, parsed.value("t", 0.0) - RealSeconds());
         return parsed;
     }
     throw std::runtime_error("the game printed no dump; its errors are in " + errorFile_);
 }
 
-json GameProcess::FramesUntil(const std::function<bool(const json&)>& done, double seconds,
-                              bool paced) {
+double GameProcess::RealSeconds() const {
+    return std::chrono::duration<double>(Clock::now() - started_).count();
+}
+
+json GameProcess::FramesUntil(const std::function<bool(const json&)>& done, double seconds) {
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(seconds));
+    const auto realStart = Clock::now();
     json last = Dump();
+    const double gameStart = last.value("t", 0.0);
     while (!done(last) && SecondsLeft(deadline) > 0) {
-        if (paced)
-            std::this_thread::sleep_for(std::chrono::milliseconds(12));
+        const double real = std::chrono::duration<double>(Clock::now() - realStart).count();
+        const double ahead = last.value("t", 0.0) - gameStart - real;
+        if (ahead > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
         last = Dump("frames 1\n");
     }
     return last;

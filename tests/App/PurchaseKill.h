@@ -83,10 +83,13 @@ class GameProcess {
     // Sends the lines and reads up to the dump that follows them.
     json Dump(const std::string& lines = "");
     // Runs a frame at a time until the dump satisfies `done` or the seconds of real time ran
-    // out; the last dump either way. Paced, the frames keep to about a real game's rate, so the
-    // game's clock (and the timestamps it signs with) keeps to the services' clocks.
-    json FramesUntil(const std::function<bool(const json&)>& done, double seconds,
-                     bool paced = false);
+    // out; the last dump either way. The game's clock is kept from running ahead of real time:
+    // run flat out it races minutes ahead while a service answer is awaited, its signed
+    // timestamps are refused, and its ad breaks pay out coins enough to pass for a pack.
+    json FramesUntil(const std::function<bool(const json&)>& done, double seconds);
+    // How far the game's clock has run ahead of the real time since the process started, at
+    // most, over the dumps read so far.
+    double Lead() const { return lead_; }
     void Send(const std::string& lines) { process_.Write(lines); }
     int Kill() { return process_.Kill(); }
     int Finish() { return process_.Finish(30); }
@@ -94,9 +97,13 @@ class GameProcess {
     const std::vector<std::string>& Notices() const { return notices_; }
 
   private:
+    double RealSeconds() const;
+
     ChildProcess process_;
     std::string errorFile_;
     std::vector<std::string> notices_;
+    Clock::time_point started_ = Clock::now();
+    double lead_ = 0;
 };
 
 // The journal's entry of the first order in a dump, or null.

@@ -19,6 +19,10 @@ namespace purchase_kill {
 namespace {
 
 constexpr int kPackCoins = 500;  // the first pack of the shop
+// Seconds the restarted game's clock may run ahead of real time. Far less than the services'
+// timestamp window, and than the minutes whose ad breaks would add coins enough to pass for a
+// pack in the count below.
+constexpr double kMostLead = 2;
 // How long the sandbox holds the confirmation's answer for the kills around it.
 constexpr int kHoldMs = 1500;
 // Real seconds a restarted game gets to confirm its open order again. The waits are deadlines,
@@ -132,6 +136,7 @@ struct Outcome {
     std::string sandboxIntegrity;
     bool paidAtService = false;  // the sandbox's order was paid when the restart ended
     bool named = false;          // the player was given the order's reference
+    double restartLead = 0;      // seconds the restarted game's clock ran ahead of real time
 };
 
 // Packs in a gain of coins. Play adds a few coins of its own (an ad break gives 10 a game
@@ -267,19 +272,19 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
     // The page's Pay (or its helper script) reaches the sandbox; the game is killed as soon as
     // the sandbox has it, a frame at most after, before the checkout can have heard of it.
     bool WaitUntilPaid(GameProcess& game) {
-        const auto deadline = Clock::now() + std::chrono::duration<double>(kStepSeconds);
-        auto paid = [&] {
+        auto paid = [&](const json&) {
             const json order = sandbox_->OrderOf(currentRef_);
             return order.is_object() && order.value("status", 0) == 3;
         };
         // The game runs while the player pays: the page's own navigations (the Pay form
         // among them) wait for the web view's rule in the frame's delivery step.
-        while (!paid() && Clock::now() < deadline)
-            game.Dump("frames 1\n");
-        return paid();
+        game.FramesUntil(paid, kStepSeconds);
+        return paid(nullptr);
     }
 
-    Outcome Run(const PurchasePath& path, Step step, int offsetMs) {
+    // `restartFaults`: what the sandbox does to the restarted game's requests.
+    Outcome Run(const PurchasePath& path, Step step, int offsetMs,
+                const std::string& restartFaults = "") {
         TempDir data("purchase-kill-data");
         TempDir io("purchase-kill-io");
         const fs::path deployment = sandbox_->Deployment(path.isPayCenter);
@@ -294,6 +299,8 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
                 o.problem = "the game had ended before the kill";
         }
         sandbox_->ClearFaults();
+        if (!restartFaults.empty())
+            sandbox_->SetFaults(restartFaults);
         o.integrity = IntegrityOf(data.path() / "settings.db");
         if (!o.problem.empty())
             return o;
@@ -331,13 +338,12 @@ class PurchaseKillTest : public ::testing::TestWithParam<std::string> {
         o.creditedBeforeKill = o.stateAtRestart == "credited";
         // A launch that never got its answer cannot be asked about: the player is given its
         // reference instead, and the record stays.
-        // At a real game's pace: run flat out, the game's clock would race minutes ahead of the
-        // services' within the time allowed, and its signed timestamps be refused.
         json dump = game.FramesUntil(
             [](const json& d) { return IsFinal(StateOf(d)) || StateOf(d) == "unanswered"; },
-            kReconfirmSeconds, true);
+            kReconfirmSeconds);
         o.finalState = StateOf(dump);
         o.after = dump.value("coins", 0);
+        o.restartLead = game.Lead();
         dump = game.Dump("relaunch\nframes 5\nsettle 5\n");
         dump = game.FramesUntil([](const json&) { return false; }, 0.5);
         o.afterSecondRestart = dump.value("coins", 0);
@@ -383,6 +389,7 @@ TEST_P(PurchaseKillTest, EveryKillLeavesThePackCreditedExactlyOnce) {
                 continue;
             }
             t.creditedBefore += o.creditedBeforeKill;
+            EXPECT_LT(o.restartLead, kMostLead) << "the restarted game's clock raced ahead";
             const int credits = PacksIn(o.after - o.before);
             t.lost += Lost(o, credits);
             t.doubled += credits > 1;
@@ -418,6 +425,24 @@ TEST_P(PurchaseKillTest, EveryKillLeavesThePackCreditedExactlyOnce) {
             "credited before the kill %d  named to the player %d\n",
             path.name, NameOf(step), t.kills, t.lost, t.doubled, t.corrupt, t.unaimed,
             t.creditedBefore, t.named);
+}
+
+class SlowRestart : public PurchaseKillTest {};
+
+// The restarted game waits seconds for its first answer. Its frames meanwhile keep to real time:
+// run flat out, its clock raced minutes ahead, the services refused what it signed, the order
+// stayed open past the wait, and the ad breaks of those minutes added coins that passed for a
+// pack, so that the credit of the next start looked like a second one.
+TEST_F(SlowRestart, TheRestartedGamesClockKeepsToRealTimeWhileItWaits) {
+    const Outcome o =
+        Run(PathNamed("card-instant"), Step::Created, 0, "client/orders/query:delay=3000*1");
+    ASSERT_EQ(o.problem, "");
+    EXPECT_LT(o.restartLead, kMostLead);
+    EXPECT_EQ(o.finalState, "credited");
+    EXPECT_EQ(PacksIn(o.after - o.before), 1);
+    // An ad break at most: those of minutes raced through would add tens of coins.
+    EXPECT_LE(OtherCoins(o.after - o.before), 10);
+    EXPECT_EQ(PacksIn(o.afterSecondRestart - o.before), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PurchaseKillTest,

@@ -239,6 +239,28 @@ INSTANTIATE_TEST_SUITE_P(
         NotPaidCase{"QueryPaid", true, 3, 500, "credited", "Purchase completed: 500 coins added"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The journal's quiet question about a card left for the browser is out when the player comes
+// back: the player's confirmation waits for the path, and the quiet answer, which closes the
+// order, is the one the player hears; the confirmation's own answer then finds nothing to say.
+TEST_F(PurchaseOwnerTest, AQuietAnswerThatClosesTheOrderIsToldToThePlayerWaitingForIt) {
+    Start();
+    Run("press pack 1\npress credit-card\n");
+    TypeCard("4000000000003063");
+    Run("press card-confirm\nsettle 10\npress card-close\npress deposit-close\n");
+    const PendingOrder order = Newest();
+    ASSERT_EQ(order.state, order_state::kCheckout);
+    PressOnPage(order.order_no, "cancel");
+    Fault(std::string(kQuery) + ":delay=1500*1");
+    ASSERT_TRUE(FramesUntil([] { return PayCenterHttpManager::IsPathBusy(kQuery); }, 30))
+        << "the journal never asked about the order";
+    Run("focus off\nfocus on\nsettle 10\nwait 2\n");
+    Dump();
+    EXPECT_EQ(StateOf(order.ref), order_state::kCancelled);
+    ASSERT_FALSE(notices_.empty());
+    EXPECT_EQ(notices_.back(), "Payment cancelled");
+    EXPECT_EQ(Credited(), 0);
+}
+
 // A card whose expiry month is in the current year is still good: the form lets it through and
 // the pay center charges it.
 TEST_F(PurchaseOwnerTest, ACardExpiringThisYearIsTakenByTheForm) {

@@ -33,6 +33,9 @@ TEST_F(ApiWireTest, AFormPostCarriesItsFieldsInOrderSignedWithTheKeyAndTheDefaul
     peer_.OnJson("charge/create/", R"({"code":0,"data":{"order_id":"paypal_12","url":"u",
         "step":"risk_control","monitor":{"sub_string":["done"]}}})");
     Replies replies;
+    // The client clock when the request leaves: the frames run while its reply is on the way
+    // move that clock on, by as much as the machine is slow.
+    const double sentAt = ServerTimeTool::ServerTimeSpanSeconds();
     std::make_shared<ChargeCreateRequest>("", "paypal", 7, replies.Callback())->Post();
     ASSERT_TRUE(RunUntil([&] { return replies.size() == 1; }));
 
@@ -43,7 +46,7 @@ TEST_F(ApiWireTest, AFormPostCarriesItsFieldsInOrderSignedWithTheKeyAndTheDefaul
     EXPECT_EQ(r.Keys(), (Keys{"name", "charge_id", "timestamp", "signature"}));
     EXPECT_EQ(r.Field("name"), "paypal");
     EXPECT_EQ(r.Field("charge_id"), "7");
-    EXPECT_NEAR(std::stoll(r.Field("timestamp")), ServerTimeTool::ServerTimeSpanSeconds(), 1);
+    EXPECT_NEAR(std::stoll(r.Field("timestamp")), sentAt, 1);
     EXPECT_EQ(r.Field("signature"), ServerSignature(r.fields, kAuthKey));
     EXPECT_EQ(r.Field("signature").size(), 40u);
     EXPECT_EQ(r.headers.find("EngineVer")->second, "1.0.0");

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Http/HttpService.h"
 #include "Engine/Platform/Platform.h"
 #include "Net/Config/FunctionDefine.h"
 #include "Support/GameFixture.h"
@@ -101,19 +102,27 @@ class ConnectionTest : public ShellFixture {
     bool DialogShown() { return engine().Find("NoInternet")->activeSelf(); }
     double Now() { return engine().time().time; }
     // Runs frames until the condition holds or the real time is up: the probe's answer comes
-    // from another thread, while the retry delays are game time.
+    // from another thread, while the retry delays are game time. The game time of the frames run
+    // with no probe out is kept apart: only that is time the check chose to wait, the rest is
+    // how long the network (and a busy machine) took to answer.
     bool RunUntil(const std::function<bool()>& condition, double realSeconds = 5) {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
         while (std::chrono::steady_clock::now() < deadline) {
             if (condition())
                 return true;
+            const bool probeOut =
+                engine().GetService<engine::HttpService>().client().InFlight() > 0;
+            const double before = Now();
             Frames(1);
+            if (!probeOut)
+                idle += Now() - before;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return condition();
     }
     ProbeServer server;
+    double idle = 0;  // game seconds run by RunUntil while no probe was out
 };
 
 TEST_F(ConnectionTest, OfflineRetriesAtOnceTwiceThenEveryFiveSeconds) {
@@ -124,7 +133,7 @@ TEST_F(ConnectionTest, OfflineRetriesAtOnceTwiceThenEveryFiveSeconds) {
     EXPECT_EQ(server.lastPath, "/generate_204");
     ASSERT_TRUE(RunUntil([&] { return check().calls == 3; }));
     const double third = Now();
-    EXPECT_LT(third, 1.0) << "the second and third checks follow at once";
+    EXPECT_LT(idle, 1.0) << "the second and third checks follow at once";
     EXPECT_EQ(check().checksMade(), 3);
     Seconds(4.8);
     EXPECT_EQ(check().checksMade(), 3);
