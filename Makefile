@@ -11,6 +11,9 @@ FUZZ_RUNS ?= 1000000
 FUZZ_LIMIT ?= -runs=$(FUZZ_RUNS)
 FUZZ_SMOKE_SECONDS ?= 20
 JOBS ?= $(shell nproc)
+# The suites wait on browsers, sockets and settles in real time for about half their time; two
+# tests a core keep the cores busy through those waits.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS := -DCOINSTACK_WERROR=$(WERROR)
 
@@ -27,7 +30,7 @@ run: build
 	@scripts/run-game.sh $(BUILD)/coinstack
 
 unit-tests: build
-	JOBS=$(JOBS) scripts/run-suite.sh $(BUILD)
+	JOBS=$(TEST_JOBS) scripts/run-suite.sh $(BUILD)
 
 # The address and UB sanitizers, with clang, over the whole suite and the fuzz corpora; the same
 # build holds the fuzzers.
@@ -36,7 +39,7 @@ sanitize-build: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 sanitize-tests: sanitize-build
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 JOBS=$(JOBS) scripts/run-suite.sh $(ASAN_BUILD)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 JOBS=$(TEST_JOBS) scripts/run-suite.sh $(ASAN_BUILD)
 
 # The thread sanitizer over the whole suite, with clang (it builds this tree in two thirds of
 # gcc's time); the test HTTP server library's own races are suppressed by name in tsan.supp,
@@ -44,7 +47,7 @@ sanitize-tests: sanitize-build
 tsan-tests: deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DCOINSTACK_TSAN=ON >/dev/null
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	TSAN_OPTIONS="suppressions=$(CURDIR)/tsan.supp halt_on_error=1" JOBS=$(JOBS) scripts/run-suite.sh $(TSAN_BUILD)
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tsan.supp halt_on_error=1" JOBS=$(TEST_JOBS) scripts/run-suite.sh $(TSAN_BUILD)
 
 test: unit-tests sanitize-tests
 

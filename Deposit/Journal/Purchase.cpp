@@ -139,13 +139,17 @@ void Purchase::ToConfirming(const std::string& endUrl) {
     Store();
 }
 
+// A final order has left the browser whoever learnt its end: the journal may hear of a browser
+// payment before the player comes back to the game.
 void Purchase::ToCredited() {
     state_ = PurchaseState::Credited;
+    inBrowser_ = false;
     record_.state = WireName(state_);
 }
 
 void Purchase::ToFailed(const std::string& reason) {
     state_ = PurchaseState::Failed;
+    inBrowser_ = false;
     record_.state = WireName(state_);
     Journal().Close(record_.ref, record_.state);
     DebugLog::Log(std::string(DebugLog::HttpError) + "Purchase " + record_.ref +
@@ -154,6 +158,7 @@ void Purchase::ToFailed(const std::string& reason) {
 
 void Purchase::ToCancelled() {
     state_ = PurchaseState::Cancelled;
+    inBrowser_ = false;
     record_.state = WireName(state_);
     Journal().Close(record_.ref, record_.state);
 }
