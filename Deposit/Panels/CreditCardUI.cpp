@@ -29,10 +29,6 @@ constexpr std::array<FieldSpec, 6> kFields = {{
     {"InputField_Email", "Email", NIFType::Email},
 }};
 
-constexpr const char* kPageNotOpenedTopic = "payment-page-not-opened";
-constexpr const char* kPageNotOpened =
-    "The payment page cannot be opened on this device. Please contact us.";
-
 engine::Button* ButtonAt(engine::GameObject* root, std::string_view path) {
     engine::GameObject* object = root ? root->Find(path) : nullptr;
     return object ? object->GetComponent<engine::Button>() : nullptr;
@@ -120,7 +116,7 @@ void CreditCardUI::OnEnable() {
 
 // Card data must not outlive the form on screen: a hidden form holds no number and no CVC.
 void CreditCardUI::OnDisable() {
-    engine::Notices::Withdraw(kPageNotOpenedTopic);
+    engine::Notices::Withdraw(WebCheckoutCanvas::PageNotOpenedTopic);
     ClearFields();
     HideCVCHelp();
 }
@@ -276,10 +272,8 @@ void CreditCardUI::OnPurchaseNews(const Purchase& purchase, const PurchaseNews& 
                 WebCheckoutCanvas::Instance->Show(purchase.Record().pack, purchase.CheckoutPage());
             break;
         case PurchaseNews::Kind::Browser:
-            if (!engine::Platform::Current().OpenURL(purchase.CheckoutPage().url)) {
-                HelperFuncs::ShowNotification(kPageNotOpened);
-                engine::Notices::Post(kPageNotOpenedTopic, kPageNotOpened);
-            }
+            if (!engine::Platform::Current().OpenURL(purchase.CheckoutPage().url))
+                WebCheckoutCanvas::TellPageNotOpened();
             break;
         case PurchaseNews::Kind::Credited:
             backShowUI.clear();

@@ -5,6 +5,7 @@
 #include "Deposit/Panels/CreditCardUI.h"
 #include "Deposit/Panels/DepositInfoUI.h"
 #include "Engine/Core/Engine.h"
+#include "Engine/Core/Notices.h"
 #include "Engine/Http/HttpUrl.h"
 #include "Engine/Platform/Platform.h"
 #include "Engine/UI/Button.h"
@@ -172,8 +173,14 @@ void WebCheckoutCanvas::Show(const Commodity& bought, const WebCheckoutParams& p
         ShowInWebView();
 }
 
+void WebCheckoutCanvas::TellPageNotOpened() {
+    HelperFuncs::ShowNotification(PageNotOpened);
+    engine::Notices::Post(PageNotOpenedTopic, PageNotOpened);
+}
+
 void WebCheckoutCanvas::ShowInBrowser() {
-    engine::Platform::Current().OpenURL(checkoutParams->url);
+    if (!engine::Platform::Current().OpenURL(checkoutParams->url))
+        TellPageNotOpened();
     if (gob_Editor)
         gob_Editor->SetActive(true);
     if (gob_MobilePlatform)

@@ -21,6 +21,12 @@ class WebCheckoutCanvas : public InstanceMonoBase<WebCheckoutCanvas> {
   public:
     static constexpr std::string_view WaitName = "WebCheckoutCanvas";
     static constexpr std::string_view FailedNotice = "<color=#00FFDFFF>Failed</color>";
+    // Told on the banner when the desktop cannot open a checkout page, so the player does not
+    // wait for a page that never comes.
+    static constexpr const char* PageNotOpenedTopic = "payment-page-not-opened";
+    static constexpr const char* PageNotOpened =
+        "The payment page cannot be opened on this device. Please contact us.";
+    static void TellPageNotOpened();
 
     engine::Ref<engine::GameObject> gob_MobilePlatform;
     engine::Ref<engine::GameObject> webViewTemp;

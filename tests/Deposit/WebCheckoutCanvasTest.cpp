@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Engine/Core/Notices.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -241,6 +243,20 @@ TEST_F(WebCheckoutCanvasTest, APageThatLeavesForAnAddressThatIsNotSafeEndsTheChe
     EXPECT_TRUE(log.Contains("Failed"));
     EXPECT_GT(canvas().buyStatus, 0) << "a confirmation asks for the order's state";
     EXPECT_FALSE(log.Contains("page started http://192.0.2.1")) << "the view never went there";
+}
+
+// The desktop's own browser may be missing: the player is told, not left waiting for a page.
+TEST_F(WebCheckoutCanvasTest, ASystemBrowserThatCannotOpenThePageIsToldToThePlayer) {
+    browser->available = false;
+    auto& platform = engine::Platform::Current();
+    platform.opener = [](const std::string&) { return false; };
+    canvas().Show(pack, params);
+    RunSeconds(0.1);
+    platform.opener = nullptr;
+    const auto notices = engine::Notices::Current();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, WebCheckoutCanvas::PageNotOpened);
+    EXPECT_TRUE(canvas().gob_Editor->activeSelf()) << "the editor still lets the player finish";
 }
 
 TEST_F(WebCheckoutCanvasTest, WithoutABrowserThePageGoesToTheSystemBrowserAndTheEditorFinishes) {
