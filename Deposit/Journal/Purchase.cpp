@@ -288,7 +288,7 @@ void Purchase::OnLaunched(const std::string& text) {
     const auto launch = PayCenterResponse::TryToObject<LaunchPaypalResponse>(text, "Purchase");
     if (!launch)
         return LaunchRefused("");
-    if (!launch->status || *launch->status != 1) {
+    if (launch->IsFailed()) {
         DebugLog::Log(std::string(DebugLog::HttpError) + flow +
                       ": status=" + std::to_string(launch->Status()) + " " + launch->ErrorString() +
                       std::string(DebugLog::End));
