@@ -17,7 +17,7 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS := -DCOINSTACK_WERROR=$(WERROR)
 
-.PHONY: deps build run test unit-tests sanitize-build sanitize-tests tsan-tests fuzz fuzz-smoke lint format format-check bench clean
+.PHONY: deps build run test unit-tests sanitize-build sanitize-tests tsan-build tsan-tests fuzz fuzz-smoke lint format format-check bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -44,9 +44,11 @@ sanitize-tests: sanitize-build
 # The thread sanitizer over the whole suite, with clang (it builds this tree in two thirds of
 # gcc's time); the test HTTP server library's own races are suppressed by name in tsan.supp,
 # ours are not.
-tsan-tests: deps
+tsan-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DCOINSTACK_TSAN=ON >/dev/null
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
+
+tsan-tests: tsan-build
 	TSAN_OPTIONS="suppressions=$(CURDIR)/tsan.supp halt_on_error=1" JOBS=$(TEST_JOBS) scripts/run-suite.sh $(TSAN_BUILD)
 
 test: unit-tests sanitize-tests
