@@ -25,13 +25,15 @@ class ApiTransportTest : public ApiFixture {
         request->api = api;
         return request;
     }
-    // A path whose replies come later than a shortened time-out.
+    // A path whose replies come later than a shortened time-out. The time-out leaves room for
+    // each attempt to reach the peer on a loaded machine (a sanitized build beside other work);
+    // the reply comes well after it.
     void Slow(const std::string& api) {
         peer_.On(api, [](const Received&, httplib::Response& res) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             res.set_content(R"({"code":0})", "application/json");
         });
-        ApiHttpManager::timeoutScale = 0.04;  // 1 s becomes 40 ms
+        ApiHttpManager::timeoutScale = 0.4;  // 1 s becomes 400 ms
     }
 };
 
