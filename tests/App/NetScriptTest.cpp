@@ -18,6 +18,7 @@
 
 #include "App/ProcessRun.h"
 #include "Net/ApiPeer.h"
+#include "Support/SocketRead.h"
 #include "Support/TempDir.h"
 
 using apitest::ApiPeer;
@@ -163,15 +164,7 @@ class HangUpPeer {
     }
     // The request's target, once its head has come (these requests have no body that matters).
     static std::string ReadTarget(int client) {
-        std::string head;
-        char buffer[4096];
-        pollfd readable{client, POLLIN, 0};
-        while (head.find("\r\n\r\n") == std::string::npos && poll(&readable, 1, 2000) > 0) {
-            const ssize_t got = read(client, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            head.append(buffer, static_cast<size_t>(got));
-        }
+        const std::string head = test_support::ReadRequestHead(client, 2000);
         const size_t start = head.find(' ') + 1;
         return head.substr(start, head.find(' ', start) - start);
     }

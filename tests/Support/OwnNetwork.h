@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "Support/SocketRead.h"
+
 // A network of the test's own: the calling thread (and every thread and process it starts from
 // now on) moves into a fresh network namespace whose loopback is up and also carries kHost, an
 // address of the documentation range. A host there is "off the machine" to the code under test,
@@ -130,15 +132,7 @@ class ForeignHost {
         }
     }
     void Answer(int client) {
-        std::string request;
-        char buffer[2048];
-        pollfd readable{client, POLLIN, 0};
-        while (request.find("\r\n\r\n") == std::string::npos && poll(&readable, 1, 1000) > 0) {
-            const ssize_t got = read(client, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            request.append(buffer, static_cast<size_t>(got));
-        }
+        const std::string request = test_support::ReadRequestHead(client, 1000);
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(request.substr(0, request.find("\r\n")));
