@@ -50,7 +50,10 @@ bool DevToolsPipe::Flush() {
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
-        Close();
+        // The browser stopped reading, most likely because it quit; what it wrote before may
+        // still wait in the other pipe, so only this side is given up and the reader learns
+        // the end from the read side.
+        CloseWriting();
         return false;
     }
     if (sent_ == outgoing_.size()) {
@@ -94,15 +97,20 @@ bool DevToolsPipe::WaitReadable(int timeoutMs) const {
     return poll(&fd, 1, timeoutMs) > 0;
 }
 
-void DevToolsPipe::Close() {
-    if (readFd_ >= 0)
-        close(readFd_);
+void DevToolsPipe::CloseWriting() {
     if (writeFd_ >= 0)
         close(writeFd_);
-    readFd_ = writeFd_ = -1;
-    incoming_.clear();
+    writeFd_ = -1;
     outgoing_.clear();
     sent_ = 0;
+}
+
+void DevToolsPipe::Close() {
+    CloseWriting();
+    if (readFd_ >= 0)
+        close(readFd_);
+    readFd_ = -1;
+    incoming_.clear();
 }
 
 }  // namespace engine

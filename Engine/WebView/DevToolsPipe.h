@@ -18,7 +18,8 @@ class DevToolsPipe {
     // Takes over both fds (closing any it had).
     void Open(int readFd, int writeFd);
     void Send(const std::string& message);
-    // False once the other end closed or the pipe broke.
+    // False once the other end stopped reading: the writing side is then closed and what is
+    // sent is dropped, while Read still takes what the other end wrote before.
     bool Flush();
     // Appends every whole message that has come; false once the other end closed or the pipe
     // broke (messages that came before still go to out).
@@ -33,6 +34,8 @@ class DevToolsPipe {
     static constexpr size_t kMaxMessage = 256u << 20;
 
   private:
+    void CloseWriting();
+
     int readFd_ = -1, writeFd_ = -1;
     std::string incoming_;
     std::string outgoing_;

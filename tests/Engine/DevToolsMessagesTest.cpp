@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -54,6 +55,28 @@ TEST(DevToolsMessages, AMessageOfTheWrongShapeIsSkippedAndTheNextOneStillRead) {
         // never be tried again.
         EXPECT_TRUE(browser.Available()) << "the reply after it was not read: " << message;
     }
+}
+
+// A browser that wrote its answers and quit before it was sent anything: the write fails, but
+// what it wrote must still be read, or its start counts as a browser that quit while starting.
+TEST(DevToolsMessages, WhatABrowserWroteBeforeItQuitIsReadThoughTheWriteFails) {
+    engine::Log::SetEcho(false);
+    engine::Log::Capture log;
+    int toBrowser[2], fromBrowser[2];
+    ASSERT_EQ(pipe(toBrowser), 0);
+    ASSERT_EQ(pipe(fromBrowser), 0);
+    const std::string answers = Message(R"({"id":2,"result":{"product":"StandIn/1"}})");
+    ASSERT_EQ(write(fromBrowser[1], answers.data(), answers.size()),
+              static_cast<ssize_t>(answers.size()));
+    close(fromBrowser[1]);
+    close(toBrowser[0]);
+
+    engine::ChromiumBrowser browser;
+    browser.Connect(fromBrowser[0], toBrowser[1]);
+    EXPECT_TRUE(browser.PumpUntil([&] { return !browser.running(); }, 2000));
+    EXPECT_FALSE(browser.Busy());
+    EXPECT_TRUE(log.Contains("StandIn/1 started"));
+    EXPECT_FALSE(log.Contains("quit while starting"));
 }
 
 }  // namespace

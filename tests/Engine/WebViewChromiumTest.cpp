@@ -124,7 +124,8 @@ TEST_F(WebViewChromiumTest, LoadsReportStartAndFinishWithStatusAndAddress) {
 }
 
 TEST_F(WebViewChromiumTest, AnUnreachableAddressReportsAnErrorAndFinishesWithoutStatus) {
-    // A loopback port nobody listens on: bound and closed again just now.
+    // A loopback port nobody listens on: bound, not listening, and held until the end, so no
+    // other test's server can take it meanwhile.
     const int socketFd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -132,11 +133,12 @@ TEST_F(WebViewChromiumTest, AnUnreachableAddressReportsAnErrorAndFinishesWithout
     socklen_t length = sizeof address;
     ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(getsockname(socketFd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    close(socketFd);
     const int port = ntohs(address.sin_port);
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
     view_->Load(url);
-    ASSERT_TRUE(RunUntil([&] { return !finished_.empty(); }));
+    const bool finished = RunUntil([&] { return !finished_.empty(); });
+    close(socketFd);
+    ASSERT_TRUE(finished);
     EXPECT_EQ(finished_[0].status, 0);
     EXPECT_EQ(finished_[0].url, url);
     ASSERT_EQ(errors_.size(), 1u);
