@@ -4,7 +4,6 @@
 
 #include "Engine/Platform/Platform.h"
 #include "Net/Api/AESUtils.h"
-#include "Net/Api/ApiCatalogue.h"
 #include "Net/Api/ApiSettings.h"
 #include "Net/Api/HttpErrorText.h"
 #include "Net/Api/HttpRespCode.h"
@@ -74,7 +73,6 @@ void ApiHttpManager::_Awake() {
         {kEngineVersionHeader, platform.engineVersion},
         {"AppVer", platform.applicationVersion},
         {"AppPlatform", platform.platformName}};
-    ApiCatalogue::RegisterParsers();
 }
 
 void ApiHttpManager::Start() {

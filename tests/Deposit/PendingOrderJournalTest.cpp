@@ -456,7 +456,6 @@ namespace {
 // The commit's reply as the transport's parse step hands it over: the path's record, or the
 // failure envelope it made of a text that does not read as one.
 ConfirmAnswer ReadCommit(const std::string& text) {
-    ApiCatalogue::RegisterParsers();
     return service_answer::FromCommit(*ResponseParser::ToObjectEx("charge/webview/commit", text))
         .verdict;
 }
@@ -489,7 +488,6 @@ TEST(ServiceAnswer, TheWebviewCommitIsReadOneWay) {
               ConfirmAnswer::Unreachable);
     EXPECT_EQ(service_answer::FromCommit(Response()).verdict, ConfirmAnswer::Unreachable);
     // The service's words for a refusal travel with the answer.
-    ApiCatalogue::RegisterParsers();
     EXPECT_EQ(service_answer::FromCommit(
                   *ResponseParser::ToObjectEx("charge/webview/commit",
                                               R"({"code":0,"data":{"status":2,"error":"no"}})"))
