@@ -22,7 +22,7 @@ namespace {
 constexpr double kDefaultSettleSeconds = 30;
 
 bool NetworkBusy(engine::Engine& engine) {
-    return NetActivity::Busy() ||
+    return NetActivity::Of(engine).Busy() ||
            engine.GetService<engine::HttpService>().client().InFlight() > 0 || WebViewsBusy();
 }
 

@@ -41,7 +41,7 @@ class ApiHttpManager::Exchange final : public TransportExchange {
     float Delay() const override { return task_->delayReq; }
     float RetrySpace() const override { return task_->repeatSpace; }
     int32_t& AttemptsLeft() override { return task_->repeat; }
-    double TimeoutSeconds() const override { return task_->timeout * timeoutScale; }
+    double TimeoutSeconds() const override { return task_->timeout; }
     WaitTarget Wait() const override { return WaitOf(*task_); }
     engine::HttpRequest Build() override { return BuildRequest(*task_); }
     void Unsent(const std::string& why) override { EndUnsent(*task_, why); }

@@ -32,7 +32,7 @@ class ApiTransportTest : public ApiFixture {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             res.set_content(R"({"code":0})", "application/json");
         });
-        ApiHttpManager::timeoutScale = 0.4;  // 1 s becomes 400 ms
+        ScaleTimeOuts(0.4);  // 1 s becomes 400 ms
     }
 };
 
