@@ -114,7 +114,7 @@ void AskOpenOrders() {
 
 // Orders a crash or a closed game left open are confirmed again from the first frame on.
 void GameHost::WatchOpenOrders() {
-    PendingOrderJournal& journal = PendingOrderJournal::Instance();
+    PendingOrderJournal& journal = PendingOrderJournal::Of(*engine_);
     journal.SetConfirmer(order_path::kPayCenter, AskOwner);
     journal.SetConfirmer(order_path::kGameBackend, AskOwner);
     journal.SetBusy([](const std::string& ref) { return Purchases::Instance().Busy(ref); });
@@ -123,7 +123,6 @@ void GameHost::WatchOpenOrders() {
         Purchases::Instance().Tick();
         PendingOrderJournal::Instance().Tick();
     });
-    journal.Reset();
     journal.Reconfirm();
 }
 
@@ -155,7 +154,6 @@ void GameHost::Quit() {
         return;
     // A relaunched seeded run goes on from the instant the previous one stopped.
     nextWallStart_ = engine_->clock().WallNow();
-    PendingOrderJournal::Instance().SetNotifier({});
     engine_.reset();
     // After the engine, whose HTTP exchanges with it have then ended.
     sandbox_.reset();

@@ -3,29 +3,23 @@
 #include <algorithm>
 #include <utility>
 
-std::vector<NetActivity::Entry>& NetActivity::Entries() {
-    static std::vector<Entry> entries;
-    return entries;
-}
-
 NetActivity::Token NetActivity::Add(std::string name, Probe busy) {
     const Token token = next_++;
-    Entries().push_back({token, std::move(name), std::move(busy)});
+    entries_.push_back({token, std::move(name), std::move(busy)});
     return token;
 }
 
 void NetActivity::Remove(Token token) {
-    auto& entries = Entries();
-    std::erase_if(entries, [token](const Entry& e) { return e.token == token; });
+    std::erase_if(entries_, [token](const Entry& e) { return e.token == token; });
 }
 
-bool NetActivity::Busy() {
+bool NetActivity::Busy() const {
     return !BusyNames().empty();
 }
 
-std::vector<std::string> NetActivity::BusyNames() {
+std::vector<std::string> NetActivity::BusyNames() const {
     std::vector<std::string> names;
-    for (const Entry& e : Entries())
+    for (const Entry& e : entries_)
         if (e.busy && e.busy())
             names.push_back(e.name);
     return names;

@@ -4,6 +4,9 @@
 #include <limits>
 #include <utility>
 
+#include "Net/Api/ApiCatalogue.h"
+#include "Net/PayCenter/PayCenterCatalogue.h"
+
 namespace {
 
 bool IsInt32(const std::string& word) {
@@ -33,13 +36,19 @@ std::string RequestRegistry::Args::Text(size_t i) const {
     return words[i] == "-" ? std::string() : words[i];
 }
 
-std::map<std::string, RequestRegistry::Entry>& RequestRegistry::Entries() {
-    static std::map<std::string, Entry> entries;
-    return entries;
+const RequestRegistry::Table& RequestRegistry::Entries() {
+    static const Table table = [] {
+        Table gathered;
+        ApiCatalogue::AddRequests(gathered);
+        PayCenterCatalogue::AddRequests(gathered);
+        return gathered;
+    }();
+    return table;
 }
 
-void RequestRegistry::Add(const std::string& className, std::string argKinds, Starter start) {
-    Entries()[className] = {std::move(argKinds), std::move(start)};
+void RequestRegistry::Add(Table& table, const std::string& className, std::string argKinds,
+                          Starter start) {
+    table[className] = {std::move(argKinds), std::move(start)};
 }
 
 bool RequestRegistry::Has(const std::string& className) {

@@ -6,8 +6,9 @@
 #include <vector>
 
 // Request classes of both catalogues by class name, so a script can build and send any of them
-// with its constructor arguments in order. Each catalogue adds its own classes; the starter
-// builds the request, makes its callback print one line through `emit`, and posts or gets it.
+// with its constructor arguments in order. Each catalogue adds its own classes to the table,
+// which is gathered once at first use and never changed after; the starter builds the request,
+// makes its callback print one line through `emit`, and posts or gets it.
 class RequestRegistry {
   public:
     // One letter per constructor argument: 'i' a 32-bit integer, 't' a text.
@@ -19,8 +20,14 @@ class RequestRegistry {
     };
     using Emit = std::function<void(const std::string& jsonLine)>;
     using Starter = std::function<void(const Args& args, const Emit& emit)>;
+    struct Entry {
+        std::string argKinds;
+        Starter start;
+    };
+    using Table = std::map<std::string, Entry, std::less<>>;
 
-    static void Add(const std::string& className, std::string argKinds, Starter start);
+    static void Add(Table& table, const std::string& className, std::string argKinds,
+                    Starter start);
     static bool Has(const std::string& className);
     // Empty when the request was started, otherwise what was wrong with the words.
     static std::string Start(const std::string& className, const std::vector<std::string>& args,
@@ -28,9 +35,5 @@ class RequestRegistry {
     static std::vector<std::string> Names();
 
   private:
-    struct Entry {
-        std::string argKinds;
-        Starter start;
-    };
-    static std::map<std::string, Entry>& Entries();
+    static const Table& Entries();
 };

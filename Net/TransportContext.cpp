@@ -63,17 +63,18 @@ void TransportChannel::PendingMark::Release() {
     state_.reset();
 }
 
-TransportChannel::TransportChannel(std::string name, const WaitOverlayHook& overlay)
-    : state_(std::make_shared<State>()), overlay_(overlay) {
+TransportChannel::TransportChannel(std::string name, const WaitOverlayHook& overlay,
+                                   NetActivity& activity)
+    : state_(std::make_shared<State>()), overlay_(overlay), activity_(activity) {
     std::weak_ptr<State> state = state_;
-    activity_ = NetActivity::Add(std::move(name), [state] {
+    activityToken_ = activity_.Add(std::move(name), [state] {
         const auto s = state.lock();
         return s && s->pending > 0;
     });
 }
 
 TransportChannel::~TransportChannel() {
-    NetActivity::Remove(activity_);
+    activity_.Remove(activityToken_);
 }
 
 const TransportChannel::Paths& TransportChannel::InFlight() const {
@@ -149,7 +150,9 @@ void TransportChannel::HideWait(const WaitTarget& wait) const {
 }
 
 TransportContext::TransportContext(engine::Engine& engine)
-    : engine_(engine), hook_(engine.AddFrameHook(engine::FrameStep::Deliver, [this] {
+    : activity_(NetActivity::Of(engine)),
+      engine_(engine),
+      hook_(engine.AddFrameHook(engine::FrameStep::Deliver, [this] {
           gameBackend.RunUnseenWaiters();
           payCenter.RunUnseenWaiters();
       })) {}

@@ -27,9 +27,9 @@ struct WaitTarget {
 };
 
 // What one transport has under way in one engine: the paths in flight, the routines and
-// exchanges still pending, the callers waiting for a path to be free, its base address and
-// default headers. It lives in the engine's TransportContext, so a second engine (a relaunch)
-// starts from nothing and callers waiting on the first die with it.
+// exchanges still pending, the callers waiting for a path to be free, its base address, default
+// headers and time-out scale. It lives in the engine's TransportContext, so a second engine (a
+// relaunch, another test's game) starts from nothing and callers waiting on the first die with it.
 class TransportChannel {
     struct State;
 
@@ -71,7 +71,8 @@ class TransportChannel {
         std::weak_ptr<State> state_;
     };
 
-    TransportChannel(std::string name, const WaitOverlayHook& overlay);
+    // Registers with the engine's activity for as long as the channel lives.
+    TransportChannel(std::string name, const WaitOverlayHook& overlay, NetActivity& activity);
     ~TransportChannel();
     TransportChannel(const TransportChannel&) = delete;
     TransportChannel& operator=(const TransportChannel&) = delete;
@@ -79,6 +80,9 @@ class TransportChannel {
     // Where the transport sends, and the headers every one of its requests carries.
     std::string baseUrl;
     Headers headers;
+    // Every exchange's time-out is its request's seconds times this. Tests shorten it on their
+    // own engine; a relaunch starts again from 1.
+    double timeoutScale = 1.0;
 
     // The paths with a request in flight or a send or retry routine waiting. Between a failed
     // attempt and its retry (while the attempt's result is read) the path is out of the set.
@@ -107,12 +111,16 @@ class TransportChannel {
   private:
     std::shared_ptr<State> state_;
     const WaitOverlayHook& overlay_;
-    NetActivity::Token activity_ = 0;
+    NetActivity& activity_;
+    NetActivity::Token activityToken_ = 0;
 };
 
 // The transports' state in one engine, reached as engine.GetService<TransportContext>(): one
 // channel per backend client, and the waiting overlay the scene plugs in.
 class TransportContext {
+    // Asked for before the channels are made, so the engine keeps it until after they are gone.
+    NetActivity& activity_;
+
   public:
     explicit TransportContext(engine::Engine& engine);
     ~TransportContext();
@@ -127,8 +135,8 @@ class TransportContext {
     static TransportContext* TryCurrent();
 
     WaitOverlayHook overlay;
-    TransportChannel gameBackend{"ApiHttpManager", overlay};
-    TransportChannel payCenter{"PayCenterHttpManager", overlay};
+    TransportChannel gameBackend{"ApiHttpManager", overlay, activity_};
+    TransportChannel payCenter{"PayCenterHttpManager", overlay, activity_};
 
   private:
     engine::Engine& engine_;

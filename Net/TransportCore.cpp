@@ -42,7 +42,7 @@ engine::Routine TransportCore::SendRoutine(engine::Component* host, TransportCha
         EndUnsent(*attempt, e.what());
         co_return;
     }
-    request.timeoutSeconds = task.TimeoutSeconds();
+    request.timeoutSeconds = task.TimeoutSeconds() * channel->timeoutScale;
     for (const auto& header : channel->headers)
         request.headers.push_back(header);
     Send(*host, attempt, std::move(request));

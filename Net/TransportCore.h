@@ -42,6 +42,7 @@ class TransportExchange {
     virtual float RetrySpace() const = 0;
     // Attempts left; each send takes one.
     virtual int32_t& AttemptsLeft() = 0;
+    // The request's own seconds; the core scales them by the channel's timeoutScale.
     virtual double TimeoutSeconds() const = 0;
     virtual WaitTarget Wait() const = 0;
     // One attempt's HTTP request, without the channel's default headers. Throws a

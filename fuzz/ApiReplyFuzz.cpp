@@ -8,7 +8,6 @@
 
 #include "Engine/Core/Log.h"
 #include "FuzzCheck.h"
-#include "Net/Api/ApiCatalogue.h"
 #include "Net/Api/HttpRespCode.h"
 #include "Net/Api/ResponseParser.h"
 #include "Util/HelperFuncs.h"
@@ -29,16 +28,16 @@ std::string Unpacked(std::string text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Log::SetEcho(false);
-    ApiCatalogue::RegisterParsers();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0 || ResponseParser::responseParsers.empty())
+    const ResponseParser::Table& parsers = ResponseParser::responseParsers();
+    if (size == 0 || parsers.empty())
         return 0;
     // The first byte picks the path and whether the reply travels compressed.
-    auto entry = ResponseParser::responseParsers.begin();
-    std::advance(entry, (data[0] >> 1) % ResponseParser::responseParsers.size());
+    auto entry = parsers.begin();
+    std::advance(entry, (data[0] >> 1) % parsers.size());
     const std::string& api = entry->first;
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     if (data[0] & 1)

@@ -14,9 +14,7 @@
 #include "Engine/Core/Time.h"
 #include "Engine/Http/HttpService.h"
 #include "Engine/WebView/WebViewService.h"
-#include "Net/Api/ApiCatalogue.h"
 #include "Net/NetActivity.h"
-#include "Net/PayCenter/PayCenterCatalogue.h"
 #include "Net/RequestRegistry.h"
 
 namespace {
@@ -24,7 +22,7 @@ namespace {
 constexpr double kDefaultSettleSeconds = 30;
 
 bool NetworkBusy(engine::Engine& engine) {
-    return NetActivity::Busy() ||
+    return NetActivity::Of(engine).Busy() ||
            engine.GetService<engine::HttpService>().client().InFlight() > 0 || WebViewsBusy();
 }
 
@@ -90,8 +88,6 @@ CommandResult Settle(ScriptRunner& runner, const ScriptLine& line) {
 }  // namespace
 
 void AddNetCommands(ScriptRunner& runner) {
-    ApiCatalogue::RegisterRequests();
-    PayCenterCatalogue::RegisterRequests();
     runner.AddCommand("send", [&runner](const ScriptLine& l) { return Send(runner, l); });
     runner.AddCommand("settle", [&runner](const ScriptLine& l) { return Settle(runner, l); });
 }

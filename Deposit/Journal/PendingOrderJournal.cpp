@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
 #include "Net/Config/FunctionDefine.h"
@@ -30,9 +31,14 @@ std::string CoinsText(const Commodity& pack) {
 
 }  // namespace
 
+PendingOrderJournal::PendingOrderJournal() : alive_(std::make_shared<int>(0)) {}
+
+PendingOrderJournal& PendingOrderJournal::Of(engine::Engine& engine) {
+    return engine.GetService<PendingOrderJournal>();
+}
+
 PendingOrderJournal& PendingOrderJournal::Instance() {
-    static PendingOrderJournal journal;
-    return journal;
+    return Of(engine::Engine::Current());
 }
 
 int64_t PendingOrderJournal::Now() const {
@@ -179,13 +185,6 @@ int64_t PendingOrderJournal::RetryPause(int attempts) {
     return std::min(pause, kLongestRetrySeconds);
 }
 
-void PendingOrderJournal::Reset() {
-    asking_.clear();
-    nextTry_.clear();
-    named_.clear();
-    lastTick_.reset();
-}
-
 void PendingOrderJournal::Reconfirm() {
     nextTry_.clear();
     lastTick_.reset();
@@ -281,7 +280,10 @@ void PendingOrderJournal::Ask(const PendingOrder& order) {
         return;
     asking_[order.ref] = order.path;
     const std::string ref = order.ref;
-    confirmer->second(order, [this, ref](ConfirmAnswer answer) { OnAnswer(ref, answer); });
+    confirmer->second(order, [this, alive = std::weak_ptr<int>(alive_), ref](ConfirmAnswer answer) {
+        if (!alive.expired())
+            OnAnswer(ref, answer);
+    });
 }
 
 void PendingOrderJournal::OnAnswer(const std::string& ref, ConfirmAnswer answer) {

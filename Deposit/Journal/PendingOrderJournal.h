@@ -2,22 +2,28 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <vector>
-
 #include <unordered_set>
+#include <vector>
 
 #include "Deposit/Journal/PendingOrder.h"
 #include "Deposit/Journal/ServiceAnswer.h"
+
+namespace engine {
+class Engine;
+}
 
 // The store of every order (the settings database's records, committed with the coin balance,
 // untouched by a restarted game) and the pace at which open ones are asked about again. The
 // order's owner (Purchase) writes it before any request of the order leaves and moves it along;
 // Credit adds the pack once and refuses any later report. Orders left open by a crash or by
 // leaving the game are asked about at start and on every return to the foreground, one at a
-// time per service path, the most likely paid first.
+// time per service path, the most likely paid first. One per engine
+// (engine.GetService<PendingOrderJournal>()): a relaunch or a second game in the process starts
+// with no question out, no pace and no wiring of the one before; the orders stay in the store.
 class PendingOrderJournal {
   public:
     using Clock = std::function<int64_t()>;  // unix seconds
@@ -36,6 +42,14 @@ class PendingOrderJournal {
     static constexpr int64_t kGiveUpSeconds = 7 * 24 * 3600;
     static constexpr const char* kRecordPrefix = "order/";
 
+    // A journal outside any engine (a tool, a test of the journal alone).
+    PendingOrderJournal();
+    explicit PendingOrderJournal(engine::Engine&) : PendingOrderJournal() {}
+    PendingOrderJournal(const PendingOrderJournal&) = delete;
+    PendingOrderJournal& operator=(const PendingOrderJournal&) = delete;
+
+    static PendingOrderJournal& Of(engine::Engine& engine);
+    // The current engine's.
     static PendingOrderJournal& Instance();
 
     void SetClock(Clock clock) { clock_ = std::move(clock); }
@@ -77,8 +91,6 @@ class PendingOrderJournal {
     std::optional<PendingOrder> Find(const std::string& reference) const;
     std::vector<PendingOrder> Orders() const;
 
-    // For a new launch: the questions still out went with the engine that carried them.
-    void Reset();
     // At start and on each return to the foreground: every open order is due at once.
     void Reconfirm();
     // Asks the services about the open orders whose pause has run out; call it every frame (it
@@ -108,4 +120,7 @@ class PendingOrderJournal {
     std::unordered_map<std::string, std::string> asking_;  // ref -> its path, question out
     std::unordered_set<std::string> named_;                // unanswered launches named in this run
     std::optional<int64_t> lastTick_;
+    // Held by the replies handed to confirmers: one that comes after the journal is gone (its
+    // engine ended with the question out) is dropped.
+    std::shared_ptr<int> alive_;
 };

@@ -34,8 +34,8 @@ class CreditCardUI : public InstanceMonoBase<CreditCardUI> {
     // when the game comes back to the foreground, with or without this form.
     static inline bool IsBrowserMode = false;
     // Where the pay center is told to report card payments; the client never serves it, so any
-    // well-formed address does. Deployments may point it elsewhere.
-    static inline std::string callbackUrl = "https://www.example.com/callback";
+    // well-formed address does. The form's own, so each game's scene may point it elsewhere.
+    std::string callbackUrl = "https://www.example.com/callback";
 
     static constexpr std::string_view FailedNotice = "<color=#00FFDFFF>Failed</color>";
     static constexpr std::string_view WaitName = "CreditCardUI";

@@ -4,7 +4,6 @@
 
 #include "Engine/Platform/Platform.h"
 #include "Net/Api/AESUtils.h"
-#include "Net/Api/ApiCatalogue.h"
 #include "Net/Api/ApiSettings.h"
 #include "Net/Api/HttpErrorText.h"
 #include "Net/Api/HttpRespCode.h"
@@ -42,7 +41,7 @@ class ApiHttpManager::Exchange final : public TransportExchange {
     float Delay() const override { return task_->delayReq; }
     float RetrySpace() const override { return task_->repeatSpace; }
     int32_t& AttemptsLeft() override { return task_->repeat; }
-    double TimeoutSeconds() const override { return task_->timeout * timeoutScale; }
+    double TimeoutSeconds() const override { return task_->timeout; }
     WaitTarget Wait() const override { return WaitOf(*task_); }
     engine::HttpRequest Build() override { return BuildRequest(*task_); }
     void Unsent(const std::string& why) override { EndUnsent(*task_, why); }
@@ -74,7 +73,6 @@ void ApiHttpManager::_Awake() {
         {kEngineVersionHeader, platform.engineVersion},
         {"AppVer", platform.applicationVersion},
         {"AppPlatform", platform.platformName}};
-    ApiCatalogue::RegisterParsers();
 }
 
 void ApiHttpManager::Start() {

@@ -33,9 +33,6 @@ class ApiHttpManager : public InstanceMonoBase<ApiHttpManager> {
     static inline const Paths noHandleResponseAPIs = {"client/report"};
     // The name of the engine-version header, the first default header.
     static constexpr const char* kEngineVersionHeader = "EngineVer";
-    // Every exchange's time-out is the request's seconds times this; tests shorten it, for every
-    // engine of the process.
-    static inline double timeoutScale = 1.0;
 
     static void Post(const std::shared_ptr<HttpRequest>& task);
     static void Get(const std::shared_ptr<HttpRequest>& task);

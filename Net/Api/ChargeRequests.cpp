@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "Net/Api/ChargeResponses.h"
-#include "Net/Api/ResponseParser.h"
 #include "Util/HelperFuncs.h"
 
 ChargeChannelRequest::ChargeChannelRequest(delegate_OnResult onResult)
@@ -20,8 +19,6 @@ ChargeCreateRequest::ChargeCreateRequest(const std::string& method, const std::s
                                          int32_t chargeId, delegate_OnResult onResult)
     : HttpRequest(std::move(onResult)) {
     api = "charge/create/" + method;
-    if (!ResponseParser::responseParsers.contains(api))
-        ResponseParser::Register<ChargeCreateResponse>(api);
     AddParam("name", channel);
     AddParam("charge_id", chargeId);
 }

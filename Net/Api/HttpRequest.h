@@ -39,7 +39,7 @@ using delegate_OnResult = std::function<void(const Response&)>;
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   public:
     static constexpr std::string_view SignatureName = "signature";
-    // Seconds one exchange may take, before ApiHttpManager::timeoutScale; a login waits longer.
+    // Seconds one exchange may take, before the channel's timeoutScale; a login waits longer.
     static constexpr int defTimeOut = 15;
     static constexpr int userLoginTimeOut = 30;
 
@@ -88,7 +88,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
     std::string encryptSignatured;
     // needToken and isUnique are not read: every path carries one request at a time.
     bool needToken = true;
-    // Seconds, before ApiHttpManager::timeoutScale.
+    // Seconds, before the channel's timeoutScale.
     int32_t timeout = defTimeOut;
     bool isUnique = true;
     // False keeps the request from being sent at all and from being retried.

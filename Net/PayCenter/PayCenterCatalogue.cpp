@@ -87,6 +87,7 @@ namespace {
 
 using Args = RequestRegistry::Args;
 using Emit = RequestRegistry::Emit;
+using Table = RequestRegistry::Table;
 using OnText = PayCenterRequest::delegate_OnResult;
 
 // The callback of a scripted request: one line with the text the transport delivered.
@@ -104,35 +105,36 @@ OnText Printer(std::string className, std::shared_ptr<std::string> api, Emit emi
 // Builds T from the arguments the make function takes, prints its reply and sends it the way
 // its callers do.
 template <class T, class Make>
-void Add(const std::string& className, const char* kinds, bool get, Make make) {
-    RequestRegistry::Add(className, kinds, [className, get, make](const Args& a, const Emit& emit) {
-        auto api = std::make_shared<std::string>();
-        std::shared_ptr<T> request = make(a, Printer(className, api, emit));
-        *api = request->api;
-        if (get)
-            request->Get();
-        else
-            request->Post();
-    });
+void Add(Table& table, const std::string& className, const char* kinds, bool get, Make make) {
+    RequestRegistry::Add(table, className, kinds,
+                         [className, get, make](const Args& a, const Emit& emit) {
+                             auto api = std::make_shared<std::string>();
+                             std::shared_ptr<T> request = make(a, Printer(className, api, emit));
+                             *api = request->api;
+                             if (get)
+                                 request->Get();
+                             else
+                                 request->Post();
+                         });
 }
 
 template <class T>
-void AddPlain(const std::string& className) {
-    Add<T>(className, "", false,
+void AddPlain(Table& table, const std::string& className) {
+    Add<T>(table, className, "", false,
            [](const Args&, OnText cb) { return std::make_shared<T>(std::move(cb)); });
 }
 
 }  // namespace
 
-void PayCenterCatalogue::RegisterRequests() {
-    AddPlain<LaunchPaypalRequest>("LaunchPaypalRequest");
-    AddPlain<LaunchCashAppRequest>("LaunchCashAppRequest");
-    AddPlain<LaunchCreditCardRequest>("LaunchCreditCardRequest");
-    AddPlain<LaunchApplePayRequest>("LaunchApplePayRequest");
-    Add<GetMerchantRequest>("GetMerchantRequest", "t", false, [](const Args& a, OnText cb) {
+void PayCenterCatalogue::AddRequests(Table& table) {
+    AddPlain<LaunchPaypalRequest>(table, "LaunchPaypalRequest");
+    AddPlain<LaunchCashAppRequest>(table, "LaunchCashAppRequest");
+    AddPlain<LaunchCreditCardRequest>(table, "LaunchCreditCardRequest");
+    AddPlain<LaunchApplePayRequest>(table, "LaunchApplePayRequest");
+    Add<GetMerchantRequest>(table, "GetMerchantRequest", "t", false, [](const Args& a, OnText cb) {
         return std::make_shared<GetMerchantRequest>(a.Text(0), std::move(cb));
     });
-    Add<QueryOrderRequest>("QueryOrderRequest", "t", true, [](const Args& a, OnText cb) {
+    Add<QueryOrderRequest>(table, "QueryOrderRequest", "t", true, [](const Args& a, OnText cb) {
         return std::make_shared<QueryOrderRequest>(a.Text(0), std::move(cb));
     });
 }

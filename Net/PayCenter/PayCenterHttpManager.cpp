@@ -40,7 +40,7 @@ class PayCenterHttpManager::Exchange final : public TransportExchange {
     float Delay() const override { return task_->delayRe; }
     float RetrySpace() const override { return task_->repeatSpace; }
     int32_t& AttemptsLeft() override { return task_->repeat; }
-    double TimeoutSeconds() const override { return task_->timeout * timeoutScale; }
+    double TimeoutSeconds() const override { return task_->timeout; }
     WaitTarget Wait() const override { return WaitOf(*task_); }
     engine::HttpRequest Build() override {
         engine::HttpRequest request;

@@ -25,9 +25,6 @@ class PayCenterHttpManager : public InstanceMonoBase<PayCenterHttpManager> {
     // The paths in flight and the base address of the current engine.
     static const TransportChannel::Paths& uniqueAPIs();
     static std::string& APIURL();
-    // Every exchange's time-out is the request's seconds times this; tests shorten it, for every
-    // engine of the process.
-    static inline double timeoutScale = 1.0;
 
     // What PayCenterRequest::Post and Get do: a request to a path already in flight is dropped
     // without a callback.

@@ -20,7 +20,7 @@ class PayCenterRequest : public std::enable_shared_from_this<PayCenterRequest> {
 
     static constexpr std::string_view SignatureName = "signature";
     static constexpr std::string_view nonceChars = "abcdefghijklmnopqrstuvwxyz0123456789";
-    // Seconds one exchange may take, before PayCenterHttpManager::timeoutScale.
+    // Seconds one exchange may take, before the channel's timeoutScale.
     static constexpr int defTimeOut = 30;
 
     explicit PayCenterRequest(delegate_OnResult onResult);

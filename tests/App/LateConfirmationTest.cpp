@@ -28,6 +28,7 @@
 #include "Sandbox/OrderStore.h"
 #include "Sandbox/SandboxKeys.h"
 #include "Sandbox/SandboxServer.h"
+#include "Support/EachEngine.h"
 #include "Support/RunUntil.h"
 #include "Support/TempDir.h"
 
@@ -62,16 +63,8 @@ void PressCheckoutButton(const fs::path& gameFolder, const std::string& ref,
 // The journal's clock is the test's, so its pauses are stepped through exactly.
 class LateConfirmation : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::Log::SetEcho(std::getenv("SHOP_ECHO") != nullptr);
-        ApiHttpManager::timeoutScale = 0.05;
-        PendingOrderJournal::Instance().SetClock([this] { return now_; });
-    }
-    void TearDown() override {
-        Quit();
-        PendingOrderJournal::Instance().SetClock({});
-        ApiHttpManager::timeoutScale = 1.0;
-    }
+    void SetUp() override { engine::Log::SetEcho(std::getenv("SHOP_ECHO") != nullptr); }
+    void TearDown() override { Quit(); }
 
     void Launch() {
         GameOptions options;
@@ -83,6 +76,10 @@ class LateConfirmation : public ::testing::Test {
             {"payCenterUrl", "sandbox"},
             {"isPayCenter", false}}.dump();
         options.deployment = deployment;
+        OnEachEngine(options, [this](engine::Engine& engine) {
+            TransportContext::Of(engine).gameBackend.timeoutScale = 0.05;
+            PendingOrderJournal::Of(engine).SetClock([this] { return now_; });
+        });
         host_ = std::make_unique<GameHost>(options);
         runner_ = std::make_unique<ScriptRunner>(*host_, out_);
         AddGameCommands(*runner_);

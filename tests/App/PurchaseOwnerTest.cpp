@@ -33,6 +33,7 @@
 #include "Sandbox/FaultList.h"
 #include "Sandbox/SandboxServer.h"
 #include "Shell/Screens/UiManager.h"
+#include "Support/EachEngine.h"
 #include "Support/TempDir.h"
 
 namespace {
@@ -46,19 +47,10 @@ constexpr const char* kCommit = "charge/webview/commit";
 // One game on the embedded sandbox, driven by script lines as a headless run would be.
 class PurchaseOwnerTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::Log::SetEcho(getenv("SHOP_ECHO") != nullptr);
-        // The journal on the game's clock, so that its pauses pass in frames.
-        PendingOrderJournal::Instance().SetClock([] {
-            engine::Engine* running = engine::Engine::TryCurrent();
-            return running ? static_cast<int64_t>(running->clock().WallNow())
-                           : static_cast<int64_t>(std::time(nullptr));
-        });
-    }
+    void SetUp() override { engine::Log::SetEcho(getenv("SHOP_ECHO") != nullptr); }
     void TearDown() override {
         runner_.reset();
         host_.reset();
-        PendingOrderJournal::Instance().SetClock({});
     }
 
     void Start(bool payCenter = true, bool webView = false) {
@@ -69,6 +61,11 @@ class PurchaseOwnerTest : public ::testing::Test {
         const auto path = data_.path() / "deployment.json";
         std::ofstream(path) << json{{"payCenterUrl", "sandbox"}, {"isPayCenter", payCenter}}.dump();
         options.deployment = path;
+        // The journal on the game's clock, so that its pauses pass in frames.
+        OnEachEngine(options, [](engine::Engine& engine) {
+            PendingOrderJournal::Of(engine).SetClock(
+                [&engine] { return static_cast<int64_t>(engine.clock().WallNow()); });
+        });
         host_ = std::make_unique<GameHost>(options);
         runner_ = std::make_unique<ScriptRunner>(*host_, out_);
         AddCheckoutCommands(*runner_);

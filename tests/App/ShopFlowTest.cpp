@@ -22,6 +22,7 @@
 #include "Sandbox/FaultList.h"
 #include "Sandbox/SandboxServer.h"
 #include "Shell/Screens/UiManager.h"
+#include "Support/EachEngine.h"
 #include "Support/TempDir.h"
 
 namespace {
@@ -31,17 +32,10 @@ using nlohmann::json;
 // One game on the embedded sandbox, driven by script lines as a headless run would be.
 class ShopFlow : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::Log::SetEcho(getenv("SHOP_ECHO") != nullptr);
-        // A hanging service must not hold a test for the real time-outs.
-        PayCenterHttpManager::timeoutScale = 0.05;
-        ApiHttpManager::timeoutScale = 0.05;
-    }
+    void SetUp() override { engine::Log::SetEcho(getenv("SHOP_ECHO") != nullptr); }
     void TearDown() override {
         runner_.reset();
         host_.reset();
-        PayCenterHttpManager::timeoutScale = 1.0;
-        ApiHttpManager::timeoutScale = 1.0;
     }
 
     void Start(bool payCenter = true) {
@@ -50,6 +44,12 @@ class ShopFlow : public ::testing::Test {
         options.seed = 7;
         // The desktop checkout: the page goes to the system browser, which records it.
         options.webView = false;
+        // A hanging service must not hold a test for the real time-outs.
+        OnEachEngine(options, [](engine::Engine& engine) {
+            TransportContext& transports = TransportContext::Of(engine);
+            transports.payCenter.timeoutScale = 0.05;
+            transports.gameBackend.timeoutScale = 0.05;
+        });
         if (!payCenter) {
             const auto path = data_.path() / "deployment.json";
             std::ofstream(path) << json{{"payCenterUrl", "sandbox"}, {"isPayCenter", false}}.dump();

@@ -8,9 +8,9 @@
 
 #include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Journal/ServiceAnswer.h"
+#include "Engine/Core/Engine.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsStore.h"
-#include "Net/Api/ApiCatalogue.h"
 #include "Net/Api/HttpRespCode.h"
 #include "Net/Api/ResponseParser.h"
 #include "Support/ScratchFolder.h"
@@ -72,24 +72,34 @@ class PendingOrderJournalTest : public ScratchFolderTest<> {
         store_ = std::make_unique<engine::SettingsStore>(file_);
         Settings::Bind(store_.get());
         journal_ = std::make_unique<PendingOrderJournal>();
-        journal_->SetClock([this] { return now_; });
-        journal_->SetCreditor([this](const Commodity& pack) {
+        Wire(*journal_);
+    }
+    // The test's clock, creditor and notices, and the confirmers it collects asks through.
+    void Wire(PendingOrderJournal& journal) {
+        journal.SetClock([this] { return now_; });
+        journal.SetCreditor([this](const Commodity& pack) {
             ++credits_;
             Settings::SetInt("Coins", Settings::GetInt("Coins", 170) + pack.posision);
         });
-        journal_->SetNotifier([this](const std::string& text) { notices_.push_back(text); });
+        journal.SetNotifier([this](const std::string& text) { notices_.push_back(text); });
+        for (const std::string& path : collected_)
+            journal.SetConfirmer(path,
+                                 [this](const PendingOrder& order, PendingOrderJournal::Reply r) {
+                                     asked_.push_back(order.ref);
+                                     replies_.push_back(std::move(r));
+                                 });
     }
     // Confirmations answer through the reply kept here, so a test decides when and what.
     void CollectAsks(const std::string& path) {
-        journal_->SetConfirmer(path,
-                               [this](const PendingOrder& order, PendingOrderJournal::Reply r) {
-                                   asked_.push_back(order.ref);
-                                   replies_.push_back(std::move(r));
-                               });
+        collected_.push_back(path);
+        Wire(*journal_);
     }
-    // A new launch of the game: the orders written so far were left by the one before, whose
-    // purchase flows no longer look after them.
-    void NewLaunch() { journal_->Reset(); }
+    // A new launch of the game, with a journal of its own: the orders written so far were left
+    // by the one before, whose purchase flows no longer look after them.
+    void NewLaunch() {
+        journal_ = std::make_unique<PendingOrderJournal>();
+        Wire(*journal_);
+    }
     std::string StateOf(const std::string& ref) {
         auto order = journal_->Find(ref);
         return order ? order->state : "<missing>";
@@ -103,6 +113,7 @@ class PendingOrderJournalTest : public ScratchFolderTest<> {
     std::vector<std::string> notices_;
     std::vector<std::string> asked_;
     std::vector<PendingOrderJournal::Reply> replies_;
+    std::vector<std::string> collected_;
 };
 
 // Open returns only once the row is committed: a game killed the moment after must still find
@@ -200,14 +211,56 @@ TEST_F(PendingOrderJournalTest, AnOrderIsNotAskedAgainWhileItsAnswerIsOutstandin
     journal_->Tick();
     journal_->Reconfirm();
     EXPECT_EQ(asked_.size(), 1u);
-    journal_->Reset();  // a new launch: the question went with the old engine
+    NewLaunch();  // the question went with the old engine
     journal_->Reconfirm();
     EXPECT_EQ(asked_.size(), 2u);
-    // The flow's own end detection got there first; the late reply must not credit again.
+    // The flow's own end detection got there first; neither the reply to the run that is gone
+    // nor the late one of this run may credit again.
     EXPECT_TRUE(journal_->Credit("A-1"));
     replies_[0](ConfirmAnswer::Paid);
+    replies_[1](ConfirmAnswer::Paid);
     EXPECT_EQ(credits_, 1);
     EXPECT_TRUE(notices_.empty());
+}
+
+// Each engine has a journal of its own. While two live, a question one has out keeps neither
+// the other's wiring nor its pace; once the first is gone (a relaunch in the same process), its
+// question goes with it and a reply that comes later changes nothing.
+TEST_F(PendingOrderJournalTest, EachEngineAsksThroughItsOwnJournal) {
+    journal_->Open(Order("A-1", order_path::kPayCenter, 300));
+    collected_.push_back(order_path::kPayCenter);
+    auto first = std::make_unique<engine::Engine>();
+    PendingOrderJournal& firstJournal = PendingOrderJournal::Of(*first);
+    Wire(firstJournal);
+    firstJournal.Reconfirm();
+    ASSERT_EQ(asked_, std::vector<std::string>{"A-1"});
+    {
+        engine::Engine other;
+        PendingOrderJournal& otherJournal = PendingOrderJournal::Of(other);
+        EXPECT_NE(&otherJournal, &firstJournal);
+        EXPECT_EQ(&PendingOrderJournal::Instance(), &otherJournal)
+            << "the newest engine is current";
+        otherJournal.Reconfirm();
+        EXPECT_EQ(asked_.size(), 1u) << "the other engine's journal has no confirmer";
+        Wire(otherJournal);
+        otherJournal.Reconfirm();
+        EXPECT_EQ(asked_.size(), 2u) << "nor the first one's question out";
+    }
+    EXPECT_EQ(&PendingOrderJournal::Instance(), &firstJournal);
+    first.reset();
+
+    auto second = std::make_unique<engine::Engine>();
+    PendingOrderJournal& secondJournal = PendingOrderJournal::Of(*second);
+    Wire(secondJournal);
+    secondJournal.Reconfirm();
+    ASSERT_EQ(asked_.size(), 3u) << "asked again: the relaunch has no question out";
+    replies_[0](ConfirmAnswer::Paid);
+    replies_[1](ConfirmAnswer::Paid);
+    EXPECT_EQ(credits_, 0) << "the replies to the engines that are gone";
+    EXPECT_EQ(StateOf("A-1"), order_state::kCreated);
+    replies_[2](ConfirmAnswer::Paid);
+    EXPECT_EQ(credits_, 1);
+    EXPECT_EQ(StateOf("A-1"), order_state::kCredited);
 }
 
 // The owner's own request of an order (a launch, the player's confirmation) is its question:
@@ -456,7 +509,6 @@ namespace {
 // The commit's reply as the transport's parse step hands it over: the path's record, or the
 // failure envelope it made of a text that does not read as one.
 ConfirmAnswer ReadCommit(const std::string& text) {
-    ApiCatalogue::RegisterParsers();
     return service_answer::FromCommit(*ResponseParser::ToObjectEx("charge/webview/commit", text))
         .verdict;
 }
@@ -489,7 +541,6 @@ TEST(ServiceAnswer, TheWebviewCommitIsReadOneWay) {
               ConfirmAnswer::Unreachable);
     EXPECT_EQ(service_answer::FromCommit(Response()).verdict, ConfirmAnswer::Unreachable);
     // The service's words for a refusal travel with the answer.
-    ApiCatalogue::RegisterParsers();
     EXPECT_EQ(service_answer::FromCommit(
                   *ResponseParser::ToObjectEx("charge/webview/commit",
                                               R"({"code":0,"data":{"status":2,"error":"no"}})"))

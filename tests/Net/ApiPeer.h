@@ -209,17 +209,19 @@ class ApiFixture : public ::testing::Test {
         object->SetActive(true);
         manager_ = engine_->CreateObject("ApiHttpManager")->AddComponent<ApiHttpManager>();
         engine_->Frame();
-        ApiHttpManager::timeoutScale = 1.0;
     }
     void TearDown() override {
         engine_.reset();
         engine::Settings::Bind(nullptr);
         store_.reset();
-        ApiHttpManager::timeoutScale = 1.0;
     }
 
     bool RunUntil(const std::function<bool()>& done) {
         return ::RunUntil(*engine_, done, std::chrono::seconds(5));
+    }
+    // Every exchange of this engine's game-backend transport waits scale times its time-out.
+    void ScaleTimeOuts(double scale) {
+        TransportContext::Of(*engine_).gameBackend.timeoutScale = scale;
     }
     // Until the transport has nothing left to do.
     bool Settle() {

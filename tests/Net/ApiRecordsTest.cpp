@@ -8,10 +8,10 @@
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
-#include "Net/Api/ApiCatalogue.h"
 #include "Net/Api/ChargeRequests.h"
 #include "Net/Api/ChargeResponses.h"
 #include "Net/Api/HttpRequest.h"
+#include "Net/Api/HttpRespCode.h"
 #include "Net/Api/ResponseParser.h"
 #include "Net/Api/ServerTimeTool.h"
 
@@ -293,17 +293,28 @@ TEST(CatalogueRecordTest, PayChannelsExtraParamsAndOrderTexts) {
     EXPECT_EQ(query.ChannelName(), "paypal");
 }
 
+// The catalogue is read as it was made: a charge creation of any method reads through its
+// family's entry without adding one, and a path the catalogue does not name fails to read.
 TEST(CatalogueRecordTest, ChargeCreationPathsAllReadTheirRecord) {
-    ApiCatalogue::RegisterParsers();  // what the transport does when it starts
+    const size_t entries = ResponseParser::responseParsers().size();
     (void)std::make_shared<ChargeCreateRequest>("paypal", "c", 1, nullptr);
-    for (const char* api : {"charge/create/", "charge/create/paypal"}) {
-        const ResponsePtr r =
-            ResponseParser::ToObjectEx(api, R"({"code":0,"data":{"order_id":"o"}})");
+    EXPECT_EQ(ResponseParser::responseParsers().size(), entries);
+    const std::string reply = R"({"code":0,"data":{"order_id":"o"}})";
+    for (const char* api : {"charge/create/", "charge/create/paypal", "charge/create/any/more"}) {
+        const ResponsePtr r = ResponseParser::ToObjectEx(api, reply);
         ASSERT_TRUE(r->As<ChargeCreateResponse>()) << api;
         EXPECT_EQ(r->As<ChargeCreateResponse>()->data.order_id, "o");
     }
+    EXPECT_TRUE(ResponseParser::ToObjectEx("charge/create/credit_card", reply)
+                    ->As<ChargeCreateCreditResponse>())
+        << "a path's own entry goes before its family's";
     EXPECT_TRUE(ResponseParser::ToObjectEx("charge/webview/commit", "{}")
                     ->As<ChargeWebviewCommitResponse>());
+    for (const char* api : {"charge/createx", "charge/", "rank/info", "", "/"}) {
+        const ResponsePtr r = ResponseParser::ToObjectEx(api, reply);
+        EXPECT_EQ(r->code, HttpRespCode::SerializeFail) << api;
+        EXPECT_FALSE(r->As<ChargeCreateResponse>()) << api;
+    }
 }
 
 TEST_F(RequestModelTest, TheEngineFormSendsIntegersAs32BitFields) {

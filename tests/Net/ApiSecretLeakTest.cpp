@@ -25,7 +25,7 @@ TEST_F(ApiSecretLeakTest, NoLogLineCarriesAKeyOrACardNumber) {
     peer_.OnJson("kyc/info", R"({"card_number":"5555555555554444"})", 500);
     peer_.OnJson("charge/channel", R"({"code":1000,"error":"378282246310005"})");
     engine::Log::Capture capture;
-    ApiHttpManager::timeoutScale = 0.04;
+    ScaleTimeOuts(0.04);
     peer_.On("kyc/status", [](const Received&, httplib::Response& res) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         res.set_content("{}", "application/json");

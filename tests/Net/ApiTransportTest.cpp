@@ -10,7 +10,6 @@
 #include "Net/Api/ChargeRequests.h"
 #include "Net/Api/HttpRequest.h"
 #include "Net/Api/HttpRespCode.h"
-#include "Net/Api/ResponseParser.h"
 #include "Util/HelperFuncs.h"
 
 using namespace apitest;
@@ -33,7 +32,7 @@ class ApiTransportTest : public ApiFixture {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             res.set_content(R"({"code":0})", "application/json");
         });
-        ApiHttpManager::timeoutScale = 0.4;  // 1 s becomes 400 ms
+        ScaleTimeOuts(0.4);  // 1 s becomes 400 ms
     }
 };
 
@@ -108,7 +107,6 @@ TEST_F(ApiTransportTest, StoppingCodesEndTheRequestWithoutACallbackExceptWhereTh
     OverlayLog overlay;
     for (const Case& c : cases) {
         peer_.OnJson(c.api, R"({"code":)" + std::to_string(c.code) + "}");
-        ResponseParser::Register<Response>("game/start");
         Replies replies;
         auto request = Plain(c.api, replies);
         request->waitName = "Wait";

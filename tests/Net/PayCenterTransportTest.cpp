@@ -47,7 +47,10 @@ class PayCenterTransportTest : public ::testing::Test {
         engine_.CreateObject("PayCenterHttpManager")->AddComponent<PayCenterHttpManager>();
         engine_.Frame();
     }
-    void TearDown() override { PayCenterHttpManager::timeoutScale = 1.0; }
+    // Every exchange of this engine's pay-center transport waits scale times its time-out.
+    void ScaleTimeOuts(double scale) {
+        TransportContext::Of(engine_).payCenter.timeoutScale = scale;
+    }
 
     // Frames back to back until the condition holds; the bound is generous for loaded machines.
     bool RunUntil(const std::function<bool()>& done, double seconds = 15) {
@@ -111,7 +114,7 @@ TEST_F(PayCenterTransportTest, AFormPostIsSignedOverWhatArrivesAndShowsItsOverla
 }
 
 TEST_F(PayCenterTransportTest, ARetryGoesOutSortedWithAFreshTimestampAndSignature) {
-    PayCenterHttpManager::timeoutScale = 0.01;  // 0.3 s a try
+    ScaleTimeOuts(0.01);  // 0.3 s a try
     std::vector<std::string> texts;
     peer_.HoldFirst(1);
     auto request = Paypal(texts);
@@ -201,7 +204,7 @@ TEST_F(PayCenterTransportTest, NotModifiedAndBodiesThatAreNoTextAreDeliveredAsTh
 }
 
 TEST_F(PayCenterTransportTest, ATimeOutIsTriedFiveTimesAndNeverReachesTheCaller) {
-    PayCenterHttpManager::timeoutScale = 0.003;  // 0.09 s a try
+    ScaleTimeOuts(0.003);  // 0.09 s a try
     int calls = 0;
     peer_.HoldFirst(5);
     auto request = std::make_shared<LaunchPaypalRequest>([&calls](const std::string&) { ++calls; });
@@ -215,7 +218,7 @@ TEST_F(PayCenterTransportTest, ATimeOutIsTriedFiveTimesAndNeverReachesTheCaller)
     EXPECT_EQ(request->repeat, 0);
     EXPECT_TRUE(Waiting().empty());
     EXPECT_TRUE(PayCenterHttpManager::uniqueAPIs().empty());
-    EXPECT_FALSE(NetActivity::Busy());
+    EXPECT_FALSE(NetActivity::Of(engine_).Busy());
 }
 
 TEST_F(PayCenterTransportTest, AReplyPastTheBodyCapCostsAWarningAndNoCallback) {
@@ -326,7 +329,7 @@ TEST_F(PayCenterTransportTest, AClockPastThirtyTwoBitsEndsTheRequestLikeABadBody
 
 TEST_F(PayCenterTransportTest, NoKeyOrSecretReachesALogLineOverWholeRequestCycles) {
     engine::Log::Capture log;
-    PayCenterHttpManager::timeoutScale = 0.003;
+    ScaleTimeOuts(0.003);
     std::vector<std::string> texts;
     // An answer, a failure status, a time-out followed by an answer, a query.
     Paypal(texts)->Post();

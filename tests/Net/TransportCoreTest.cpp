@@ -61,7 +61,9 @@ struct GameBackend {
     static constexpr const char* kPath = "charge/webview/commit";
     // 15 s becomes 0.3 s.
     static constexpr double kShortTimeOut = 0.02;
-    static double& TimeoutScale() { return ApiHttpManager::timeoutScale; }
+    static TransportChannel& Channel(engine::Engine& engine) {
+        return TransportContext::Of(engine).gameBackend;
+    }
     static bool IsPathBusy(std::string_view path) { return ApiHttpManager::IsPathBusy(path); }
     static void WhenPathFree(std::string path, std::function<void()> then) {
         ApiHttpManager::WhenPathFree(std::move(path), std::move(then));
@@ -82,7 +84,9 @@ struct PayCenter {
     static constexpr const char* kPath = "client/orders/query";
     // 30 s becomes 0.3 s.
     static constexpr double kShortTimeOut = 0.01;
-    static double& TimeoutScale() { return PayCenterHttpManager::timeoutScale; }
+    static TransportChannel& Channel(engine::Engine& engine) {
+        return TransportContext::Of(engine).payCenter;
+    }
     static bool IsPathBusy(std::string_view path) { return PayCenterHttpManager::IsPathBusy(path); }
     static void WhenPathFree(std::string path, std::function<void()> then) {
         PayCenterHttpManager::WhenPathFree(std::move(path), std::move(then));
@@ -138,7 +142,6 @@ class TransportCoreTest : public ::testing::Test {
         peer_.Release();
         rig_.reset();
         engine::Settings::Bind(nullptr);
-        Client::TimeoutScale() = 1.0;
     }
 
     // Frames back to back until the condition holds; the bound is generous for loaded machines.
@@ -200,7 +203,7 @@ TYPED_TEST(TransportCoreTest, APathIsBusyUntilItsAnswerIsReadAndItsWaitersThenGo
 
 TYPED_TEST(TransportCoreTest, ARetryHoldsThePathUntilItsLastAttemptHasEnded) {
     using Client = TypeParam;
-    Client::TimeoutScale() = Client::kShortTimeOut;
+    Client::Channel(this->rig_->engine).timeoutScale = Client::kShortTimeOut;
     this->peer_.HoldFirst(1);
     Events events;
     // The first attempt times out; the second, a second of game time later, is answered.
@@ -289,11 +292,11 @@ TYPED_TEST(TransportCoreTest, ARelaunchStartsWithNothingUnderWayAndItsOwnAddress
     // The game ends with the answer still out, as a quit or a relaunch does.
     this->rig_.reset();
     EXPECT_TRUE(waiterAlive.expired()) << "the waiter dies with its engine";
-    EXPECT_FALSE(NetActivity::Busy());
 
     PayCenterPeer next;
     next.Answer(200, kAnswer);
     this->rig_ = std::make_unique<Rig>(next.BaseUrl());
+    EXPECT_FALSE(NetActivity::Of(this->rig_->engine).Busy());
     EXPECT_FALSE(Client::IsPathBusy(Client::kPath));
     EXPECT_TRUE(Client::InFlight().empty());
     Client::Send(events);
@@ -302,6 +305,59 @@ TYPED_TEST(TransportCoreTest, ARelaunchStartsWithNothingUnderWayAndItsOwnAddress
     EXPECT_EQ(next.HitCount(), 1u) << "the new game sends to its own address";
     EXPECT_FALSE(waiterRan);
     this->rig_.reset();
+}
+
+// A test shortens the time-outs of its own game: the next game in the process, as a relaunch
+// or the next test starts it, waits the full time again.
+TYPED_TEST(TransportCoreTest, AShortenedTimeOutEndsWithItsEngine) {
+    using Client = TypeParam;
+    Client::Channel(this->rig_->engine).timeoutScale = Client::kShortTimeOut;  // 0.3 s
+    Events events;
+    this->peer_.HoldFirst(1);
+    Client::Send(events);
+    ASSERT_TRUE(this->RunUntil([&] { return !events.empty() && this->rig_->Quiet(); }, 10));
+    EXPECT_EQ(this->peer_.HitCount(), 1u);
+    this->rig_.reset();
+
+    PayCenterPeer next;
+    next.Answer(200, kAnswer);
+    next.HoldFirst(1);
+    this->rig_ = std::make_unique<Rig>(next.BaseUrl());
+    events.clear();
+    Client::Send(events);
+    // Three of the first game's time-outs go by with the answer held, and the request is out.
+    EXPECT_FALSE(
+        this->RunUntil([&] { return !events.empty() || !Client::IsPathBusy(Client::kPath); }, 1.0));
+    next.Release();
+    ASSERT_TRUE(this->RunUntil([&] { return !events.empty() && this->rig_->Quiet(); }));
+    EXPECT_EQ(events, (Events{"result"}));
+    EXPECT_EQ(next.HitCount(), 1u);
+    this->rig_.reset();
+}
+
+// Two engines at once: what one has under way is not what the other's settle waits on.
+TYPED_TEST(TransportCoreTest, AnotherEngineDoesNotWaitOnThisOnesRequests) {
+    using Client = TypeParam;
+    Events events;
+    this->peer_.HoldFirst(1);
+    Client::Send(events);
+    ASSERT_TRUE(this->RunUntil([&] { return this->peer_.HitCount() == 1; }));
+    NetActivity& busy = NetActivity::Of(this->rig_->engine);
+    const std::vector<std::string> names = busy.BusyNames();
+    ASSERT_EQ(names.size(), 1u);
+    {
+        engine::Engine other;
+        TransportContext& otherTransports = TransportContext::Of(other);
+        EXPECT_FALSE(NetActivity::Of(other).Busy());
+        EXPECT_FALSE(otherTransports.gameBackend.IsPathBusy(Client::kPath));
+        EXPECT_FALSE(otherTransports.payCenter.IsPathBusy(Client::kPath));
+        EXPECT_EQ(busy.BusyNames(), names) << "nor does the other engine's coming end it";
+    }
+    EXPECT_TRUE(Client::IsPathBusy(Client::kPath));
+    this->peer_.Release();
+    ASSERT_TRUE(this->RunUntil([&] { return events.size() == 1 && this->rig_->Quiet(); }));
+    EXPECT_EQ(events, (Events{"result"}));
+    EXPECT_FALSE(busy.Busy());
 }
 
 // The ends that bring a caller no reply, each told once and never as a result.
@@ -330,8 +386,8 @@ TEST(TransportNoAnswerTest, EveryEndWithoutAReplyIsToldOnce) {
         if (c.timesOut)
             peer.HoldFirst(2);
         Rig rig(peer.BaseUrl());
-        ApiHttpManager::timeoutScale = GameBackend::kShortTimeOut;
-        PayCenterHttpManager::timeoutScale = PayCenter::kShortTimeOut;
+        GameBackend::Channel(rig.engine).timeoutScale = GameBackend::kShortTimeOut;
+        PayCenter::Channel(rig.engine).timeoutScale = PayCenter::kShortTimeOut;
         Events events;
         const Knobs knobs{.repeat = 2, .listensForDrops = true};
         c.payCenter ? PayCenter::Send(events, knobs) : GameBackend::Send(events, knobs);
@@ -344,7 +400,5 @@ TEST(TransportNoAnswerTest, EveryEndWithoutAReplyIsToldOnce) {
         EXPECT_EQ(peer.HitCount(), c.timesOut ? 2u : 1u) << c.name;
         peer.Release();
     }
-    ApiHttpManager::timeoutScale = 1.0;
-    PayCenterHttpManager::timeoutScale = 1.0;
     engine::Settings::Bind(nullptr);
 }

@@ -38,13 +38,12 @@ class ClientsAgainstSandboxTest : public ScratchFolderTest<> {
         host_ = std::make_unique<GameHost>(options);
         host_->Frames(2);
         ASSERT_NE(host_->sandbox(), nullptr);
-        ApiHttpManager::timeoutScale = 0.05;
-        PayCenterHttpManager::timeoutScale = 0.05;
+        TransportContext& transports = TransportContext::Of(host_->engine());
+        transports.gameBackend.timeoutScale = 0.05;
+        transports.payCenter.timeoutScale = 0.05;
     }
     void TearDown() override {
         host_.reset();
-        ApiHttpManager::timeoutScale = 1.0;
-        PayCenterHttpManager::timeoutScale = 1.0;
         ScratchFolderTest::TearDown();
     }
     sandbox::SandboxServer& Sandbox() { return host_->sandbox()->server(); }

@@ -67,8 +67,6 @@ class TransportsAgainstSandbox : public ScratchFolderTest<Base> {
         engine_.reset();
         engine::Settings::Bind(nullptr);
         store_.reset();
-        ApiHttpManager::timeoutScale = 1.0;
-        PayCenterHttpManager::timeoutScale = 1.0;
         ScratchFolderTest<Base>::TearDown();
     }
 
@@ -80,6 +78,8 @@ class TransportsAgainstSandbox : public ScratchFolderTest<Base> {
         now_->store(ServerTimeTool::ServerTimeSpanSeconds());
     }
     std::vector<std::string> Waiting() const { return WaittingUI::Instance->VisibleNames(); }
+    // The transports of this suite's engine, whose time-outs a row shortens.
+    TransportContext& Transports() { return TransportContext::Of(*engine_); }
     bool Quiet() const {
         return !ApiHttpManager::Instance->Busy() && !PayCenterHttpManager::Instance->Busy();
     }

@@ -106,15 +106,13 @@ class FaultSuitePurchaseTest : public PurchaseSuite<PurchaseRow> {
         host_->Frames(5);
     }
     static void TearDownTestSuite() {
-        PendingOrderJournal::Instance().SetClock(nullptr);
         host_.reset();
         data_.reset();
         engine::Log::SetEcho(true);
     }
     void TearDown() override {
         Sandbox().Faults().Clear();
-        ApiHttpManager::timeoutScale = 1.0;
-        PayCenterHttpManager::timeoutScale = 1.0;
+        RestoreTimeOuts();
         RunUntil([] { return Quiet(); });
     }
 
@@ -129,8 +127,15 @@ class FaultSuitePurchaseTest : public PurchaseSuite<PurchaseRow> {
             return;
         const double timeout = GetParam().step == Step::Create ? (GetParam().payCenter ? 30 : 15)
                                                                : (GetParam().payCenter ? 60 : 150);
-        (GetParam().payCenter ? PayCenterHttpManager::timeoutScale : ApiHttpManager::timeoutScale) =
+        TransportContext& transports = TransportContext::Of(host_->engine());
+        (GetParam().payCenter ? transports.payCenter : transports.gameBackend).timeoutScale =
             0.3 / timeout;
+    }
+    // The suite's one game goes on to the next row with the full time-outs.
+    static void RestoreTimeOuts() {
+        TransportContext& transports = TransportContext::Of(host_->engine());
+        transports.gameBackend.timeoutScale = 1.0;
+        transports.payCenter.timeoutScale = 1.0;
     }
 
     // Starts a PayPal purchase from the deposit panel and waits until the page opened in the
@@ -247,8 +252,7 @@ TEST_P(FaultSuitePurchaseTest, NothingIsCreditedTwiceOrLostAndTheShopGoesOn) {
     }
 
     Sandbox().Faults().Clear();
-    ApiHttpManager::timeoutScale = 1.0;
-    PayCenterHttpManager::timeoutScale = 1.0;
+    RestoreTimeOuts();
     if (row.step == Step::Confirm) {
         // The journal asks again, as on a return to the foreground: the paid pack comes now,
         // once, and asking once more adds nothing.

@@ -261,7 +261,8 @@ class FaultSuiteTest
             auto request = row().api(prepared, std::move(onReply));
             request->waitName = "DepositInfoUI";
             request->OnNoAnswer = std::move(onNoAnswer);
-            ApiHttpManager::timeoutScale = (slow ? kSlowAttemptSeconds : 5.0) / request->timeout;
+            Transports().gameBackend.timeoutScale =
+                (slow ? kSlowAttemptSeconds : 5.0) / request->timeout;
             const Knobs knobs{request->repeat, request->CallOnceWhenError};
             request->Post();
             return knobs;
@@ -269,7 +270,7 @@ class FaultSuiteTest
         auto request = row().payCenter(prepared, fresh, std::move(onText));
         request->SetWaitName("DepositInfoUI");
         request->OnNoAnswer = std::move(onNoAnswer);
-        PayCenterHttpManager::timeoutScale = (slow ? kSlowAttemptSeconds : 5.0) / request->timeout;
+        Transports().payCenter.timeoutScale = (slow ? kSlowAttemptSeconds : 5.0) / request->timeout;
         const Knobs knobs{request->repeat, false};
         if (row().get)
             request->Get();
