@@ -8,6 +8,7 @@
 
 #include "Deposit/Journal/PendingOrderJournal.h"
 #include "Deposit/Journal/ServiceAnswer.h"
+#include "Engine/Core/Engine.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsStore.h"
 #include "Net/Api/ApiCatalogue.h"
@@ -95,6 +96,8 @@ class PendingOrderJournalTest : public ScratchFolderTest<> {
         return order ? order->state : "<missing>";
     }
 
+    // The engine the store is bound to; the journal itself needs no scene.
+    engine::Engine engine_;
     fs::path file_;
     std::unique_ptr<engine::SettingsStore> store_;
     std::unique_ptr<PendingOrderJournal> journal_;

@@ -103,7 +103,8 @@ struct PayCenter {
 // One game's engine with its configuration and both transports, sending to a peer on loopback.
 struct Rig {
     engine::Engine engine;
-    explicit Rig(const std::string& baseUrl) {
+    Rig(const std::string& baseUrl, engine::SettingsStore& store) {
+        engine::Settings::Bind(engine, &store);
         engine::GameObject* object = engine.CreateObject("FunctionDefine");
         object->SetActive(false);
         auto* config = object->AddComponent<FunctionDefine>();
@@ -130,14 +131,12 @@ class TransportCoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::Log::SetEcho(false);
-        engine::Settings::Bind(&store_);
         peer_.Answer(200, kAnswer);
-        rig_ = std::make_unique<Rig>(peer_.BaseUrl());
+        rig_ = std::make_unique<Rig>(peer_.BaseUrl(), store_);
     }
     void TearDown() override {
         peer_.Release();
         rig_.reset();
-        engine::Settings::Bind(nullptr);
         Client::TimeoutScale() = 1.0;
     }
 
@@ -293,7 +292,7 @@ TYPED_TEST(TransportCoreTest, ARelaunchStartsWithNothingUnderWayAndItsOwnAddress
 
     PayCenterPeer next;
     next.Answer(200, kAnswer);
-    this->rig_ = std::make_unique<Rig>(next.BaseUrl());
+    this->rig_ = std::make_unique<Rig>(next.BaseUrl(), this->store_);
     EXPECT_FALSE(Client::IsPathBusy(Client::kPath));
     EXPECT_TRUE(Client::InFlight().empty());
     Client::Send(events);
@@ -323,13 +322,12 @@ TEST(TransportNoAnswerTest, EveryEndWithoutAReplyIsToldOnce) {
     engine::Log::SetEcho(false);
     TempDir dir("net-core");
     engine::SettingsStore store(dir.path() / "settings.db");
-    engine::Settings::Bind(&store);
     for (const Case& c : cases) {
         PayCenterPeer peer;
         peer.Answer(c.status, c.body);
         if (c.timesOut)
             peer.HoldFirst(2);
-        Rig rig(peer.BaseUrl());
+        Rig rig(peer.BaseUrl(), store);
         ApiHttpManager::timeoutScale = GameBackend::kShortTimeOut;
         PayCenterHttpManager::timeoutScale = PayCenter::kShortTimeOut;
         Events events;
@@ -346,5 +344,4 @@ TEST(TransportNoAnswerTest, EveryEndWithoutAReplyIsToldOnce) {
     }
     ApiHttpManager::timeoutScale = 1.0;
     PayCenterHttpManager::timeoutScale = 1.0;
-    engine::Settings::Bind(nullptr);
 }
