@@ -10,7 +10,7 @@
 #include "Deposit/Journal/Purchase.h"
 #include "Engine/Core/BoxCollider.h"
 #include "Engine/Core/Camera.h"
-#include "Engine/Core/Notices.h"
+#include "Engine/Core/NoticeBoard.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Settings/Settings.h"
@@ -59,8 +59,6 @@ void GameHost::Launch() {
                                      options_.deployment->string());
         deployment = std::move(*read);
     }
-    store_ = std::make_unique<engine::SettingsStore>(options_.dataDir / kDatabaseName);
-    engine::Settings::Bind(store_.get());
     std::unique_ptr<engine::Clock> clock;
     if (options_.frameSeconds <= 0)
         clock = std::make_unique<engine::RealClock>();
@@ -70,6 +68,8 @@ void GameHost::Launch() {
     if (options_.seed)
         engine::Random::InitState(*options_.seed);
     engine_ = std::make_unique<engine::Engine>(std::move(clock));
+    store_ = std::make_unique<engine::SettingsStore>(options_.dataDir / kDatabaseName);
+    engine::Settings::Bind(*engine_, store_.get());
     engine::SettingsStore* store = store_.get();
     engine_->AddFrameHook(engine::FrameStep::EndOfFrame, [store] { store->EndFrame(); });
     // A phone may end a backgrounded game without a word, so what it had is saved on the way out.
@@ -130,20 +130,20 @@ void GameHost::WatchOpenOrders() {
 // line the dumps read) and, for a while, onto the banner above the screen: a pack credited by a
 // later confirmation, a refusal, a payment still being checked, an order's reference.
 void GameHost::ShowLateCredits(PendingOrderJournal& journal) {
-    engine::Notices::Withdraw(kCreditNoticeTopic);
     creditNoticeUntil_.reset();
     journal.SetNotifier([this](const std::string& text) {
         HelperFuncs::ShowNotification(text);
         const bool good = text.rfind("Purchase completed", 0) == 0;
-        engine::Notices::Post(kCreditNoticeTopic, text,
-                              good ? engine::Notices::Tone::Good : engine::Notices::Tone::Problem);
+        engine::NoticeBoard::Of(*engine_).Post(
+            kCreditNoticeTopic, text,
+            good ? engine::NoticeBoard::Tone::Good : engine::NoticeBoard::Tone::Problem);
         const bool reference = text.find("reference") != std::string::npos;
         creditNoticeUntil_ = engine::Time::Now().unscaledTime +
                              (reference ? kReferenceNoticeSeconds : kCreditNoticeSeconds);
     });
     engine_->AddFrameHook(engine::FrameStep::EndOfFrame, [this] {
         if (creditNoticeUntil_ && engine::Time::Now().unscaledTime >= *creditNoticeUntil_) {
-            engine::Notices::Withdraw(kCreditNoticeTopic);
+            engine::NoticeBoard::Of(*engine_).Withdraw(kCreditNoticeTopic);
             creditNoticeUntil_.reset();
         }
     });
@@ -155,9 +155,9 @@ void GameHost::Quit() {
     // A relaunched seeded run goes on from the instant the previous one stopped.
     nextWallStart_ = engine_->clock().WallNow();
     engine_.reset();
-    // After the engine, whose HTTP exchanges with it have then ended.
+    // After the engine, whose HTTP exchanges with it have then ended; the store's binding went
+    // with the engine.
     sandbox_.reset();
-    engine::Settings::Bind(nullptr);
     store_.reset();
 }
 

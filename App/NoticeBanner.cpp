@@ -4,7 +4,7 @@
 
 #include "App/Scene/SceneKit.h"
 #include "Engine/Core/Engine.h"
-#include "Engine/Core/Notices.h"
+#include "Engine/Core/NoticeBoard.h"
 #include "Engine/UI/Canvas.h"
 
 namespace {
@@ -36,14 +36,17 @@ engine::Text* MakeBanner(engine::Engine& engine) {
 
 void NoticeBanner::Attach(engine::Engine& engine) {
     shownRevision_ = 0;
+    reportedSerial_ = 0;
+    board_ = engine::NoticeBoard::Of(engine).Handle();
     engine.AddFrameHook(engine::FrameStep::Input, [this, &engine] { Refresh(engine); });
 }
 
 void NoticeBanner::ReportNew() {
-    Lines(engine::Notices::Current());
+    if (const auto board = board_.lock())
+        Lines(board->Current());
 }
 
-std::string NoticeBanner::Lines(const std::vector<engine::Notices::Notice>& notices) {
+std::string NoticeBanner::Lines(const std::vector<engine::NoticeBoard::Notice>& notices) {
     std::string lines;
     for (const auto& notice : notices) {
         if (notice.serial > reportedSerial_ && report_)
@@ -55,11 +58,12 @@ std::string NoticeBanner::Lines(const std::vector<engine::Notices::Notice>& noti
 }
 
 void NoticeBanner::Refresh(engine::Engine& engine) {
-    const std::uint64_t revision = engine::Notices::Revision();
+    const engine::NoticeBoard& board = engine::NoticeBoard::Of(engine);
+    const std::uint64_t revision = board.Revision();
     if (revision == shownRevision_)
         return;
     shownRevision_ = revision;
-    const auto current = engine::Notices::Current();
+    const auto current = board.Current();
     const std::string lines = Lines(current);
     if (!text_ && lines.empty())
         return;
@@ -67,7 +71,7 @@ void NoticeBanner::Refresh(engine::Engine& engine) {
         text_ = MakeBanner(engine);
     text_->text = lines;
     const bool allGood = std::all_of(current.begin(), current.end(), [](const auto& notice) {
-        return notice.tone == engine::Notices::Tone::Good;
+        return notice.tone == engine::NoticeBoard::Tone::Good;
     });
     if (auto* backdrop = text_->transform()->parent()->gameObject()->GetComponent<engine::Image>())
         backdrop->color = allGood ? kGood : kProblem;

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "Engine/Core/Notices.h"
+#include "Engine/Core/NoticeBoard.h"
 #include "Engine/Core/Object.h"
 #include "Engine/UI/Graphic.h"
 
@@ -13,28 +14,30 @@ namespace engine {
 class Engine;
 }
 
-// Shows the engine's notices to the player: a banner across the top of the screen, above every
-// canvas, while any is current, and each new one once through a report callback (a headless
-// run prints it on standard error). It polls once a frame; the banner is made on first need,
-// so a scene without notices has no extra objects.
+// Shows the notices of the engine it is attached to (its NoticeBoard) to the player: a banner
+// across the top of the screen, above every canvas, while any is current, and each new one once
+// through a report callback (a headless run prints it on standard error). It polls once a
+// frame; the banner is made on first need, so a scene without notices has no extra objects.
 class NoticeBanner {
   public:
     using Report = std::function<void(const std::string& text)>;
     explicit NoticeBanner(Report report = {}) : report_(std::move(report)) {}
 
-    // Hooks into a new engine (at every launch); notices already reported stay reported.
+    // Hooks into a new engine (at every launch). Each engine has a board of its own, so what the
+    // last one showed goes with it and the new one's notices are all new.
     void Attach(engine::Engine& engine);
 
-    // Reports the notices not reported yet, without an engine (after the last frame).
+    // Reports the notices not reported yet, between frames (after the last one).
     void ReportNew();
 
     static constexpr const char* kObjectName = "NoticeBanner";
 
   private:
     void Refresh(engine::Engine& engine);
-    std::string Lines(const std::vector<engine::Notices::Notice>& notices);
+    std::string Lines(const std::vector<engine::NoticeBoard::Notice>& notices);
 
     Report report_;
+    std::weak_ptr<engine::NoticeBoard> board_;
     std::uint64_t shownRevision_ = 0;
     std::uint64_t reportedSerial_ = 0;
     engine::Ref<engine::Text> text_;

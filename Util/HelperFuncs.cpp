@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <utility>
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/GameObject.h"
@@ -170,12 +172,29 @@ bool HelperFuncs::mailReg(std::string_view text) {
     return lowerLetters(labels[1], 2, 3) && (labels.size() == 2 || lowerLetters(labels[2], 2, 2));
 }
 
+namespace {
+
+// GetUserId's source in one engine, so a second engine's purchases never carry the first one's
+// device id.
+struct UserIdSource {
+    explicit UserIdSource(engine::Engine&) {}
+    std::function<int()> read;
+};
+
+}  // namespace
+
+void HelperFuncs::SetUserIdSource(engine::Engine& engine, std::function<int()> source) {
+    engine.GetService<UserIdSource>().read = std::move(source);
+}
+
 int HelperFuncs::GetUserId() {
-    if (!userIdSource) {
+    engine::Engine* engine = engine::Engine::TryCurrent();
+    const std::function<int()>* read = engine ? &engine->GetService<UserIdSource>().read : nullptr;
+    if (!read || !*read) {
         engine::Log::Warning("GetUserId: the payment configuration is not in the scene");
         return 0;
     }
-    return userIdSource();
+    return (*read)();
 }
 
 std::string HelperFuncs::GetTimeStamp() {

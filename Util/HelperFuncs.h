@@ -10,8 +10,9 @@
 #include "Engine/Core/Math.h"
 
 namespace engine {
+class Engine;
 class Transform;
-}
+}  // namespace engine
 
 // Shared helpers of the network and payment code: ids and order numbers, Base64, money and
 // number text, the character checks of the input fields, time text and float comparisons.
@@ -31,11 +32,12 @@ class HelperFuncs {
     static bool mailReg(std::string_view text);
     static constexpr char emailString1[] = {'@'};
 
-    // Identifiers and order numbers.
+    // Identifiers and order numbers. The id is the current engine's (0 when none is set).
     static int GetUserId();
-    // Where GetUserId reads the id: the payment configuration sits in the layer above this
-    // library, so it registers itself here when it wakes and clears this when it goes.
-    static inline std::function<int()> userIdSource;
+    // Where GetUserId reads the id in one engine: the payment configuration sits in the layer
+    // above this library, so it sets its source here when it wakes and clears it (an empty
+    // function) when it goes.
+    static void SetUserIdSource(engine::Engine& engine, std::function<int()> source);
     static std::string GetTimeStamp();
     static std::string GenerateOrderId(int userId);
     static std::string CreateRandomIds(int count);

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "App/Headless/SettingsDump.h"
+#include "Engine/Core/Engine.h"
+#include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsStore.h"
 
 namespace {
@@ -64,6 +66,25 @@ void BM_MoveFrameMainThread(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveFrameMainThread)->Unit(benchmark::kMicrosecond);
 
+// The same move as game code makes it, through the static facade: each call finds the store
+// bound to the current engine first.
+void BM_MoveFrameThroughFacade(benchmark::State& state) {
+    engine::Engine engine;
+    BenchStore store;
+    engine::Settings::Bind(engine, &*store);
+    static const std::array<std::string, 3> coins = {"gold", "silver", "copper"};
+    const auto keys = SlotKeys();
+    int move = 0;
+    for (auto _ : state) {
+        ++move;
+        for (int i = 0; i < 10; ++i)
+            engine::Settings::SetString(keys[i], coins[(move + i) % 3]);
+        (*store).EndFrame();
+    }
+    (*store).Flush();
+}
+BENCHMARK(BM_MoveFrameThroughFacade)->Unit(benchmark::kMicrosecond);
+
 // Frames spaced 1 ms apart, as in play: the writer is asleep when EndFrame hands over, so the
 // cost includes waking it. Only the settings calls are timed.
 void BM_MoveFramePaced(benchmark::State& state) {
@@ -102,6 +123,17 @@ void BM_ReadSlot(benchmark::State& state) {
         benchmark::DoNotOptimize((*store).GetString(keys[3]));
 }
 BENCHMARK(BM_ReadSlot);
+
+void BM_ReadSlotThroughFacade(benchmark::State& state) {
+    engine::Engine engine;
+    BenchStore store;
+    engine::Settings::Bind(engine, &*store);
+    const auto keys = SlotKeys();
+    PlayMove(*store, keys, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::Settings::GetString(keys[3]));
+}
+BENCHMARK(BM_ReadSlotThroughFacade);
 
 // The script's `dump settings` of a store with that many keys: it must grow with the keys, not
 // with their square.

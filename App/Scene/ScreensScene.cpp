@@ -3,6 +3,8 @@
 
 #include "App/Scene/SceneKit.h"
 #include "App/Scene/SceneParts.h"
+#include "Deposit/Journal/Purchase.h"
+#include "Deposit/Panels/ContactUsUI.h"
 #include "Engine/Core/Camera.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Render/MeshRenderer.h"
@@ -387,6 +389,8 @@ UiManager* MakeUiManager(engine::Engine& engine, GameManager* manager) {
     ui->WaitToStart = false;
     ui->timer = 1;
     ui->gameManager = manager;
+    // The support e-mail as the deposit panel's own contact button sends it.
+    ui->sendServiceEmail = [] { ContactUsUI::SendServiceEmail(Purchases::UnansweredRef()); };
     return ui;
 }
 

@@ -9,22 +9,33 @@
 
 namespace engine {
 namespace {
-Camera* mainCamera = nullptr;
+// The camera Camera::main() gives in one engine: a second engine's scene has a camera of its own.
+struct MainCamera {
+    explicit MainCamera(Engine&) {}
+    Camera* camera = nullptr;
+};
+
 float TanHalfFov(float fov) {
     return std::tan(fov * std::numbers::pi_v<float> / 360.0f);
 }
 }  // namespace
 
 Camera* Camera::main() {
-    return mainCamera;
+    Engine* engine = Engine::TryCurrent();
+    return engine ? MainOf(*engine) : nullptr;
+}
+Camera* Camera::MainOf(Engine& engine) {
+    return engine.GetService<MainCamera>().camera;
 }
 void Camera::Awake() {
-    if (!mainCamera || mainCamera->IsDestroyRequested())
-        mainCamera = this;
+    Camera*& main = gameObject()->engine().GetService<MainCamera>().camera;
+    if (!main || main->IsDestroyRequested())
+        main = this;
 }
 void Camera::OnDestroy() {
-    if (mainCamera == this)
-        mainCamera = nullptr;
+    Camera*& main = gameObject()->engine().GetService<MainCamera>().camera;
+    if (main == this)
+        main = nullptr;
 }
 
 float Camera::aspect() const {

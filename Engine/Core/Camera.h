@@ -5,6 +5,8 @@
 
 namespace engine {
 
+class Engine;
+
 // A perspective (or orthographic) camera looking along its local +z axis. Screen points are in
 // pixels from the bottom left; viewport points run from 0 to 1; z is the distance in front.
 class Camera : public Component {
@@ -17,7 +19,9 @@ class Camera : public Component {
     float farClip = 1000;
     Color background{0.12f, 0.13f, 0.18f, 1};
 
+    // The current engine's main camera: the first that woke and is still there.
     static Camera* main();
+    static Camera* MainOf(Engine& engine);
     void Awake() override;
     void OnDestroy() override;
 

@@ -25,6 +25,20 @@ class InFrameScope {
   private:
     bool& flag_;
 };
+
+// Makes an engine the current one while it runs its own work (a frame, a callback of one of its
+// components, a scene load), so the static facades reach that engine's services even while a
+// newer engine exists; whichever was current before is current again afterwards.
+class CurrentScope {
+  public:
+    explicit CurrentScope(Engine* engine) : previous_(std::exchange(currentEngine, engine)) {}
+    ~CurrentScope() { currentEngine = previous_; }
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+  private:
+    Engine* previous_;
+};
 }  // namespace
 
 Engine::Engine(std::unique_ptr<Clock> clock)
@@ -34,17 +48,20 @@ Engine::Engine(std::unique_ptr<Clock> clock)
 }
 
 Engine::~Engine() {
-    // Components see OnDisable and OnDestroy, so static instances they registered are cleared.
-    for (auto* root : Roots())
-        DestroyObjectTree(*root);
-    objects_.clear();
-    components_.clear();
-    unstarted_.clear();
-    updaters_.clear();
-    colliders_.clear();
-    // Services go in the reverse order of their making: later ones may lean on earlier ones.
-    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it)
-        services_.erase(*it);
+    {
+        CurrentScope scope(this);
+        // Components see OnDisable and OnDestroy, so static instances they registered are cleared.
+        for (auto* root : Roots())
+            DestroyObjectTree(*root);
+        objects_.clear();
+        components_.clear();
+        unstarted_.clear();
+        updaters_.clear();
+        colliders_.clear();
+        // Services go in the reverse order of their making: later ones may lean on earlier ones.
+        for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it)
+            services_.erase(*it);
+    }
     currentEngine = previous_;
 }
 
@@ -96,6 +113,7 @@ void Engine::RegisterComponent(const std::shared_ptr<Component>& component) {
 }
 
 void Engine::Invoke(Component& component, const char* what, void (Component::*callback)()) {
+    CurrentScope scope(this);
     GuardedCall(std::string(component.TypeName()) + "." + what + " on '" +
                     component.gameObject()->name + "'",
                 [&] { (component.*callback)(); });
@@ -322,10 +340,12 @@ void Engine::LoadScene(std::string_view name) {
         Log::Error("There is no scene named '" + std::string(name) + "': add it with AddScene.");
         return;
     }
-    if (inFrame_)
+    if (inFrame_) {
         pendingScene_ = std::string(name);
-    else
-        LoadSceneNow(std::string(name));
+        return;
+    }
+    CurrentScope scope(this);
+    LoadSceneNow(std::string(name));
 }
 
 void Engine::LoadSceneNow(const std::string& name) {
@@ -393,7 +413,7 @@ void Engine::DeliverPresses() {
         input_.Note(event);
         if (input_.OfferToUi(event) || event.phase != PointerPhase::Began)
             continue;
-        Camera* camera = Camera::main();
+        Camera* camera = Camera::MainOf(*this);
         if (!camera)
             continue;
         if (BoxCollider* hit = NearestCollider(camera->ScreenPointToRay(event.position)))
@@ -449,6 +469,7 @@ void Engine::RunUpdates() {
 }
 
 void Engine::BroadcastFocus(bool focused) {
+    CurrentScope scope(this);
     const size_t count = components_.size();
     for (size_t i = 0; i < count && i < components_.size(); ++i) {
         auto component = components_[i];
@@ -478,6 +499,7 @@ void Engine::RunEndOfFrame() {
 }
 
 void Engine::Frame() {
+    CurrentScope current(this);
     InFrameScope scope(inFrame_);
     AdvanceClocks();
     RunFixedSteps();

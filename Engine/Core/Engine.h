@@ -24,7 +24,10 @@ struct Ray;
 enum class FrameStep { Deliver, Input, Tweens, Draw, EndOfFrame };
 
 // Owns the scene, the clocks, the routines and the frame loop. One engine is "current" at a
-// time; game code reaches it through static facades (Time, Input, Settings ...).
+// time; game code reaches it through static facades (Time, Input, Settings ...). The newest
+// engine is current, and an engine is current while it runs its own frame, the callbacks of its
+// components and its scene loads, so code of an older engine that still runs reaches its own
+// services, not the newer one's.
 //
 // Frame order: 1 clocks advance; 2 fixed steps resume the routines waiting for one;
 // 3 network and web-view completions are delivered; 4 input (UI first, then the topmost

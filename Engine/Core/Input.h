@@ -63,6 +63,9 @@ class Input {
     // Screen size in pixels.
     int screenWidth = 540;
     int screenHeight = 960;
+    // Whether the device has a touch screen: the desktop front ends have none (the mouse makes
+    // the touch there), tests may switch it on for their engine.
+    bool touchSupported = false;
 
     // State for this frame, as game code polls it.
     Vector2 mousePosition() const { return mousePosition_; }

@@ -1,39 +1,39 @@
 #include "Engine/Core/Notices.h"
 
-#include <algorithm>
-#include <atomic>
-#include <mutex>
+#include "Engine/Core/Engine.h"
+#include "Engine/Core/Log.h"
 
 namespace engine {
 namespace {
 
-std::mutex noticesMutex;
-std::vector<Notices::Notice> notices;
-std::uint64_t lastSerial = 0;
-std::atomic<std::uint64_t> revision{0};
+NoticeBoard* CurrentBoard() {
+    Engine* engine = Engine::TryCurrent();
+    return engine ? &NoticeBoard::Of(*engine) : nullptr;
+}
 
 }  // namespace
 
 void Notices::Post(const std::string& topic, const std::string& text, Tone tone) {
-    std::lock_guard lock(noticesMutex);
-    std::erase_if(notices, [&](const Notice& n) { return n.topic == topic; });
-    notices.push_back({topic, text, ++lastSerial, tone});
-    ++revision;
+    if (NoticeBoard* board = CurrentBoard()) {
+        board->Post(topic, text, tone);
+        return;
+    }
+    Log::Warning("A notice with no engine to show it: " + text);
 }
 
 void Notices::Withdraw(const std::string& topic) {
-    std::lock_guard lock(noticesMutex);
-    if (std::erase_if(notices, [&](const Notice& n) { return n.topic == topic; }) > 0)
-        ++revision;
+    if (NoticeBoard* board = CurrentBoard())
+        board->Withdraw(topic);
 }
 
 std::vector<Notices::Notice> Notices::Current() {
-    std::lock_guard lock(noticesMutex);
-    return notices;
+    NoticeBoard* board = CurrentBoard();
+    return board ? board->Current() : std::vector<Notice>{};
 }
 
 std::uint64_t Notices::Revision() {
-    return revision.load();
+    NoticeBoard* board = CurrentBoard();
+    return board ? board->Revision() : 0;
 }
 
 }  // namespace engine

@@ -4,25 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/NoticeBoard.h"
+
 namespace engine {
 
-// Problems the player has to see, not only the log: progress that cannot be saved, for one. Any
-// thread may post; the front ends show what is current (the window as a banner, a headless run
-// on standard error). A topic holds one text at a time, so a failure repeated every frame is
-// still one notice, and its source withdraws it once the problem is gone.
+// Game code's way to the current engine's NoticeBoard (see there), for the main thread: a thread
+// of its own has no current engine, so work there posts through a handle to its engine's board.
+// With no engine running a post has no one to be shown to and is logged instead.
 class Notices {
   public:
-    // Whether the notice tells of a problem or of something that went well (a purchase credited
-    // late): the front ends show the two apart.
-    enum class Tone { Problem, Good };
-
-    struct Notice {
-        std::string topic;
-        std::string text;
-        // Grows with every post, so a front end can tell a notice it has not shown yet.
-        std::uint64_t serial = 0;
-        Tone tone = Tone::Problem;
-    };
+    using Tone = NoticeBoard::Tone;
+    using Notice = NoticeBoard::Notice;
 
     static void Post(const std::string& topic, const std::string& text, Tone tone = Tone::Problem);
     static void Withdraw(const std::string& topic);

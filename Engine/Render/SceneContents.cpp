@@ -35,8 +35,8 @@ void SceneContents::Gather(Engine& engine) {
     std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder < b->sortingOrder;
     });
-    // The main camera is global to the process; it only counts when it is in this scene.
-    const Camera* main = Camera::main();
+    // The engine's main camera draws while it is active; otherwise the first active one does.
+    const Camera* main = Camera::MainOf(engine);
     if (std::find(cameras_.begin(), cameras_.end(), main) != cameras_.end())
         camera = main;
     else if (!cameras_.empty())

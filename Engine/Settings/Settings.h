@@ -9,12 +9,19 @@
 
 namespace engine {
 
-// Game code's way to the settings: forwards to the store bound at start-up. With no store bound
-// the getters give their defaults and the setters are ignored with a warning, so a missing Bind
-// shows up in the log instead of as a crash. Main thread only, like the store.
+class Engine;
+
+// Game code's way to the settings: forwards to the store bound to the current engine, so two
+// engines in one process each play on their own store. With no store bound (or no engine) the
+// getters give their defaults and the setters are ignored with a warning, so a missing Bind
+// shows up in the log instead of as a crash. Main thread only, like the store: a thread of its
+// own has no current engine.
 class Settings {
   public:
-    // nullptr unbinds; the store must outlive its binding.
+    // nullptr unbinds; the store must outlive its binding, which ends with the engine. The store
+    // tells its failures to save to the engine's notice board from then on.
+    static void Bind(Engine& engine, SettingsStore* store);
+    // The same for the current engine; with none running there is nothing to bind to.
     static void Bind(SettingsStore* store);
 
     static int GetInt(const std::string& key, int defaultValue = 0);

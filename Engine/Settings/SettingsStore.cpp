@@ -159,4 +159,8 @@ std::uint64_t SettingsStore::CommitCount() const {
     return writer_->CommitCount();
 }
 
+void SettingsStore::ReportTo(std::weak_ptr<NoticeBoard> board) {
+    writer_->ReportTo(std::move(board));
+}
+
 }  // namespace engine

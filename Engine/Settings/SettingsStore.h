@@ -15,6 +15,7 @@
 
 namespace engine {
 
+class NoticeBoard;
 class SettingsWriter;
 
 // String keys mapped to int, float or text, kept in memory and saved to an SQLite file by a
@@ -72,6 +73,9 @@ class SettingsStore {
     std::uint64_t CommitCount() const;
 
     const std::filesystem::path& File() const { return file_; }
+    // The notice board that hears of commits failing and working again (Settings::Bind hands
+    // over the bound engine's); without one they are only logged.
+    void ReportTo(std::weak_ptr<NoticeBoard> board);
 
   private:
     template <typename T>

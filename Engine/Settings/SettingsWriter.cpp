@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "Engine/Core/Log.h"
-#include "Engine/Core/Notices.h"
+#include "Engine/Core/NoticeBoard.h"
 
 namespace engine {
 SettingsWriter::SettingsWriter(std::unique_ptr<SettingsDatabase> database,
@@ -21,7 +21,8 @@ SettingsWriter::~SettingsWriter() {
         Log::Error("settings: " + std::to_string(unsaved_.changes.size()) +
                    " changes could not be written to \"" + file_.string() + "\" and are lost");
     // The notice speaks of this store; a store opened next on the file says so again if need be.
-    Notices::Withdraw(NoticeTopic());
+    std::lock_guard lock(mutex_);
+    ShowNotice({});
 }
 
 void SettingsWriter::Submit(SettingsBatch&& batch, bool urgent) {
@@ -39,6 +40,27 @@ void SettingsWriter::Submit(SettingsBatch&& batch, bool urgent) {
     }
     if (wake)
         wake_.notify_one();
+}
+
+void SettingsWriter::ReportTo(std::weak_ptr<NoticeBoard> board) {
+    std::lock_guard lock(mutex_);
+    std::string shown = notice_;
+    ShowNotice({});
+    board_ = std::move(board);
+    ShowNotice(std::move(shown));
+}
+
+// Under the lock, so a board handed over by ReportTo cannot miss a change the writer makes at
+// the same moment.
+void SettingsWriter::ShowNotice(std::string text) {
+    notice_ = std::move(text);
+    const std::shared_ptr<NoticeBoard> board = board_.lock();
+    if (!board)
+        return;
+    if (notice_.empty())
+        board->Withdraw(NoticeTopic());
+    else
+        board->Post(NoticeTopic(), notice_);
 }
 
 void SettingsWriter::Flush() {
@@ -118,7 +140,8 @@ void SettingsWriter::ReportFailure() {
     Log::Error("settings: cannot write \"" + file_.string() + "\" (" + database_->LastError() +
                "); the changes stay in memory and are retried");
     // The log names the file; the player gets the gist in a line that fits the screen.
-    Notices::Post(NoticeTopic(), "Progress cannot be saved: " + database_->LastError());
+    std::lock_guard lock(mutex_);
+    ShowNotice("Progress cannot be saved: " + database_->LastError());
 }
 
 void SettingsWriter::ReportRecovery() {
@@ -126,7 +149,8 @@ void SettingsWriter::ReportRecovery() {
         return;
     failing_ = false;
     Log::Info("settings: writing \"" + file_.string() + "\" works again");
-    Notices::Withdraw(NoticeTopic());
+    std::lock_guard lock(mutex_);
+    ShowNotice({});
 }
 
 }  // namespace engine

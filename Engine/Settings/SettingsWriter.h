@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class NoticeBoard;
+
 // Owns the database connection on a thread of its own so that commits and checkpoints never run
 // on the game's frame. Batches handed over within one commit interval are merged and go to disk
 // together, so a value rewritten every frame costs at most one commit per interval; a batch that
@@ -38,6 +40,10 @@ class SettingsWriter {
     void Flush();
     // Successful commits since the start, for the wear and durability checks.
     std::uint64_t CommitCount() const { return commits_.load(); }
+    // Where a run of failed commits is told to the player: the board of the engine the store
+    // plays in, taken here since the writer's thread has no current engine. A failure shown at
+    // the time moves to the new board.
+    void ReportTo(std::weak_ptr<NoticeBoard> board);
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -49,6 +55,8 @@ class SettingsWriter {
     void ReportFailure();
     void ReportRecovery();
     std::string NoticeTopic() const;
+    // Called with the lock held; an empty text withdraws the notice.
+    void ShowNotice(std::string text);
 
     std::unique_ptr<SettingsDatabase> database_;
     std::filesystem::path file_;
@@ -63,6 +71,8 @@ class SettingsWriter {
     std::uint64_t submitted_ = 0;
     std::uint64_t done_ = 0;
     Clock::time_point nextCommit_{};
+    std::weak_ptr<NoticeBoard> board_;
+    std::string notice_;  // shown on board_ while not empty
 
     // Writer thread only: changes whose commit failed, committed ahead of the next batch.
     SettingsBatch unsaved_;

@@ -16,12 +16,12 @@ void FunctionDefine::_Awake() {
     RequestPermissions();
     SetClientClock();
     LoadUserId();
-    HelperFuncs::userIdSource = [this] { return userId; };
+    HelperFuncs::SetUserIdSource(gameObject()->engine(), [this] { return userId; });
 }
 
 void FunctionDefine::OnDestroy() {
     if (Instance == this)
-        HelperFuncs::userIdSource = nullptr;
+        HelperFuncs::SetUserIdSource(gameObject()->engine(), {});
     InstanceMonoBase::OnDestroy();
 }
 

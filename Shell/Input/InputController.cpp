@@ -32,7 +32,7 @@ bool IsPrimaryButtonName(const std::string& name) {
 }  // namespace
 
 bool InputController::touchSupported() {
-    return touchSupportedOverride;
+    return EngineInput().touchSupported;
 }
 
 std::optional<TouchRecord> InputController::fakeTouch() {

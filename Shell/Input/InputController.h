@@ -10,8 +10,7 @@
 // touch). Part of the input wrapper of the shell.
 class InputController {
   public:
-    // The desktop runner reports no touch support; tests may switch it on.
-    static inline bool touchSupportedOverride = false;
+    // The current engine's touch support (engine::Input::touchSupported): none on the desktop.
     static bool touchSupported();
     static std::optional<TouchRecord> fakeTouch();
     static int TouchCount();

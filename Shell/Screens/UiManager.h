@@ -53,6 +53,9 @@ class UiManager : public engine::Component {
     engine::Ref<LevelSetup> levelSetup;
     engine::Ref<GoogleAdsManager> googleAdsManager;
     bool startMove = false;
+    // What SendEmail opens: the support e-mail is the deposit panel's, in a layer above the
+    // shell, so the scene wires it; empty, SendEmail only says it is missing.
+    std::function<void()> sendServiceEmail;
 
     void Awake() override;
     void Start() override;
@@ -93,8 +96,4 @@ class UiManager : public engine::Component {
 
     // The counter shows the stored balance at the moment of the refresh.
     void RefreshCoinText();
-
-    // Environment hook for the out-of-code part of the support e-mail (the deposit panel);
-    // empty until that module registers it.
-    static inline std::function<void()> sendServiceEmail;
 };

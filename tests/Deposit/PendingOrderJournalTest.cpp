@@ -105,6 +105,8 @@ class PendingOrderJournalTest : public ScratchFolderTest<> {
         return order ? order->state : "<missing>";
     }
 
+    // The engine the store is bound to; the journal itself needs no scene.
+    engine::Engine engine_;
     fs::path file_;
     std::unique_ptr<engine::SettingsStore> store_;
     std::unique_ptr<PendingOrderJournal> journal_;
@@ -229,13 +231,16 @@ TEST_F(PendingOrderJournalTest, AnOrderIsNotAskedAgainWhileItsAnswerIsOutstandin
 TEST_F(PendingOrderJournalTest, EachEngineAsksThroughItsOwnJournal) {
     journal_->Open(Order("A-1", order_path::kPayCenter, 300));
     collected_.push_back(order_path::kPayCenter);
+    // Each engine reads the one data folder's store, as every launch of the game does.
     auto first = std::make_unique<engine::Engine>();
+    Settings::Bind(*first, store_.get());
     PendingOrderJournal& firstJournal = PendingOrderJournal::Of(*first);
     Wire(firstJournal);
     firstJournal.Reconfirm();
     ASSERT_EQ(asked_, std::vector<std::string>{"A-1"});
     {
         engine::Engine other;
+        Settings::Bind(other, store_.get());
         PendingOrderJournal& otherJournal = PendingOrderJournal::Of(other);
         EXPECT_NE(&otherJournal, &firstJournal);
         EXPECT_EQ(&PendingOrderJournal::Instance(), &otherJournal)
@@ -250,6 +255,7 @@ TEST_F(PendingOrderJournalTest, EachEngineAsksThroughItsOwnJournal) {
     first.reset();
 
     auto second = std::make_unique<engine::Engine>();
+    Settings::Bind(*second, store_.get());
     PendingOrderJournal& secondJournal = PendingOrderJournal::Of(*second);
     Wire(secondJournal);
     secondJournal.Reconfirm();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Settings/Settings.h"
 #include "Support/ScratchFolder.h"
@@ -31,6 +32,8 @@ class SettingsFacadeTest : public ScratchFolderTest<> {
             count += line.level == LogLevel::Warning;
         return count;
     }
+
+    Engine engine_;
 };
 
 TEST_F(SettingsFacadeTest, UnboundGivesDefaultsAndWarnsOnceWithTheFix) {
@@ -76,6 +79,31 @@ TEST_F(SettingsFacadeTest, BoundCallsReachTheStoreAndUnbindingStopsThem) {
     Settings::SetInt("coins", 10);
     EXPECT_EQ(store.GetInt("coins"), 9) << "an unbound write must not reach the old store";
     EXPECT_EQ(Warnings(capture), 1u) << "unbinding again warns again";
+}
+
+// Bound stores belong to engines: before the first one is made there is nothing to bind to, and
+// a store "bound" then must not quietly be the one every later engine plays on.
+class SettingsWithoutAnEngine : public ScratchFolderTest<> {
+  protected:
+    SettingsWithoutAnEngine() : ScratchFolderTest("settings-no-engine") {}
+};
+
+TEST_F(SettingsWithoutAnEngine, BindingIsRefusedAndEveryWriteSaysItWentNowhere) {
+    ASSERT_EQ(Engine::TryCurrent(), nullptr);
+    SettingsStore store(folder_ / "settings.db");
+    Log::Capture capture;
+    Settings::Bind(&store);
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "no engine is running"));
+    Settings::SetInt("coins", 3);
+    Settings::SetInt("coins", 4);
+    EXPECT_FALSE(store.HasKey("coins"));
+    EXPECT_EQ(Settings::GetInt("coins", -1), -1);
+    size_t writes = 0;
+    for (const auto& line : capture.Lines())
+        writes += line.text.find("Settings::SetInt") != std::string::npos;
+    EXPECT_EQ(writes, 2u) << "with no engine to remember a warning, each write is told";
+    Engine engine;
+    EXPECT_EQ(Settings::GetInt("coins", -1), -1) << "the refused binding did not wait for it";
 }
 
 }  // namespace

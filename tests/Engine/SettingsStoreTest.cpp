@@ -14,8 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
-#include "Engine/Core/Notices.h"
+#include "Engine/Core/NoticeBoard.h"
+#include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsDatabase.h"
 #include "Engine/Settings/SettingsStore.h"
 #include "Engine/Settings/SettingsWriter.h"
@@ -73,10 +75,10 @@ class RawConnection {
     sqlite3* db_ = nullptr;
 };
 
-// The texts of the current notices for the player whose topic names the file.
-std::vector<std::string> NoticesAbout(const fs::path& file) {
+// The texts of the board's notices for the player whose topic names the file.
+std::vector<std::string> NoticesAbout(const NoticeBoard& board, const fs::path& file) {
     std::vector<std::string> texts;
-    for (const auto& notice : Notices::Current())
+    for (const auto& notice : board.Current())
         if (notice.topic.find(file.string()) != std::string::npos)
             texts.push_back(notice.text);
     return texts;
@@ -303,15 +305,18 @@ INSTANTIATE_TEST_SUITE_P(Writer, SettingsFrameTest, ::testing::Values(false, tru
 TEST_F(SettingsStoreTest, ChangesThatFailToCommitAreKeptAndRetried) {
     Log::Capture capture;
     {
+        Engine engine;
+        const NoticeBoard& board = NoticeBoard::Of(engine);
         SettingsStore store(file_);
+        Settings::Bind(engine, &store);
         RawConnection other(file_);
         other.Exec("BEGIN IMMEDIATE");
         store.SetInt("coins", 10);
         store.EndFrame();
         store.Flush();  // gives up after the busy timeout instead of hanging
         EXPECT_TRUE(capture.Contains(LogLevel::Error, file_.string())) << "failure not logged";
-        ASSERT_EQ(NoticesAbout(file_).size(), 1u) << "the player is told, not only the log";
-        EXPECT_NE(NoticesAbout(file_)[0].find("cannot be saved"), std::string::npos);
+        ASSERT_EQ(NoticesAbout(board, file_).size(), 1u) << "the player is told, not only the log";
+        EXPECT_NE(NoticesAbout(board, file_)[0].find("cannot be saved"), std::string::npos);
         EXPECT_EQ(store.GetInt("coins"), 10) << "memory stays authoritative";
         store.SetInt("coins", 11);
         store.SetInt("gems", 2);
@@ -325,7 +330,7 @@ TEST_F(SettingsStoreTest, ChangesThatFailToCommitAreKeptAndRetried) {
         EXPECT_EQ(errors, 1u) << "a run of failures is logged once";
         store.Flush();  // nothing new handed over: the kept changes are retried anyway
         EXPECT_TRUE(capture.Contains(LogLevel::Normal, "works again"));
-        EXPECT_TRUE(NoticesAbout(file_).empty()) << "the notice goes once saving works";
+        EXPECT_TRUE(NoticesAbout(board, file_).empty()) << "the notice goes once saving works";
         EXPECT_EQ(other.Rows("SELECT key, value FROM settings ORDER BY key"),
                   (std::vector<std::vector<std::string>>{{"coins", "11"}, {"gems", "2"}}));
     }

@@ -198,8 +198,8 @@ class ApiFixture : public ::testing::Test {
     void SetUp() override {
         engine::Log::SetEcho(false);
         store_ = std::make_unique<engine::SettingsStore>(dir_.path() / "settings.db");
-        engine::Settings::Bind(store_.get());
         engine_ = std::make_unique<engine::Engine>();
+        engine::Settings::Bind(*engine_, store_.get());
         engine::GameObject* object = engine_->CreateObject("FunctionDefine");
         object->SetActive(false);
         config_ = object->AddComponent<FunctionDefine>();
@@ -212,7 +212,6 @@ class ApiFixture : public ::testing::Test {
     }
     void TearDown() override {
         engine_.reset();
-        engine::Settings::Bind(nullptr);
         store_.reset();
     }
 

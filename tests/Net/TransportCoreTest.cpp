@@ -107,7 +107,8 @@ struct PayCenter {
 // One game's engine with its configuration and both transports, sending to a peer on loopback.
 struct Rig {
     engine::Engine engine;
-    explicit Rig(const std::string& baseUrl) {
+    Rig(const std::string& baseUrl, engine::SettingsStore& store) {
+        engine::Settings::Bind(engine, &store);
         engine::GameObject* object = engine.CreateObject("FunctionDefine");
         object->SetActive(false);
         auto* config = object->AddComponent<FunctionDefine>();
@@ -134,14 +135,12 @@ class TransportCoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::Log::SetEcho(false);
-        engine::Settings::Bind(&store_);
         peer_.Answer(200, kAnswer);
-        rig_ = std::make_unique<Rig>(peer_.BaseUrl());
+        rig_ = std::make_unique<Rig>(peer_.BaseUrl(), store_);
     }
     void TearDown() override {
         peer_.Release();
         rig_.reset();
-        engine::Settings::Bind(nullptr);
     }
 
     // Frames back to back until the condition holds; the bound is generous for loaded machines.
@@ -295,7 +294,7 @@ TYPED_TEST(TransportCoreTest, ARelaunchStartsWithNothingUnderWayAndItsOwnAddress
 
     PayCenterPeer next;
     next.Answer(200, kAnswer);
-    this->rig_ = std::make_unique<Rig>(next.BaseUrl());
+    this->rig_ = std::make_unique<Rig>(next.BaseUrl(), this->store_);
     EXPECT_FALSE(NetActivity::Of(this->rig_->engine).Busy());
     EXPECT_FALSE(Client::IsPathBusy(Client::kPath));
     EXPECT_TRUE(Client::InFlight().empty());
@@ -322,7 +321,7 @@ TYPED_TEST(TransportCoreTest, AShortenedTimeOutEndsWithItsEngine) {
     PayCenterPeer next;
     next.Answer(200, kAnswer);
     next.HoldFirst(1);
-    this->rig_ = std::make_unique<Rig>(next.BaseUrl());
+    this->rig_ = std::make_unique<Rig>(next.BaseUrl(), this->store_);
     events.clear();
     Client::Send(events);
     // Three of the first game's time-outs go by with the answer held, and the request is out.
@@ -379,13 +378,12 @@ TEST(TransportNoAnswerTest, EveryEndWithoutAReplyIsToldOnce) {
     engine::Log::SetEcho(false);
     TempDir dir("net-core");
     engine::SettingsStore store(dir.path() / "settings.db");
-    engine::Settings::Bind(&store);
     for (const Case& c : cases) {
         PayCenterPeer peer;
         peer.Answer(c.status, c.body);
         if (c.timesOut)
             peer.HoldFirst(2);
-        Rig rig(peer.BaseUrl());
+        Rig rig(peer.BaseUrl(), store);
         GameBackend::Channel(rig.engine).timeoutScale = GameBackend::kShortTimeOut;
         PayCenter::Channel(rig.engine).timeoutScale = PayCenter::kShortTimeOut;
         Events events;
@@ -400,5 +398,4 @@ TEST(TransportNoAnswerTest, EveryEndWithoutAReplyIsToldOnce) {
         EXPECT_EQ(peer.HitCount(), c.timesOut ? 2u : 1u) << c.name;
         peer.Release();
     }
-    engine::Settings::Bind(nullptr);
 }

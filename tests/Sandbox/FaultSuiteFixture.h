@@ -37,8 +37,8 @@ class TransportsAgainstSandbox : public ScratchFolderTest<Base> {
     void SetUp() override {
         ScratchFolderTest<Base>::SetUp();
         store_ = std::make_unique<engine::SettingsStore>(this->folder_ / "settings.db");
-        engine::Settings::Bind(store_.get());
         engine_ = std::make_unique<engine::Engine>();
+        engine::Settings::Bind(*engine_, store_.get());
         engine::GameObject* object = engine_->CreateObject("FunctionDefine");
         object->SetActive(false);
         config_ = object->AddComponent<FunctionDefine>();
@@ -65,7 +65,6 @@ class TransportsAgainstSandbox : public ScratchFolderTest<Base> {
         // The sandbox first: stopping it ends the answers it holds.
         server_.reset();
         engine_.reset();
-        engine::Settings::Bind(nullptr);
         store_.reset();
         ScratchFolderTest<Base>::TearDown();
     }

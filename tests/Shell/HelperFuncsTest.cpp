@@ -242,6 +242,24 @@ TEST(RandomCenterSeed, FirstUseInsideAGameKeepsTheRunsSeed) {
     EXPECT_EQ(RandomCenter::Instance().GetIntRange(0, 1000000), expected);
 }
 
+TEST(HelperFuncsIds, TheUserIdIsTheCurrentEnginesOwn) {
+    Log::Capture capture;
+    engine::Engine first;
+    HelperFuncs::SetUserIdSource(first, [] { return 12345; });
+    EXPECT_EQ(HelperFuncs::GetUserId(), 12345);
+    {
+        engine::Engine second;
+        EXPECT_EQ(HelperFuncs::GetUserId(), 0)
+            << "a second game's orders must not carry the first one's device id";
+        EXPECT_TRUE(capture.Contains(LogLevel::Warning, "payment configuration"));
+        HelperFuncs::SetUserIdSource(second, [] { return 777; });
+        EXPECT_EQ(HelperFuncs::GetUserId(), 777);
+    }
+    EXPECT_EQ(HelperFuncs::GetUserId(), 12345) << "the second game's source went with it";
+    HelperFuncs::SetUserIdSource(first, {});
+    EXPECT_EQ(HelperFuncs::GetUserId(), 0);
+}
+
 TEST(HelperFuncsIds, OrderIdsFollowTheGamesWallClock) {
     // A seeded run's wall clock starts at a fixed instant, so its order ids repeat.
     engine::Engine engine(std::make_unique<engine::ManualClock>(1.0 / 60, 1767225600.0));

@@ -75,6 +75,25 @@ TEST_F(TouchTest, ANewGameStartsWithoutTheLastGamesPointer) {
     EXPECT_EQ(InputController::TouchCount(), 0);
 }
 
+TEST_F(TouchTest, ATouchScreenIsTheEnginesOwnAndANewGameStartsWithoutOne) {
+    engine().input().touchSupported = true;
+    engine().input().Push(PointerEvent{PointerPhase::Began, {40, 60}, 3, false});
+    engine().input().Push(PointerEvent{PointerPhase::Began, {300, 500}, 0, true});
+    Frames(1);
+    EXPECT_TRUE(InputController::touchSupported());
+    ASSERT_EQ(InputController::TouchCount(), 1) << "the finger, not the mouse";
+    const TouchRecord t = InputController::GetTouch(0);
+    EXPECT_EQ(t.fingerId, 3);
+    EXPECT_EQ(t.type, TouchType::Direct);
+    EXPECT_EQ(t.position, (engine::Vector2{40, 60}));
+
+    Relaunch();
+    Mouse(PointerPhase::Began, {300, 500});
+    EXPECT_FALSE(InputController::touchSupported()) << "the switch was the last game's";
+    ASSERT_EQ(InputController::TouchCount(), 1);
+    EXPECT_EQ(InputController::GetTouch(0).type, TouchType::Indirect);
+}
+
 TEST_F(TouchTest, MouseButtonsAndNamedButtons) {
     Mouse(PointerPhase::Began, {10, 10});
     EXPECT_TRUE(InputController::GetMouseButtonDown(0));

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "App/GameHost.h"
+#include "Deposit/Journal/Purchase.h"
+#include "Deposit/Panels/ContactUsUI.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Time.h"
+#include "Engine/Platform/Platform.h"
 #include "Engine/Settings/Settings.h"
 #include "Engine/Settings/SettingsStore.h"
 #include "Engine/UI/Canvas.h"
@@ -311,6 +314,16 @@ TEST_F(UiManagerTest, FirstDragOnTheBoardClicksThePersistentButtonOnce) {
     EXPECT_TRUE(ui().startMove);
     press();
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiManagerTest, SendEmailOpensTheSupportMailOfTheDepositPanel) {
+    host_->Frames(1);
+    auto& opened = engine::Platform::Current().openedUrls;
+    opened.clear();
+    ui().SendEmail();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], ContactUsUI::ServiceEmailUrl(Purchases::UnansweredRef()));
+    EXPECT_EQ(opened[0].rfind("mailto:", 0), 0u) << opened[0];
 }
 
 TEST_F(UiManagerTest, FirstDragIgnoresUntaggedElements) {
