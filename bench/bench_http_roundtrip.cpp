@@ -3,6 +3,12 @@
 // handle on the same server, in interleaved rounds: the ratio is what the client's hand-overs
 // between the threads cost on top of libcurl's own work. The thread hop is the floor of any
 // design with a worker that sleeps: one wake-up of a thread blocked in poll, spun back.
+//
+// The main thread runs frames back to back but gives its core up between them, as a game's frame
+// loop does when it sleeps until the next frame. A frame loop that only spins would take a fair
+// share of a core the worker and the server need: with one core, two fifths of the run went to
+// multi-millisecond slices of empty frames while the answer waited, which measures the scheduler,
+// not the client. With a core to spare the yield returns at once and changes nothing.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
@@ -97,8 +103,8 @@ class ThreadHop {
         const char go = 1;
         if (send(fds_[0], &go, 1, MSG_NOSIGNAL) != 1)
             return false;
-        while (answered_.load(std::memory_order_acquire) != wanted) {
-        }
+        while (answered_.load(std::memory_order_acquire) != wanted)
+            std::this_thread::yield();
         return true;
     }
 
@@ -117,7 +123,8 @@ class ThreadHop {
     std::thread thread_;
 };
 
-// The engine's client as the game drives it: frames back to back until the callback ran.
+// The engine's client as the game drives it: frames until the callback ran, each one followed by
+// a yield of the core (see the top).
 class EngineClient {
   public:
     explicit EngineClient(std::string url) : url_(std::move(url)) {
@@ -135,8 +142,10 @@ class EngineClient {
                                                      done = true;
                                                      ok = response.Succeeded();
                                                  });
-        while (!done)
+        while (!done) {
             engine_.Frame();
+            std::this_thread::yield();
+        }
         return ok;
     }
 

@@ -10,7 +10,6 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Http/HttpMulti.h"
 #include "Engine/Http/HttpRequestCheck.h"
-#include "Engine/Http/HttpTransfer.h"
 #include "Engine/Http/HttpUrl.h"
 
 namespace engine {
@@ -86,7 +85,8 @@ HttpClient::~HttpClient() {
 }
 
 HttpRequestId HttpClient::Send(HttpRequest request, Callback onDone, std::weak_ptr<void> owner) {
-    const std::string problem = HttpRequestCheck(request);
+    std::optional<HttpUrl> url;
+    const std::string problem = HttpRequestCheck(request, url);
     if (!problem.empty())
         LogOutcome(Describe(request), Failure(HttpState::Error, problem));
     HttpRequestId id = 0;
@@ -100,7 +100,7 @@ HttpRequestId HttpClient::Send(HttpRequest request, Callback onDone, std::weak_p
             return id;
         }
         states_[id] = HttpState::Queued;
-        queued_.push_back(Job{id, std::move(request)});
+        queued_.push_back(Job{id, std::move(request), std::move(*url)});
     }
     multi_->Wake();
     return id;
@@ -154,15 +154,15 @@ void HttpClient::Deliver() {
 }
 
 std::vector<HttpClient::Ready> HttpClient::TakeReady() {
-    std::deque<Completion> finished;
     std::vector<Ready> ready;
     std::lock_guard lock(mutex_);
     // Reserved first: nothing that can throw comes between taking the list and handing it on.
     ready.reserve(finished_.size());
-    // The list is swapped out whole: the worker publishes into a fresh one at once.
-    finished.swap(finished_);
+    // The list is swapped out whole: the worker publishes into the emptied twin at once.
+    taking_.clear();
+    taking_.swap(finished_);
     readyWaiting_.store(false, std::memory_order_relaxed);
-    for (Completion& completion : finished) {
+    for (Completion& completion : taking_) {
         auto waiter = waiters_.extract(completion.id);
         if (!waiter.empty())
             ready.push_back(Ready{std::move(waiter.mapped()), std::move(completion.response)});
@@ -203,19 +203,21 @@ void HttpClient::RunWorker() {
 }
 
 bool HttpClient::WorkOnce() {
-    std::deque<Job> starting;
     std::vector<HttpRequestId> aborting;
     {
         std::lock_guard lock(mutex_);
         if (stopping_)
             return false;
-        starting.swap(queued_);
+        // Empty unless a throw cut the last round short: a job is never started twice.
+        starting_.clear();
+        starting_.swap(queued_);
         aborting.swap(aborts_);
-        for (const Job& job : starting)
+        for (const Job& job : starting_)
             states_[job.id] = HttpState::Processing;
     }
-    for (Job& job : starting)
+    for (Job& job : starting_)
         Start(job);
+    starting_.clear();
     for (HttpRequestId id : aborting) {
         if (!multi_->Remove(id))
             continue;
@@ -231,8 +233,7 @@ bool HttpClient::WorkOnce() {
 void HttpClient::Start(Job& job) {
     std::string problem;
     try {
-        auto transfer = HttpTransfer::Create(job.id, job.request, problem);
-        if (transfer && multi_->Add(std::move(transfer), problem))
+        if (multi_->Add(job.id, job.request, job.url, problem))
             return;
     } catch (const std::exception& error) {
         problem = error.what();

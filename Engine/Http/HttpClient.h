@@ -12,6 +12,7 @@
 
 #include "Engine/Http/HttpRequest.h"
 #include "Engine/Http/HttpResponse.h"
+#include "Engine/Http/HttpUrl.h"
 
 namespace engine {
 
@@ -47,6 +48,7 @@ class HttpClient {
     struct Job {
         HttpRequestId id;
         HttpRequest request;
+        HttpUrl url;
     };
     struct Completion {
         HttpRequestId id;
@@ -73,9 +75,13 @@ class HttpClient {
 
     mutable std::mutex mutex_;
     HttpRequestId nextId_ = 1;
-    std::deque<Job> queued_;
+    // Each list has a twin its one reader swaps it with, so in the steady state neither side
+    // allocates to hand work over: the twin comes back empty with its room kept.
+    std::vector<Job> queued_;
+    std::vector<Job> starting_;
     std::vector<HttpRequestId> aborts_;
-    std::deque<Completion> finished_;
+    std::vector<Completion> finished_;
+    std::vector<Completion> taking_;
     std::unordered_map<HttpRequestId, HttpState> states_;
     std::deque<HttpRequestId> delivered_;
     std::unordered_map<HttpRequestId, Waiter> waiters_;

@@ -1,6 +1,11 @@
 #include "Engine/Http/HttpMulti.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 namespace engine {
@@ -10,10 +15,15 @@ namespace {
 // A burst of requests shares a few kept-alive connections instead of opening one socket each,
 // which neither the server nor a player's router thanks us for.
 constexpr long kConnectionsPerHost = 6;
+// As many idle handles as one host's connections can keep busy, plus a couple for a second host.
+constexpr size_t kIdleHandles = 8;
 
 }  // namespace
 
-HttpMulti::HttpMulti() : multi_(curl_multi_init()) {
+HttpMulti::HttpMulti()
+    : multi_(curl_multi_init()),
+      wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      handles_(kIdleHandles) {
     if (multi_)
         curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
 }
@@ -25,9 +35,16 @@ HttpMulti::~HttpMulti() {
     transfers_.clear();
     if (multi_)
         curl_multi_cleanup(multi_);
+    if (wakeFd_ >= 0)
+        close(wakeFd_);
 }
 
-bool HttpMulti::Add(std::unique_ptr<HttpTransfer> transfer, std::string& problem) {
+bool HttpMulti::Add(HttpRequestId id, HttpRequest& request, const HttpUrl& url,
+                    std::string& problem) {
+    std::unique_ptr<HttpTransfer> transfer =
+        HttpTransfer::Create(id, request, url, handles_, problem);
+    if (!transfer)
+        return false;
     CURLMcode code =
         multi_ ? curl_multi_add_handle(multi_, transfer->Handle()) : CURLM_OUT_OF_MEMORY;
     if (code != CURLM_OK) {
@@ -68,20 +85,41 @@ std::vector<HttpMulti::Done> HttpMulti::Perform() {
         if (found == transfers_.end())
             continue;
         HttpTransfer& transfer = *found->second;
-        done.push_back({transfer.Id(), transfer.Finish(result), transfer.Description()});
+        HttpResponse response = transfer.Finish(result);
+        std::string description = response.Succeeded() ? std::string() : transfer.Description();
+        done.push_back({transfer.Id(), std::move(response), std::move(description)});
         transfers_.erase(found);
     }
     return done;
 }
 
 void HttpMulti::Wait(int milliseconds) {
-    if (!multi_ || curl_multi_poll(multi_, nullptr, 0, milliseconds, nullptr) != CURLM_OK)
+    curl_waitfd wake{wakeFd_, CURL_WAIT_POLLIN, 0};
+    const unsigned extra = wakeFd_ >= 0 ? 1 : 0;
+    if (!multi_ || curl_multi_poll(multi_, &wake, extra, milliseconds, nullptr) != CURLM_OK) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return;
+    }
+    if (wake.revents != 0)
+        DrainWakes();
+}
+
+void HttpMulti::DrainWakes() {
+    // Every wake since the last drain is one count of the eventfd: one read takes them all.
+    std::uint64_t wakes = 0;
+    while (read(wakeFd_, &wakes, sizeof wakes) < 0 && errno == EINTR) {
+    }
 }
 
 void HttpMulti::Wake() {
-    if (multi_)
+    if (wakeFd_ >= 0) {
+        const std::uint64_t one = 1;
+        // Fails only when the count would overflow, with a wake already pending.
+        while (write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    } else if (multi_) {
         curl_multi_wakeup(multi_);
+    }
 }
 
 }  // namespace engine

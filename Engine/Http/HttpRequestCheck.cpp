@@ -44,9 +44,10 @@ std::string CheckForm(const HttpRequest& request) {
 
 }  // namespace
 
-std::string HttpRequestCheck(const HttpRequest& request) {
+std::string HttpRequestCheck(const HttpRequest& request, std::optional<HttpUrl>& url) {
     std::string problem;
-    if (!HttpUrl::Parse(request.url, problem))
+    std::optional<HttpUrl> checked = HttpUrl::Parse(request.url, problem);
+    if (!checked)
         return problem;
     if (!IsToken(request.method))
         return "invalid method '" + request.method + "'";
@@ -55,6 +56,8 @@ std::string HttpRequestCheck(const HttpRequest& request) {
     problem = CheckHeaders(request);
     if (problem.empty())
         problem = CheckForm(request);
+    if (problem.empty())
+        url = std::move(checked);
     return problem;
 }
 

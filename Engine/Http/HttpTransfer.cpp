@@ -49,42 +49,42 @@ HttpState ClassifyTransfer(CURLcode code, bool connected) {
     return HttpState::Error;
 }
 
-HttpTransfer::HttpTransfer(HttpRequestId id, const HttpRequest& request)
+HttpTransfer::HttpTransfer(HttpRequestId id, const HttpRequest& request, HttpHandlePool& handles)
     : id_(id),
-      description_(request.method + " " + HttpUrl::Redacted(request.url)),
+      method_(request.method),
       maxBodyBytes_(request.maxResponseBytes),
-      easy_(curl_easy_init()) {}
+      handles_(handles),
+      easy_(handles.Take()) {}
 
 HttpTransfer::~HttpTransfer() {
-    // The MIME body and header list must outlive the easy handle that points at them.
-    if (easy_)
-        curl_easy_cleanup(easy_);
+    // The MIME body and header list must outlive the easy handle's options that point at them.
+    handles_.Give(easy_);
     curl_mime_free(mime_);
     curl_slist_free_all(headers_);
 }
 
-std::unique_ptr<HttpTransfer> HttpTransfer::Create(HttpRequestId id, const HttpRequest& request,
+std::unique_ptr<HttpTransfer> HttpTransfer::Create(HttpRequestId id, HttpRequest& request,
+                                                   const HttpUrl& url, HttpHandlePool& handles,
                                                    std::string& problem) {
-    std::unique_ptr<HttpTransfer> transfer(new HttpTransfer(id, request));
-    problem = transfer->easy_ ? transfer->Configure(request) : "libcurl could not make a handle";
+    std::unique_ptr<HttpTransfer> transfer(new HttpTransfer(id, request, handles));
+    problem =
+        transfer->easy_ ? transfer->Configure(request, url) : "libcurl could not make a handle";
     if (!problem.empty())
         return nullptr;
     return transfer;
 }
 
-std::string HttpTransfer::Configure(const HttpRequest& request) {
+std::string HttpTransfer::Configure(HttpRequest& request, const HttpUrl& url) {
     SetCommonOptions(request);
-    std::string problem;
-    std::optional<HttpUrl> url = HttpUrl::Parse(request.url, problem);
-    if (!url)
-        return problem;
     const bool formInQuery =
         !request.form.empty() && (request.method == "GET" || request.method == "HEAD");
-    if (formInQuery)
-        url = url->WithQuery(HttpForm::UrlEncoded(request.form));
-    if (!url)
-        return "the form does not fit in the URL's query";
-    Check(curl_easy_setopt(easy_, CURLOPT_URL, url->Text().c_str()));
+    std::optional<HttpUrl> queried;
+    if (formInQuery) {
+        queried = url.WithQuery(HttpForm::UrlEncoded(request.form));
+        if (!queried)
+            return "the form does not fit in the URL's query";
+    }
+    Check(curl_easy_setopt(easy_, CURLOPT_URL, (queried ? *queried : url).Text().c_str()));
     if (!formInQuery && !SetBody(request))
         return "libcurl refused a multipart form part";
     SetMethod(request.method);
@@ -121,7 +121,7 @@ void HttpTransfer::SetCommonOptions(const HttpRequest& request) {
                                static_cast<curl_off_t>(maxBodyBytes_)));
 }
 
-bool HttpTransfer::SetBody(const HttpRequest& request) {
+bool HttpTransfer::SetBody(HttpRequest& request) {
     if (!request.form.empty() && HttpForm::NeedsMultipart(request.form)) {
         mime_ = HttpForm::Multipart(easy_, request.form);
         if (!mime_)
@@ -131,16 +131,18 @@ bool HttpTransfer::SetBody(const HttpRequest& request) {
     } else if (!request.form.empty()) {
         SetPostBody(HttpForm::UrlEncoded(request.form));
     } else if (request.rawBody) {
-        SetPostBody(*request.rawBody);
+        SetPostBody(std::move(*request.rawBody));
     }
     return true;
 }
 
-void HttpTransfer::SetPostBody(const std::string& body) {
-    // The size goes first so the copy is binary-safe rather than stopping at a NUL.
-    Check(
-        curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())));
-    Check(curl_easy_setopt(easy_, CURLOPT_COPYPOSTFIELDS, body.c_str()));
+void HttpTransfer::SetPostBody(std::string body) {
+    // Kept here, where it outlives the handle's use of it, so libcurl sends it without a copy of
+    // its own; with the size given it is binary-safe rather than stopping at a NUL.
+    postBody_ = std::move(body);
+    Check(curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+                           static_cast<curl_off_t>(postBody_.size())));
+    Check(curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, postBody_.data()));
     hasBody_ = true;
 }
 
@@ -246,6 +248,13 @@ void HttpTransfer::OnHeaderLine(std::string_view line) {
         return;
     response_.headers.emplace_back(std::string(line.substr(0, colon)),
                                    std::string(Trim(line.substr(colon + 1))));
+}
+
+std::string HttpTransfer::Description() const {
+    // The URL libcurl was given, which is the checked one (with a GET form's query).
+    char* url = nullptr;
+    curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &url);
+    return method_ + " " + HttpUrl::Redacted(url ? url : "");
 }
 
 std::string HttpTransfer::ErrorText(CURLcode code) const {

@@ -337,6 +337,98 @@ TEST_F(HttpClientTest, RawBodyGoesAsItIsWithOnlyTheCallersContentType) {
     }
 }
 
+// Exchanges one after another run on the same pooled libcurl handle: each must go out with its
+// own method, body, headers, cap and time-out, never with what the one before it set.
+TEST_F(HttpClientTest, ExchangesInTurnCarryNothingOfTheOneBefore) {
+    server.Routes().Get("/slow", [this](const httplib::Request& request, httplib::Response& reply) {
+        server.Record(request);
+        std::this_thread::sleep_for(600ms);
+        reply.set_content("slow", "text/plain");
+    });
+    auto request = [&](std::string method, std::string path,
+                       std::function<void(HttpRequest&)> change = {}) {
+        HttpRequest r;
+        r.method = std::move(method);
+        r.url = server.Url(path);
+        if (change)
+            change(r);
+        return r;
+    };
+    const std::string binary("\x00\x01\xff", 3);
+    struct Case {
+        const char* name;
+        HttpRequest request;
+        HttpState state;
+        std::string answer;
+        // What the server saw; no method when the handler records nothing.
+        std::string method;
+        std::string body;
+        std::string contentType;
+        bool flagged = false;
+        bool multipart = false;
+    };
+    const std::vector<Case> cases = {
+        {"HEAD with a header of its own",
+         request("HEAD", "/echo",
+                 [](HttpRequest& r) {
+                     r.headers = {{"X-Once", "1"}};
+                 }),
+         HttpState::Finished, "", "HEAD", "", "", true},
+        {"GET after HEAD still has a body and no header", request("GET", "/echo"),
+         HttpState::Finished, "hello", "GET", "", ""},
+        {"PUT with a raw body",
+         request("PUT", "/echo",
+                 [](HttpRequest& r) {
+                     r.rawBody = "abc";
+                     r.headers = {{"Content-Type", "text/plain"}};
+                 }),
+         HttpState::Finished, "hello", "PUT", "abc", "text/plain"},
+        {"POST after PUT is a POST",
+         request("POST", "/echo", [](HttpRequest& r) { r.form = {Text("a", "1")}; }),
+         HttpState::Finished, "hello", "POST", "a=1", "application/x-www-form-urlencoded"},
+        {"multipart",
+         request("POST", "/echo",
+                 [&](HttpRequest& r) {
+                     r.form = {Binary("blob", binary, "b.bin", "application/x-save")};
+                 }),
+         HttpState::Finished, "hello", "POST", "", "", false, true},
+        {"raw body after multipart is no part",
+         request("POST", "/echo", [](HttpRequest& r) { r.rawBody = "raw"; }), HttpState::Finished,
+         "hello", "POST", "raw", ""},
+        {"a tight cap", request("GET", "/echo", [](HttpRequest& r) { r.maxResponseBytes = 3; }),
+         HttpState::Error, "", "GET", "", ""},
+        {"the default cap after it", request("GET", "/echo"), HttpState::Finished, "hello", "GET",
+         "", ""},
+        {"a short time-out",
+         request("GET", "/stall", [](HttpRequest& r) { r.timeoutSeconds = 0.3; }),
+         HttpState::TimedOut, "", "", "", ""},
+        {"a slower answer than that time-out", request("GET", "/slow"), HttpState::Finished, "slow",
+         "GET", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int hits = server.Hits();
+        HttpResponse response = Exchange(c.request);
+        EXPECT_EQ(response.state, c.state) << response.errorText;
+        EXPECT_EQ(response.body, c.answer);
+        if (c.method.empty())
+            continue;
+        ASSERT_EQ(server.Hits(), hits + 1);
+        Seen seen = server.LastSeen();
+        EXPECT_EQ(seen.method, c.method);
+        EXPECT_EQ(seen.headers.count("X-Once"), c.flagged ? 1u : 0u);
+        if (!c.multipart) {
+            EXPECT_EQ(seen.body, c.body);
+            EXPECT_EQ(seen.contentType, c.contentType);
+            continue;
+        }
+        EXPECT_EQ(seen.contentType.rfind("multipart/form-data; boundary=", 0), 0u);
+        ASSERT_EQ(seen.files.count("blob"), 1u);
+        EXPECT_EQ(seen.files.find("blob")->second.content, binary);
+    }
+    server.Release();
+}
+
 TEST_F(HttpClientTest, RefusedRequestsFailAtOnceAndNothingIsSent) {
     auto request = [&](std::function<void(HttpRequest&)> change) {
         HttpRequest r;
