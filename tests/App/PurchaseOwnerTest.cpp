@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "App/EmbeddedSandbox.h"
@@ -111,6 +112,23 @@ class PurchaseOwnerTest : public ::testing::Test {
             if (SteadyClock::now() > deadline)
                 return false;
             host_->Frames(1);
+        }
+        return true;
+    }
+    // Frames no faster than the game's clock runs, so game time keeps to real time as in a
+    // player's game: run flat out, a stall of the machine's while an answer is on its way would
+    // count as many seconds of game time.
+    bool FramesAtRealPace(const std::function<bool()>& done, double seconds = 15) {
+        const auto start = SteadyClock::now();
+        const auto deadline = start + std::chrono::duration<double>(seconds);
+        const double frameSeconds = host_->options().frameSeconds;
+        for (long frames = 1; !done(); ++frames) {
+            if (SteadyClock::now() > deadline)
+                return false;
+            host_->Frames(1);
+            std::this_thread::sleep_until(
+                start + std::chrono::duration_cast<SteadyClock::duration>(
+                            std::chrono::duration<double>(frames * frameSeconds)));
         }
         return true;
     }
@@ -307,7 +325,7 @@ TEST_F(PurchaseOwnerTest, ARestartWithFiveOpenOrdersCreditsBothPaidOnesWithinTen
     const auto started = SteadyClock::now();
     Start();
     const double gameStart = host_->engine().time().time;
-    ASSERT_TRUE(FramesUntil([&] {
+    ASSERT_TRUE(FramesAtRealPace([&] {
         return StateOf(paidA) == order_state::kCredited && StateOf(paidB) == order_state::kCredited;
     }));
     const double gameSeconds = host_->engine().time().time - gameStart;
