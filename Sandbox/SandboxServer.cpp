@@ -69,7 +69,8 @@ class RequestStream : public httplib::Stream {
         pending_.clear();
         return true;
     }
-    // The library asks for both ends at every request; the front learnt them once.
+    // The library asks for both ends at every request; the front learnt them once, and it
+    // listens on 127.0.0.1 alone.
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
         ip = request_.peerIp;
         port = request_.peerPort;
@@ -293,8 +294,8 @@ void SandboxServer::Impl::Deliver(const std::optional<Fault>& fault, WireReply r
             res.set_content("\x89<not json>" + engine::SecureRandom::Bytes(48), "application/json");
             break;
         case FaultKind::Truncate: {
-            // A body set on the answer would be sent in place of the provider's.
             const std::string full = std::move(res.body);
+            // A body set on the answer would be sent in place of the provider's.
             res.body.clear();
             res.set_content_provider(full.size(), "application/json",
                                      [full](size_t, size_t, httplib::DataSink& sink) {
