@@ -117,6 +117,7 @@ bool Fault::ChangesContent() const {
 void FaultList::Add(Fault fault) {
     std::lock_guard lock(mutex_);
     faults_.push_back(std::move(fault));
+    empty_ = false;
 }
 
 std::string FaultList::AddRules(const std::vector<std::string>& rules) {
@@ -131,15 +132,19 @@ std::string FaultList::AddRules(const std::vector<std::string>& rules) {
     std::lock_guard lock(mutex_);
     for (auto& fault : parsed)
         faults_.push_back(std::move(fault));
+    empty_ = faults_.empty();
     return {};
 }
 
 void FaultList::Clear() {
     std::lock_guard lock(mutex_);
     faults_.clear();
+    empty_ = true;
 }
 
 std::optional<Fault> FaultList::Take(const std::string& path) {
+    if (empty_)
+        return std::nullopt;
     std::lock_guard lock(mutex_);
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         if (it->path != path)
@@ -147,6 +152,7 @@ std::optional<Fault> FaultList::Take(const std::string& path) {
         Fault taken = *it;
         if (it->remaining > 0 && --it->remaining == 0)
             faults_.erase(it);
+        empty_ = faults_.empty();
         return taken;
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -52,6 +53,8 @@ class FaultList {
   private:
     std::mutex mutex_;
     std::vector<Fault> faults_;
+    // Mirrors faults_.empty(): every answer asks, and there is mostly no fault to take.
+    std::atomic<bool> empty_ = true;
 };
 
 // Applies a content fault to an answer document of either service.

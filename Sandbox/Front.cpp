@@ -22,6 +22,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 struct Front::Connection {
     int fd = -1;
+    std::string peerIp;
+    int peerPort = 0;
     std::string buffer;
     // Set by the framing when a whole request is in the buffer.
     size_t requestLength = 0;
@@ -158,7 +160,10 @@ void Front::Loop() {
 
 void Front::Accept() {
     while (true) {
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &size,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             const int error = errno;
             if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
@@ -177,6 +182,9 @@ void Front::Accept() {
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         auto connection = std::make_shared<Connection>();
         connection->fd = fd;
+        char ip[INET_ADDRSTRLEN] = {};
+        connection->peerIp = ::inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
+        connection->peerPort = ntohs(peer.sin_port);
         Watch(connection);
     }
 }
@@ -327,7 +335,10 @@ void Front::Work() {
 bool Front::Serve(Connection& connection) {
     const Request request{connection.fd,
                           std::string_view(connection.buffer).substr(0, connection.requestLength),
-                          SteadyClock::now() + settings_.writeTimeout};
+                          SteadyClock::now() + settings_.writeTimeout,
+                          connection.peerIp,
+                          connection.peerPort,
+                          port_};
     try {
         return handler_(request);
     } catch (const std::exception& e) {

@@ -39,6 +39,10 @@ class Front {
         int fd = -1;
         std::string_view bytes;
         std::chrono::steady_clock::time_point writeDeadline;
+        // Both ends of the connection, learnt once when it was accepted.
+        std::string_view peerIp;
+        int peerPort = 0;
+        int localPort = 0;
     };
     // Serves one request on a worker thread and writes its answer to the socket; true keeps the
     // connection for its next request.

@@ -10,33 +10,30 @@ NonceBook::Shard& NonceBook::ShardOf(const std::string& nonce) {
     return shards_[std::hash<std::string>{}(nonce) % kShards];
 }
 
-NonceBook::Seen NonceBook::Check(const std::string& nonce, const std::string& fingerprint,
-                                 double now) {
+NonceBook::Seen NonceBook::Check(const std::string& nonce, const Print& fingerprint, double now) {
     Shard& shard = ShardOf(nonce);
     std::unique_lock lock(shard.mutex);
     Sweep(shard, now);
     auto& entries = shard.entries;
-    auto it = entries.find(nonce);
-    if (it == entries.end()) {
-        entries[nonce] = Entry{fingerprint, now, std::nullopt};
+    const auto [it, fresh] = entries.try_emplace(nonce, Entry{fingerprint, now, nullptr});
+    if (fresh)
         return {};
-    }
     if (it->second.fingerprint != fingerprint)
         return {Verdict::Replay, {}};
     // A retry that overtakes the first attempt waits briefly for that attempt's answer.
     shard.answered.wait_for(lock, std::chrono::seconds(5), [&] {
         auto found = entries.find(nonce);
-        return found == entries.end() || found->second.answer.has_value();
+        return found == entries.end() || found->second.answer;
     });
-    it = entries.find(nonce);
-    if (it == entries.end() || !it->second.answer)
+    const auto found = entries.find(nonce);
+    if (found == entries.end() || !found->second.answer)
         return {Verdict::Replay, {}};
-    return {Verdict::Retry, Expand(*it->second.answer)};
+    return {Verdict::Retry, Expand(*found->second.answer)};
 }
 
-WireReply NonceBook::Answer(const std::string& nonce, const WireReply& answer) {
+WireReply NonceBook::Answer(const std::string& nonce, WireReply answer) {
     // Written out before the lock is taken: every request passes here.
-    WireReply kept = Compact(answer);
+    auto kept = std::make_shared<const WireReply>(Compact(std::move(answer)));
     Shard& shard = ShardOf(nonce);
     {
         std::lock_guard lock(shard.mutex);
@@ -44,17 +41,15 @@ WireReply NonceBook::Answer(const std::string& nonce, const WireReply& answer) {
             it->second.answer = kept;
     }
     shard.answered.notify_all();
-    return kept;
+    return *kept;
 }
 
-WireReply NonceBook::Compact(const WireReply& answer) {
-    WireReply kept;
-    kept.status = answer.status;
-    kept.contentType = answer.contentType;
-    kept.zip = answer.zip;
-    kept.location = answer.location;
-    kept.body = answer.document ? DumpJson(*answer.document) : answer.body;
-    return kept;
+WireReply NonceBook::Compact(WireReply answer) {
+    if (answer.document) {
+        answer.body = DumpJson(*answer.document);
+        answer.document.reset();
+    }
+    return answer;
 }
 
 WireReply NonceBook::Expand(const WireReply& kept) {
@@ -69,15 +64,25 @@ WireReply NonceBook::Expand(const WireReply& kept) {
     return answer;
 }
 
-std::string NonceBook::Fingerprint(const std::string& api, const Params& params) {
-    std::string text = std::to_string(api.size()) + ":" + api;
-    for (const auto& [key, value] : SortedByKey(params)) {
+NonceBook::Print NonceBook::Fingerprint(const std::string& api, const Params& params) {
+    // Each piece is preceded by its length, so no two requests write the same text.
+    std::string text;
+    text.reserve(256);
+    const auto piece = [&](const std::string& part) {
+        text += std::to_string(part.size());
+        text += ':';
+        text += part;
+    };
+    piece(api);
+    for (const Param* param : SortedByKey(params)) {
+        const auto& [key, value] = *param;
         if (key == "timestamp" || key == "signature")
             continue;
-        text += "|" + std::to_string(key.size()) + ":" + key + std::to_string(value.size()) + ":" +
-                value;
+        text += '|';
+        piece(key);
+        piece(value);
     }
-    return engine::Digest::Sha256Hex(text);
+    return engine::Digest::Sha256(text);
 }
 
 void NonceBook::Sweep(Shard& shard, double now) {

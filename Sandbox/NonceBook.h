@@ -3,8 +3,8 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -25,21 +25,24 @@ class NonceBook {
         Verdict verdict = Verdict::Fresh;
         WireReply answer;  // for Retry
     };
-    // A fresh nonce is reserved for the caller, who must Answer() it.
-    Seen Check(const std::string& nonce, const std::string& fingerprint, double now);
-    // Keeps the answer for retries; returns it written out as text, as it is kept.
-    WireReply Answer(const std::string& nonce, const WireReply& answer);
-
     // What identifies a request across its retries: the path and every parameter but the
     // timestamp and the signature. Hashed, so card data is never kept here.
-    static std::string Fingerprint(const std::string& api, const Params& params);
+    using Print = std::array<unsigned char, 32>;
+
+    // A fresh nonce is reserved for the caller, who must Answer() it.
+    Seen Check(const std::string& nonce, const Print& fingerprint, double now);
+    // Keeps the answer for retries; returns it written out as text, as it is kept.
+    WireReply Answer(const std::string& nonce, WireReply answer);
+
+    static Print Fingerprint(const std::string& api, const Params& params);
 
   private:
     struct Entry {
-        std::string fingerprint;
+        Print fingerprint{};
         double at = 0;
-        // Kept as text: retries are rare, and many answers stay here for minutes.
-        std::optional<WireReply> answer;
+        // Kept as text: retries are rare, and many answers stay here for minutes. Empty until
+        // the first attempt has been answered.
+        std::shared_ptr<const WireReply> answer;
     };
     // Nonces are spread over shards by their hash, so the server's threads seldom wait on each
     // other here.
@@ -50,7 +53,7 @@ class NonceBook {
         double lastSweep = 0;
     };
     static constexpr size_t kShards = 16;
-    static WireReply Compact(const WireReply& answer);
+    static WireReply Compact(WireReply answer);
     static WireReply Expand(const WireReply& kept);
     Shard& ShardOf(const std::string& nonce);
     void Sweep(Shard& shard, double now);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Engine/Core/Log.h"
+#include "Sandbox/JsonText.h"
 #include "Sandbox/Packs.h"
 #include "Sandbox/Signatures.h"
 
@@ -54,7 +55,7 @@ WireReply PayCenter::WithData(WireReply reply, Json data) {
     return reply;
 }
 
-std::optional<WireReply> PayCenter::Check(const WireRequest& request) {
+std::optional<WireReply> PayCenter::Check(const WireRequest& request, double now) {
     // Checked first: whatever passes may be stored, echoed and written as JSON.
     if (const std::string bad = FirstNonUtf8(request.params); !bad.empty())
         return Refuse(kBadParameter, bad + " is not UTF-8 text");
@@ -72,8 +73,7 @@ std::optional<WireReply> PayCenter::Check(const WireRequest& request) {
     const auto seconds = WholeInteger(Text(request, "timestamp"));
     if (!seconds)
         return Refuse(kStaleTimestamp, "the timestamp is missing or no whole number of seconds");
-    if (std::fabs(static_cast<double>(*seconds) - context_.Now()) >
-        SandboxContext::kTimestampWindow)
+    if (std::fabs(static_cast<double>(*seconds) - now) > SandboxContext::kTimestampWindow)
         return Refuse(kStaleTimestamp,
                       "the timestamp is more than 300 s away from the server's clock");
     if (Text(request, "nonce").empty())
@@ -82,11 +82,11 @@ std::optional<WireReply> PayCenter::Check(const WireRequest& request) {
 }
 
 WireReply PayCenter::Handle(const WireRequest& request) {
-    if (auto refusal = Check(request))
+    const double now = context_.Now();
+    if (auto refusal = Check(request, now))
         return *refusal;
     const std::string nonce = Text(request, "nonce");
-    auto seen =
-        nonces_.Check(nonce, NonceBook::Fingerprint(request.api, request.params), context_.Now());
+    auto seen = nonces_.Check(nonce, NonceBook::Fingerprint(request.api, request.params), now);
     if (seen.verdict == NonceBook::Verdict::Replay)
         return Refuse(kReplay, "the nonce was used by another request");
     if (seen.verdict == NonceBook::Verdict::Retry)
@@ -99,7 +99,7 @@ WireReply PayCenter::Handle(const WireRequest& request) {
         reply = Refuse(kBadParameter, "the request could not be served");
     }
     // The text kept for retries is the text sent: the answer is written out once.
-    return nonces_.Answer(nonce, reply);
+    return nonces_.Answer(nonce, std::move(reply));
 }
 
 WireReply PayCenter::Serve(const WireRequest& request) {
@@ -210,16 +210,19 @@ WireReply PayCenter::Query(const WireRequest& request) {
     const auto order = context_.orders().FindByOrderNo(number);
     if (!order)
         return Refuse(kUnknownOrder, "unknown order_no '" + number + "'");
-    return Ok({{"request_id", Text(request, "nonce")},
-               {"order_no", order->orderNo},
-               {"app_order_id", order->appOrderId},
-               {"currency", order->currency},
-               {"amount", Money(order->amount)},
-               {"fee", "0.00"},
-               {"net_amount", Money(order->amount)},
-               {"status", static_cast<int>(order->state)},
-               {"created_at", std::to_string(order->createdAt)},
-               {"pay_at", order->payAt ? std::to_string(order->payAt) : ""}});
+    // The answer a waiting client polls for: written out at once, with no document between.
+    JsonText text;
+    text.Field("info", "ok").Field("status", 1).Open("data");
+    text.Field("request_id", Text(request, "nonce")).Field("order_no", order->orderNo);
+    text.Field("app_order_id", order->appOrderId).Field("currency", order->currency);
+    const std::string amount = Money(order->amount);
+    text.Field("amount", amount).Field("fee", "0.00").Field("net_amount", amount);
+    text.Field("status", static_cast<int64_t>(order->state));
+    text.Field("created_at", std::to_string(order->createdAt));
+    text.Field("pay_at", order->payAt ? std::to_string(order->payAt) : std::string());
+    WireReply reply;
+    reply.body = text.Take();
+    return reply;
 }
 
 }  // namespace sandbox

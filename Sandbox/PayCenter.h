@@ -29,7 +29,7 @@ class PayCenter {
 
   private:
     // Empty when the request may be served, else the refusal.
-    std::optional<WireReply> Check(const WireRequest& request);
+    std::optional<WireReply> Check(const WireRequest& request, double now);
     WireReply Serve(const WireRequest& request);
 
     WireReply Ok(nlohmann::ordered_json data);

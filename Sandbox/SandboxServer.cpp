@@ -1,6 +1,5 @@
 #include "Sandbox/SandboxServer.h"
 
-#include <arpa/inet.h>
 #include <httplib.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -70,11 +69,15 @@ class RequestStream : public httplib::Stream {
         pending_.clear();
         return true;
     }
+    // The library asks for both ends at every request; the front learnt them once, and it
+    // listens on 127.0.0.1 alone.
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        Address(::getpeername, ip, port);
+        ip = request_.peerIp;
+        port = request_.peerPort;
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
-        Address(::getsockname, ip, port);
+        ip = "127.0.0.1";
+        port = request_.localPort;
     }
     socket_t socket() const override { return request_.fd; }
 
@@ -86,17 +89,6 @@ class RequestStream : public httplib::Stream {
         return left.count() > 0 && ::poll(&out, 1, static_cast<int>(left.count())) > 0 &&
                (out.revents & POLLOUT);
     }
-    void Address(int (*query)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
-        sockaddr_in address{};
-        socklen_t size = sizeof address;
-        char text[INET_ADDRSTRLEN] = {};
-        if (query(request_.fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
-            address.sin_family != AF_INET)
-            return;
-        ip = inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-        port = ntohs(address.sin_port);
-    }
-
     static constexpr size_t kFlushBytes = 64u << 10;
     const Front::Request& request_;
     size_t at_ = 0;
@@ -205,11 +197,15 @@ std::optional<WireRequest> ReadWire(const httplib::Request& req,
     return std::nullopt;
 }
 
-void Send(const WireReply& reply, httplib::Response& res) {
+// The answer's text is moved into the response, not copied: on the busiest paths it is written
+// out already.
+void Send(WireReply reply, httplib::Response& res) {
     res.status = reply.status;
     if (!reply.location.empty())
         res.set_header("Location", reply.location);
-    res.set_content(reply.Serialise(), reply.contentType.c_str());
+    res.body = reply.document ? reply.Serialise() : std::move(reply.body);
+    res.headers.erase("Content-Type");
+    res.set_header("Content-Type", reply.contentType);
 }
 
 }  // namespace
@@ -225,8 +221,8 @@ struct SandboxServer::Impl {
     void Routes();
     void ServeApi(const httplib::Request& req, httplib::Response& res,
                   const httplib::ContentReader* reader, bool isPayCenter);
-    void Deliver(const std::optional<Fault>& fault, const WireReply& reply,
-                 const httplib::Request& req, httplib::Response& res);
+    void Deliver(const std::optional<Fault>& fault, WireReply reply, const httplib::Request& req,
+                 httplib::Response& res);
     void Huge(const Fault& fault, httplib::Response& res);
     // Waits that long, or until the server stops; false when it stopped.
     bool Wait(std::chrono::milliseconds span);
@@ -270,12 +266,12 @@ void SandboxServer::Impl::ServeApi(const httplib::Request& req, httplib::Respons
     }
     if (fault && fault->ChangesContent() && reply.document)
         ApplyContentFault(*fault, *reply.document, isPayCenter, context.Now());
-    Deliver(fault, reply, req, res);
+    Deliver(fault, std::move(reply), req, res);
 }
 
-void SandboxServer::Impl::Deliver(const std::optional<Fault>& fault, const WireReply& reply,
+void SandboxServer::Impl::Deliver(const std::optional<Fault>& fault, WireReply reply,
                                   const httplib::Request& req, httplib::Response& res) {
-    Send(reply, res);
+    Send(std::move(reply), res);
     if (!fault)
         return;
     switch (fault->kind) {
@@ -298,7 +294,7 @@ void SandboxServer::Impl::Deliver(const std::optional<Fault>& fault, const WireR
             res.set_content("\x89<not json>" + engine::SecureRandom::Bytes(48), "application/json");
             break;
         case FaultKind::Truncate: {
-            const std::string full = reply.Serialise();
+            const std::string full = std::move(res.body);
             // A body set on the answer would be sent in place of the provider's.
             res.body.clear();
             res.set_content_provider(full.size(), "application/json",

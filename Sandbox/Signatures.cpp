@@ -21,7 +21,8 @@ std::string EscapeAmpersands(const std::string& value) {
 
 std::string BackendSignature(const Params& params, const std::string& authKey, bool isGet) {
     std::string base;
-    for (const auto& [key, value] : SortedByKey(params)) {
+    for (const Param* param : SortedByKey(params)) {
+        const auto& [key, value] = *param;
         if (key == kSignature || key == "file")
             continue;
         if (!base.empty())
@@ -39,10 +40,13 @@ std::string EnvelopeSignature(const std::string& encrypted, const std::string& t
 
 std::string PayCenterSignature(const Params& params, const std::string& appSecret) {
     std::string base;
-    for (const auto& [key, value] : SortedByKey(params)) {
+    for (const Param* param : SortedByKey(params)) {
+        const auto& [key, value] = *param;
         if (key == kSignature)
             continue;
-        base += engine::Base64::Encode(key) + engine::Base64::Encode(value) + "&";
+        base += engine::Base64::Encode(key);
+        base += engine::Base64::Encode(value);
+        base += '&';
     }
     return engine::Digest::Md5Hex(base + appSecret);
 }

@@ -155,10 +155,14 @@ Params ParsePairs(std::string_view text, bool plusIsSpace) {
     return pairs;
 }
 
-Params SortedByKey(Params params) {
-    std::stable_sort(params.begin(), params.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    return params;
+std::vector<const Param*> SortedByKey(const Params& params) {
+    std::vector<const Param*> sorted;
+    sorted.reserve(params.size());
+    for (const auto& param : params)
+        sorted.push_back(&param);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Param* a, const Param* b) { return a->first < b->first; });
+    return sorted;
 }
 
 }  // namespace sandbox

@@ -9,7 +9,8 @@
 
 namespace sandbox {
 
-using Params = std::vector<std::pair<std::string, std::string>>;
+using Param = std::pair<std::string, std::string>;
+using Params = std::vector<Param>;
 
 // A request as the services read it, free of the HTTP server's types.
 struct WireRequest {
@@ -41,8 +42,9 @@ struct WireReply {
 std::string PercentDecode(std::string_view text, bool plusIsSpace);
 // "a=1&b=2" into pairs, in order; empty pieces are skipped, a piece without "=" has an empty value.
 Params ParsePairs(std::string_view text, bool plusIsSpace);
-// The parameters sorted by key in byte order, keeping the received order of equal keys.
-Params SortedByKey(Params params);
+// The parameters sorted by key in byte order, keeping the received order of equal keys; they
+// point into `params`, which must outlive them.
+std::vector<const Param*> SortedByKey(const Params& params);
 
 // A decimal integer that is the whole text ("12"; not "12junk", "1.5", " 12" or "").
 std::optional<long long> WholeInteger(std::string_view text);

@@ -47,8 +47,15 @@ std::string Digest::Md5Hex(std::string_view data) {
     return DigestHex(kind, data);
 }
 std::string Digest::Sha256Hex(std::string_view data) {
+    const auto digest = Sha256(data);
+    return Hex(digest.data(), static_cast<unsigned>(digest.size()));
+}
+std::array<unsigned char, 32> Digest::Sha256(std::string_view data) {
     static const EVP_MD* const kind = Fetched("SHA256", EVP_sha256());
-    return DigestHex(kind, data);
+    std::array<unsigned char, 32> digest{};
+    if (EVP_Digest(data.data(), data.size(), digest.data(), nullptr, kind, nullptr) != 1)
+        throw CryptoError("the digest could not be computed");
+    return digest;
 }
 
 }  // namespace engine

@@ -31,21 +31,34 @@ std::string Decoded(const std::string& base64) {
     return Base64::DecodeOrThrow(base64);
 }
 
+std::string FromHex(const std::string& hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
 }  // namespace
 
 TEST(DigestTest, MatchesTheCommandLineDigests) {
     struct Case {
-        std::string input, sha1, md5;
+        std::string input, sha1, md5, sha256;
     };
-    // printf '%s' INPUT | openssl dgst -sha1 ; printf '%s' INPUT | openssl dgst -md5
+    // printf '%s' INPUT | openssl dgst -sha1 (and -md5, -sha256)
     const Case cases[] = {
-        {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d", "900150983cd24fb0d6963f7d28e17f72"},
-        {kText, "3e5721529bceb180397d308b1fcf4ddcd13552d9", "3f09d838cd485bfad6c29ac11286f1ac"},
-        {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d", "900150983cd24fb0d6963f7d28e17f72",
+         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {kText, "3e5721529bceb180397d308b1fcf4ddcd13552d9", "3f09d838cd485bfad6c29ac11286f1ac",
+         "49837434716aa6f6917104cbba82bd5b8e82a970ddc5bfef7bcc45e3d6ea60b6"},
+        {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709", "d41d8cd98f00b204e9800998ecf8427e",
+         "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Digest::Sha1Hex(c.input), c.sha1) << c.input;
         EXPECT_EQ(Digest::Md5Hex(c.input), c.md5) << c.input;
+        EXPECT_EQ(Digest::Sha256Hex(c.input), c.sha256) << c.input;
+        const auto raw = Digest::Sha256(c.input);
+        EXPECT_EQ(std::string(raw.begin(), raw.end()), FromHex(c.sha256)) << c.input;
     }
 }
 
