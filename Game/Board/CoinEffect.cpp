@@ -20,9 +20,9 @@ constexpr Vector3 kLandingTilt{-107, 180, 0};
 }  // namespace
 
 Vector3 CoinEffect::GetEffectRot(Vector3 start, Vector3 target, int kind) {
-    if (kind == 1)
+    if (kind == RotKind::Sideways)
         return start.x < target.x ? kTurnRight : kTurnLeft;
-    if (kind == 2)
+    if (kind == RotKind::LandingTilt)
         return kLandingTilt;
     return kTurnRight;
 }
@@ -70,7 +70,7 @@ CoinEffect* CoinEffect::SpawnCoinsEffectAt(CoinNo coinNo, float meshTime, Vector
         return nullptr;
     effect->realCoin = realCoin;
     effect->_pos = destination->GetCoinPos(coinAt);
-    effect->_rot = GetEffectRot(coinPlRot, effect->_pos, 1);
+    effect->_rot = GetEffectRot(coinPlRot, effect->_pos, RotKind::Sideways);
     effect->baseRot = slotRot;
     Extensions::Wait(effect, meshTime - manager->moveSpeed,
                      [effect] { effect->StartMoveFlight(); });
@@ -103,7 +103,8 @@ void CoinEffect::StartMoveFlight() {
     engine::Transform& t = *transform();
     Sequence turn;
     turn.Append(Tweens::LocalRotate(t, _rot, speed / 3))
-        .Append(Tweens::LocalRotate(t, GetEffectRot(t.position(), _pos, 2), speed / 3))
+        .Append(Tweens::LocalRotate(t, GetEffectRot(t.position(), _pos, RotKind::LandingTilt),
+                                    speed / 3))
         .AppendCallback([this] { transform()->SetEulerAngles(baseRot); });
     turn.SetTarget(gameObject());
     Sequence flight;

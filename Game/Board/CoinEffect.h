@@ -12,7 +12,9 @@
 class CoinEffect : public engine::Component {
     ENGINE_COMPONENT(CoinEffect)
   public:
+    // The coin in the stack whose look this copy carries; null once a level change took it.
     engine::Ref<Coin> realCoin;
+    // Where the copy lands (the real coin's slot), and the angles it turns to in mid-flight.
     engine::Vector3 _pos{};
     engine::Vector3 _rot{};
     // Deal flight: the start angles; move flight: the destination's slot-0 angles.
@@ -24,6 +26,11 @@ class CoinEffect : public engine::Component {
     // Move flight from a selected coin's place to slot coinAt - 1 of the destination.
     static CoinEffect* SpawnCoinsEffectAt(CoinNo coinNo, float meshTime, engine::Vector3 coinPlRot,
                                           int coinAt, Coin* realCoin, StackMain* destination);
+    // The kinds GetEffectRot takes; any other kind reads as a turn to the right.
+    struct RotKind {
+        static constexpr int Sideways = 1;     // turn right or left, towards the target's x
+        static constexpr int LandingTilt = 2;  // the tilt a coin lands with
+    };
     static engine::Vector3 GetEffectRot(engine::Vector3 start, engine::Vector3 target, int kind);
 
   private:
