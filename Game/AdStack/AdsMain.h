@@ -20,6 +20,7 @@ class AdsMain : public engine::Component {
   public:
     static constexpr std::string_view curAdsStackKey = StoredKeys::CurAdsStack;
     static constexpr std::string_view adTimerKey = StoredKeys::AdTimer;
+    // What the double reward and the paid shuffle cost, and what each coin gift gives.
     static constexpr int doubleRewardPrice = 200;
     static constexpr int shufflePrice = 100;
     static constexpr int giftCoins = 100;
@@ -37,7 +38,7 @@ class AdsMain : public engine::Component {
     };
 
     // Double-reward button, its "60 SEC" tag, the banner shown while it runs, the banner's
-    // seconds text and fill bar.
+    // seconds text ("00:59" down to "00:00") and fill bar (the share of the time left).
     engine::Ref<engine::Button> doubleRewardBtn;
     engine::Ref<engine::GameObject> sec60DoubleBtn;
     engine::Ref<engine::GameObject> doubleRewScr;
@@ -45,12 +46,13 @@ class AdsMain : public engine::Component {
     engine::Ref<engine::Image> fillBar;
     // The reward being granted (a Reward number), 0 between grants.
     int adShown = 0;
-    // The rented stack, whether its rent runs, seconds rented so far and the rent's length.
+    // The stack rented last (or being rented), whether its rent runs, seconds rented so far
+    // and the rent's length. The rent is not stored: a restart runs no countdown.
     engine::Ref<StackMain> adsStack;
     bool isRentStack = false;
     float _timeRent = 0;
     float timeRent = 60;
-    // Whether the double reward runs, its seconds so far and its length.
+    // Whether the double reward runs, its seconds so far and its length in seconds.
     bool isDoubleReward = false;
     float _timeReward = 0;
     int doubleRewardTime = 60;
@@ -58,11 +60,12 @@ class AdsMain : public engine::Component {
     // (stored under "curAdsStack").
     std::vector<int> adsStacks;
     int curAdsStack = 0;
-    // Template and lifetime of the ad-coin token.
+    // Template of the ad-coin token and its lifetime in seconds.
     engine::Ref<engine::GameObject> adsCoinPre;
     float adsCoinTimer = 30;
     // The break gift: its screen, the seconds of play between gifts, the coins it gives and the
-    // seconds of play since the last one (stored under "adTimer").
+    // seconds of play since the last one (stored under "adTimer" every frame in play, but
+    // counted again from 0 at every start).
     engine::Ref<engine::GameObject> adBreakScreenUi;
     float adsWaitTime = 60;
     int adsRewardCoin = 10;
@@ -71,14 +74,25 @@ class AdsMain : public engine::Component {
     void Awake() override;
     void Update() override;
 
+    // Closes the no-coin hint, then grants reward `number` (a Reward number) at once; no
+    // advertisement is shown first.
     void StartAd(int number);
+    // A tap on the stack with the ad role: it becomes the rented stack.
     void RvStackClicked(StackMain* stack);
+    // Grants the reward adShown names and sets adShown back to 0.
     void GiveAdsRewards();
+    // Nothing while one runs or with fewer coins than the price.
     void GiveDoubleReward();
+    // The break gift: hides its screen and pays adsRewardCoin.
     void InterstitialAdClosedEvent();
+    // Moves the ad role on to the next entry of adsStacks; past the end no stack has it.
     void SetNextAdStack();
+    // Level L starts with the ad role at adsStacks[L], so levels past the list have none.
     void ResetForLevel(int level);
+    // Moves the rented stack's coins to the first empty open stack (waiting frame by frame
+    // until one exists), then offers the stack for rent again; one emptying at a time.
     void ReadyToEmptyStack();
+    // Places an ad-coin token at p2; p1 and p3 are accepted and not used.
     void CreatAdCoins(engine::Vector3 p1, engine::Vector3 p2, engine::Vector3 p3);
     // Whether the emptying of a rented stack is under way.
     bool IsEmptying() const { return emptying_; }

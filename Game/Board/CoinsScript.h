@@ -12,5 +12,7 @@ class CoinsScript : public engine::Component {
   public:
     std::vector<engine::Ref<engine::AudioSource>> audios;
 
+    // Only with sound on and the source at index enabled: a low vibration, and the sound itself
+    // only outside play (menus and end screens); an index out of range does nothing.
     void PlayThisCoinSound(int index);
 };

@@ -13,6 +13,7 @@ class EmojiSelector : public engine::Component {
     ENGINE_COMPONENT(EmojiSelector)
   public:
     engine::Ref<engine::ParticleEffect> emojiParticle;
+    // Sprite names; one is drawn at random per burst.
     std::vector<std::string> loseEmoji;
     std::vector<std::string> winEmoji;
     // The particle's material; the engine's materials carry no textures, so the picture is the
@@ -20,5 +21,6 @@ class EmojiSelector : public engine::Component {
     engine::Ref<engine::Image> emojiMat;
 
     void SelectEmoji(bool win);
+    // The shader name of the main texture ("_MainTex"), looked up once.
     static const std::string& MainTexId();
 };

@@ -95,12 +95,20 @@ class GameManager : public engine::Component {
     static Commodity CommodityOf(int index);
     void Update() override;
 
+    // The deal and merge buttons; each does nothing until the tutorial has reached its step.
     void BtnDealNew();
     void BtnMergeStack();
+    // Grants 50 coins, then starts the board afresh.
     void BtnShuffle();
+    // Empties the open, merging and full stacks and deals twice, both deals refunded.
     void StartNewDeal();
+    // One deal at newDealPrice; nothing when the balance is below it.
     void CreatNewDeal();
+    // The zero-based coin values of one deal (v stands for "Coin" + (v + 1)): one group per
+    // open stack but one, at least one, none of them unlockedCoin itself. No open stack gives
+    // nothing and sets isShuffle.
     std::vector<int> NewCoinProbability();
+    // The fixed first board the tutorial teaches on.
     void SetTutoDeal();
     // The stacks of the taught move: its run is picked up from the first and dropped on the
     // second, which then holds ten equal coins.
@@ -115,19 +123,27 @@ class GameManager : public engine::Component {
     void RelayTutoDeal();
     void AddStackForMerge(StackMain* stack);
 
+    // The level's template for a number, the last match; null when the catalogue lacks it. A
+    // numbered template past the highest discovered coin counts as a discovery: unlockedCoin
+    // rises by one, however far past it lies, and the discovery flies from spawnPoint.
     Coin* GetCoin(CoinNo coinNo, engine::GameObject* spawnPoint, StackMain* stack);
+    // The same by member name, as a restore reads it; its discovery flies from nowhere.
     Coin* GetCoin(const std::string& coinName);
+    // The same look-up by member name, with no discovery.
     Coin* GetCoinOnly(const std::string& coinName) const;
     CoinNo GetNextCoin(CoinNo coinNo) const;
     int GetCoinIndex(const std::string& coinName) const;
     int FindUnlockCoinAt() const;
     CoinNo GetRandAvailCoin() const;
+    // Records `number` as the highest discovered coin, tells the goals and offers stacks.
     void FoundNewCoin(int number, engine::GameObject* spawnPoint, StackMain* stack);
+    // Offers the stacks that unlockedCoin opens.
     void CheckForNewStack();
+    // The coin burst and "+N" popup on the overlay, over the screen point of worldPoint.
     void spawnPosCoinAnim(engine::Vector3 worldPoint);
     void SetShuffleBtn(bool on);
 
-    // The fixed coin-pack table of the shop.
+    // The fixed coin-pack table of the shop, keyed by pack index 1 .. 7.
     static const std::map<int, ProductData>& ProductDataDicts();
 
   private:

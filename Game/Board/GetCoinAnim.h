@@ -9,6 +9,7 @@ class GetCoinAnim : public engine::Component {
     ENGINE_COMPONENT(GetCoinAnim)
   public:
     engine::Ref<engine::Text> coinTxt;
+    // The coins won, set by whoever copies the popup (rewardMul * mergeReward for a merge).
     int coin = 0;
 
     // Runs each time the popup is shown.

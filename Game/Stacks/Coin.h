@@ -15,9 +15,14 @@ class Coin : public engine::Component {
     ENGINE_COMPONENT(Coin)
   public:
     CoinNo coinNo = CoinNo::Coin1;
+    // The body; its material is the coin's colour.
     engine::Ref<engine::MeshRenderer> coinMesh;
+    // The faces' labels, every one showing the printed number.
     std::vector<engine::Ref<engine::Text>> noTxts;
+    // The question mark, shown only on the middle one of three mystery coins.
     engine::Ref<engine::GameObject> queMark;
+    // Whether the body shows at once when the coin first wakes; if not, it shows after meshTime
+    // seconds, as the flying copy lands.
     bool meshOn = true;
     float meshTime = 0;
 

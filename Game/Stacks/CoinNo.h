@@ -111,8 +111,8 @@ enum class CoinNo : int32_t {
     Coin98 = 97,
     Coin99 = 98,
     Coin100 = 99,
-    NoCoin = 100,
-    GrayCoin = 101,
+    NoCoin = 100,    // an empty slot, as stored; never held by a coin in a stack
+    GrayCoin = 101,  // a mystery coin, revealed as one random discovered number
     Coin101 = 102,
     Coin102 = 103,
     Coin103 = 104,
