@@ -17,6 +17,8 @@ class GoogleAdsManager : public engine::Component {
     std::string rewardedInterId = "test-rewarded-interstitial";
     std::string rewardedId = "test-rewarded";
 
+    // Loads do nothing and readiness is always false, even right after a load. A show calls its
+    // callback once, before it returns, when one is given.
     void LoadBannerAd() {}
     void DestroyBannerAd() {}
     void ShowInterstitialAd(const std::function<void()>& adEnd);

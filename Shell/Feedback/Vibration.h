@@ -7,9 +7,12 @@
 class Vibration {
   public:
     static void Vibrate(int64_t milliseconds);
+    // An Android pattern in milliseconds (wait, vibrate, pause, vibrate, ...); repeat is the
+    // index the pattern loops from, -1 to play it once.
     static void Vibrate(const std::vector<int64_t>& pattern, int repeat);
     // The engine's default handheld vibration.
     static void Vibrate();
+    // 15 ms and 25 ms; a double 5 ms buzz, once.
     static void VibratePop();
     static void VibratePeek();
     static void VibrateNope();

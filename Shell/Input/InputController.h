@@ -12,7 +12,9 @@ class InputController {
   public:
     // The current engine's touch support (engine::Input::touchSupported): none on the desktop.
     static bool touchSupported();
+    // This frame's touch made from the mouse, whether or not touches are supported.
     static std::optional<TouchRecord> fakeTouch();
+    // Without touch support: 1 while the mouse makes a touch, 0 otherwise.
     static int TouchCount();
     // Throws std::logic_error for an index that does not exist; test TouchCount first.
     static TouchRecord GetTouch(int index);

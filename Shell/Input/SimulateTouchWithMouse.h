@@ -14,13 +14,20 @@ class Engine;
 class SimulateTouchWithMouse {
   public:
     explicit SimulateTouchWithMouse(engine::Engine&) {}
+    // The current engine's, made on first use.
     static SimulateTouchWithMouse& Instance();
+    // Game time of the last rebuild (-1 before the first), so a second query in the same frame
+    // reuses the touch even if the mouse moved in between.
     float lastUpdateTime = -1;
+    // Mouse position at the last rebuild, in screen pixels.
     engine::Vector3 prevMousePos;
+    // Empty while the primary button is neither pressed, held nor released this frame.
     std::optional<TouchRecord> fakeTouch;
 
     std::optional<TouchRecord> FakeTouch();
     void update();
+    // Began on the press, Moved or Stationary while held (moved: a squared delta of at least
+    // 0.01 square pixels), Ended on the release frame, nothing otherwise.
     std::optional<engine::PointerPhase> getPhase(engine::Vector3 delta) const;
     std::optional<TouchRecord> createTouch(std::optional<engine::PointerPhase> phase,
                                            engine::Vector3 delta) const;

@@ -16,5 +16,6 @@ struct AllCanvases {
     engine::Ref<SuccessCanvas> success;
     engine::Ref<GameOverCanvas> gameOver;
     engine::Ref<PersistentCanvas> persistent;
+    // The loading cover.
     engine::Ref<engine::GameObject> loading;
 };

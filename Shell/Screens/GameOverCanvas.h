@@ -8,7 +8,9 @@
 class GameOverCanvas : public engine::Component {
     ENGINE_COMPONENT(GameOverCanvas)
   public:
+    // Shows finalCoins when the screen opens; optional.
     engine::Ref<engine::Text> countAdding;
+    // The value shown, copied from finalCoins as the screen opens.
     int valueToAdd = 0;
     int finalCoins = 0;
 

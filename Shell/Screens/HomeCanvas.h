@@ -13,6 +13,7 @@ class HomeCanvas : public engine::Component {
     ENGINE_COMPONENT(HomeCanvas)
   public:
     engine::Ref<engine::Text> levelTxt;
+    // The cover, hidden one second after the screen starts.
     engine::Ref<engine::GameObject> blockingImg;
     // The stored level number to show; the level counters live in the game layer above the
     // shell, so the scene wires this. Unwired, the label keeps the text it was built with.

@@ -14,11 +14,16 @@ class SuccessCanvas : public engine::Component {
   public:
     engine::Ref<engine::Canvas> thisCanvas;
     engine::Ref<engine::ParticleEffect> celebrationParticle;
+    // Shows finalCoins when the screen opens; optional.
     engine::Ref<engine::Text> countAdding;
+    // The button that leads on; MoveToNextLevel disables it.
     engine::Ref<engine::Button> originalBtn;
+    // The coins of this win: UiManager::AwardCoins adds to it (it is never reset in a scene),
+    // AwardCoinsAtPool replaces it.
     int finalCoins = 0;
     engine::Ref<engine::GameObject> pivotForCoins;
 
     void OnEnable() override;
+    // Reloads the scene a moment later; a second press queues no second reload.
     void MoveToNextLevel();
 };
