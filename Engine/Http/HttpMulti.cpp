@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "Engine/Http/CurlLibrary.h"
+
 namespace engine {
 
 namespace {
@@ -13,25 +15,25 @@ constexpr long kConnectionsPerHost = 6;
 
 }  // namespace
 
-HttpMulti::HttpMulti() : multi_(curl_multi_init()) {
+HttpMulti::HttpMulti() : multi_(Curl().multi_init()) {
     if (multi_)
-        curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
+        Curl().multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
 }
 
 HttpMulti::~HttpMulti() {
     // libcurl wants every easy handle off the multi handle before either is freed.
     for (auto& [easy, transfer] : transfers_)
-        curl_multi_remove_handle(multi_, easy);
+        Curl().multi_remove_handle(multi_, easy);
     transfers_.clear();
     if (multi_)
-        curl_multi_cleanup(multi_);
+        Curl().multi_cleanup(multi_);
 }
 
 bool HttpMulti::Add(std::unique_ptr<HttpTransfer> transfer, std::string& problem) {
     CURLMcode code =
-        multi_ ? curl_multi_add_handle(multi_, transfer->Handle()) : CURLM_OUT_OF_MEMORY;
+        multi_ ? Curl().multi_add_handle(multi_, transfer->Handle()) : CURLM_OUT_OF_MEMORY;
     if (code != CURLM_OK) {
-        problem = curl_multi_strerror(code);
+        problem = Curl().multi_strerror(code);
         return false;
     }
     CURL* easy = transfer->Handle();
@@ -43,7 +45,7 @@ bool HttpMulti::Remove(HttpRequestId id) {
     for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
         if (it->second->Id() != id)
             continue;
-        curl_multi_remove_handle(multi_, it->first);
+        Curl().multi_remove_handle(multi_, it->first);
         transfers_.erase(it);
         return true;
     }
@@ -55,15 +57,15 @@ std::vector<HttpMulti::Done> HttpMulti::Perform() {
     if (!multi_)
         return done;
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    Curl().multi_perform(multi_, &running);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    while (CURLMsg* message = Curl().multi_info_read(multi_, &queued)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         // The message dies with the removal below, so read it first.
         CURL* easy = message->easy_handle;
         const CURLcode result = message->data.result;
-        curl_multi_remove_handle(multi_, easy);
+        Curl().multi_remove_handle(multi_, easy);
         auto found = transfers_.find(easy);
         if (found == transfers_.end())
             continue;
@@ -75,13 +77,13 @@ std::vector<HttpMulti::Done> HttpMulti::Perform() {
 }
 
 void HttpMulti::Wait(int milliseconds) {
-    if (!multi_ || curl_multi_poll(multi_, nullptr, 0, milliseconds, nullptr) != CURLM_OK)
+    if (!multi_ || Curl().multi_poll(multi_, nullptr, 0, milliseconds, nullptr) != CURLM_OK)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void HttpMulti::Wake() {
     if (multi_)
-        curl_multi_wakeup(multi_);
+        Curl().multi_wakeup(multi_);
 }
 
 }  // namespace engine
