@@ -1,4 +1,5 @@
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -62,9 +63,13 @@ void WireKeyboard(engine::Window& window, engine::Engine& engine, SessionRecorde
 namespace {
 
 // Each frame's pointer events are written before the frame that handles them.
-void RecordFrames(engine::Window& window, engine::Engine& engine, SessionRecorder& recorder) {
+void RecordFrames(engine::Window& window, engine::Engine& engine, SessionRecorder& recorder,
+                  const std::function<void()>& beforeFrame) {
     recorder.Attach(engine);
-    window.Run([&engine, &recorder] { recorder.BeforeFrame(engine.input()); });
+    window.Run([&engine, &recorder, &beforeFrame] {
+        beforeFrame();
+        recorder.BeforeFrame(engine.input());
+    });
     recorder.Finish();
 }
 
@@ -94,7 +99,8 @@ int RunWindow(const CommandLine& args) {
     }
     GameHost host(std::move(options));
     engine::Engine& engine = host.engine();
-    engine.GetService<engine::Audio>().SetBackend(std::make_unique<engine::SdlAudioBackend>());
+    engine.GetService<engine::Audio>().SetBackendMaker(
+        [] { return std::make_unique<engine::SdlAudioBackend>(); });
     engine::Window window(engine);
     if (!window.IsOpen()) {
         std::cout << "The window could not open: playing the headless demo instead.\n";
@@ -102,9 +108,16 @@ int RunWindow(const CommandLine& args) {
     }
     window.HoldDrawingUntil([&engine] { return scene::BoardLaid(engine); });
     WireKeyboard(window, engine, recorder.get());
+    // The sound device opens once the first picture is up, before the frame that can hear the
+    // player's first press: the game shows that much sooner, and a sound asked for earlier opens
+    // it there and then.
+    const auto openSound = [&window, &engine] {
+        if (window.PicturesShown() > 0)
+            engine.GetService<engine::Audio>().OpenBackend();
+    };
     if (recorder)
-        RecordFrames(window, engine, *recorder);
+        RecordFrames(window, engine, *recorder, openSound);
     else
-        window.Run();
+        window.Run(openSound);
     return 0;
 }

@@ -82,9 +82,13 @@ Front::Front(int port, Settings settings, Handler handler)
         event.data.fd = fd;
         ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event);
     }
-    for (size_t i = 0; i < settings_.workers; ++i)
-        workers_.emplace_back([this] { Work(); });
-    loop_ = std::thread([this] { Loop(); });
+    // The front's thread starts the workers itself: a game that runs the sandbox inside itself
+    // makes one thread at start, not two dozen. A request waits in the socket's backlog meanwhile.
+    loop_ = std::thread([this] {
+        for (size_t i = 0; i < settings_.workers; ++i)
+            workers_.emplace_back([this] { Work(); });
+        Loop();
+    });
 }
 
 Front::~Front() {
@@ -95,6 +99,7 @@ Front::~Front() {
     ready_.notify_all();
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t woken = ::write(wakeFd_, &one, sizeof one);
+    // Every worker has been started once the front's thread is done.
     loop_.join();
     for (auto& worker : workers_)
         worker.join();

@@ -100,6 +100,7 @@ class Front {
     bool workersStop_ = false;
 
     std::thread loop_;
+    // Filled by the front's thread before it serves; read only after it has ended.
     std::vector<std::thread> workers_;
 };
 

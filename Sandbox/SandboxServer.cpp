@@ -100,6 +100,7 @@ class HttpServer : public httplib::Server {
   public:
     // True when the connection stays open for another request.
     bool Serve(const Front::Request& request) {
+        AwaitParked();
         RequestStream stream(request);
         bool closed = false;
         const bool written = process_request(stream, false, closed, nullptr);
@@ -109,7 +110,8 @@ class HttpServer : public httplib::Server {
 
     // The library's content providers stop as soon as it does not count itself running, and it
     // counts itself running only inside its own accept loop. That loop is parked on an event
-    // descriptor that never becomes readable, so it accepts nothing.
+    // descriptor that never becomes readable, so it accepts nothing. The first request waits
+    // for it to get there, not the start.
     void Park() {
         const int never = ::eventfd(0, EFD_CLOEXEC);
         if (never < 0)
@@ -118,17 +120,27 @@ class HttpServer : public httplib::Server {
         svr_sock_ = never;
         new_task_queue = [] { return new httplib::ThreadPool(1); };
         parked_ = std::thread([this] { listen_after_bind(); });
-        while (!is_running())
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     void Unpark() {
+        // A loop stopped before it got there would start afterwards and never end.
+        if (parked_.joinable())
+            AwaitParked();
         stop();
         if (parked_.joinable())
             parked_.join();
     }
 
   private:
+    void AwaitParked() {
+        if (parkedRunning_.load(std::memory_order_acquire))
+            return;
+        while (!is_running())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        parkedRunning_.store(true, std::memory_order_release);
+    }
+
     std::thread parked_;
+    std::atomic<bool> parkedRunning_{false};
 };
 
 enum class BodyRead { Whole, TooLarge, Unreadable };

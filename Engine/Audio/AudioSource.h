@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,13 +23,28 @@ class AudioBackend {
 // The engine's audio service: the back-end and a record of what was played (for tests).
 class Audio {
   public:
+    using BackendMaker = std::function<std::unique_ptr<AudioBackend>()>;
+
     explicit Audio(Engine&) {}
-    void SetBackend(std::unique_ptr<AudioBackend> backend) { backend_ = std::move(backend); }
-    AudioBackend* backend() const { return backend_.get(); }
+    void SetBackend(std::unique_ptr<AudioBackend> backend) {
+        maker_ = nullptr;
+        backend_ = std::move(backend);
+    }
+    // A back-end made when the first sound needs it or OpenBackend is called, whichever comes
+    // first: opening a sound device takes milliseconds a window would rather spend on its first
+    // picture. A maker that throws leaves the game silent, with the reason logged.
+    void SetBackendMaker(BackendMaker maker) {
+        backend_.reset();
+        maker_ = std::move(maker);
+    }
+    // The back-end, made now if a maker is waiting; nothing when there is none.
+    AudioBackend* OpenBackend();
+    AudioBackend* backend() { return OpenBackend(); }
     std::vector<std::string>& played() { return played_; }
     static Audio& Current();
 
   private:
+    BackendMaker maker_;
     std::unique_ptr<AudioBackend> backend_;
     std::vector<std::string> played_;
 };

@@ -1,13 +1,12 @@
 #include "Engine/Http/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <exception>
 #include <string>
 
 #include "Engine/Core/GuardedCall.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Http/CurlLibrary.h"
 #include "Engine/Http/HttpMulti.h"
 #include "Engine/Http/HttpRequestCheck.h"
 #include "Engine/Http/HttpUrl.h"
@@ -21,10 +20,10 @@ constexpr size_t kRememberedStates = 1024;
 constexpr int kIdleWaitMilliseconds = 1000;
 
 void InitialiseLibcurlOnce() {
-    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+    static const CURLcode result = Curl().global_init(CURL_GLOBAL_DEFAULT);
     if (result != CURLE_OK)
         Log::Error(std::string("HTTP: libcurl failed to initialise: ") +
-                   curl_easy_strerror(result));
+                   Curl().easy_strerror(result));
 }
 
 HttpResponse Failure(HttpState state, std::string errorText) {

@@ -6,32 +6,34 @@
 #include <new>
 #include <stdexcept>
 
+#include "Engine/Http/CurlLibrary.h"
+
 namespace engine {
 namespace {
 
 std::string Escape(const std::string& text) {
     if (text.size() > static_cast<size_t>(INT_MAX))
         throw std::length_error("form value too long to encode");
-    std::unique_ptr<char, decltype(&curl_free)> escaped(
-        curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size())), &curl_free);
+    std::unique_ptr<char, decltype(Curl().free)> escaped(
+        Curl().easy_escape(nullptr, text.data(), static_cast<int>(text.size())), Curl().free);
     if (!escaped)
         throw std::bad_alloc();
     return escaped.get();
 }
 
 bool AddPart(curl_mime* mime, const HttpFormField& field) {
-    curl_mimepart* part = curl_mime_addpart(mime);
+    curl_mimepart* part = Curl().mime_addpart(mime);
     if (!part)
         return false;
-    bool ok = curl_mime_name(part, field.name.c_str()) == CURLE_OK &&
-              curl_mime_data(part, field.value.data(), field.value.size()) == CURLE_OK;
+    bool ok = Curl().mime_name(part, field.name.c_str()) == CURLE_OK &&
+              Curl().mime_data(part, field.value.data(), field.value.size()) == CURLE_OK;
     if (ok && !field.fileName.empty())
-        ok = curl_mime_filename(part, field.fileName.c_str()) == CURLE_OK;
+        ok = Curl().mime_filename(part, field.fileName.c_str()) == CURLE_OK;
     const std::string type = !field.contentType.empty() ? field.contentType
                              : field.binary             ? "application/octet-stream"
                                                         : "";
     if (ok && !type.empty())
-        ok = curl_mime_type(part, type.c_str()) == CURLE_OK;
+        ok = Curl().mime_type(part, type.c_str()) == CURLE_OK;
     return ok;
 }
 
@@ -61,12 +63,12 @@ std::string HttpForm::UrlEncoded(const std::vector<HttpFormField>& fields) {
 }
 
 curl_mime* HttpForm::Multipart(CURL* easy, const std::vector<HttpFormField>& fields) {
-    curl_mime* mime = curl_mime_init(easy);
+    curl_mime* mime = Curl().mime_init(easy);
     if (!mime)
         return nullptr;
     for (const auto& field : fields) {
         if (!AddPart(mime, field)) {
-            curl_mime_free(mime);
+            Curl().mime_free(mime);
             return nullptr;
         }
     }

@@ -1,5 +1,7 @@
 #include "Engine/Http/HttpHandlePool.h"
 
+#include "Engine/Http/CurlLibrary.h"
+
 namespace engine {
 
 HttpHandlePool::HttpHandlePool(size_t kept) : kept_(kept) {
@@ -8,12 +10,12 @@ HttpHandlePool::HttpHandlePool(size_t kept) : kept_(kept) {
 
 HttpHandlePool::~HttpHandlePool() {
     for (CURL* easy : idle_)
-        curl_easy_cleanup(easy);
+        Curl().easy_cleanup(easy);
 }
 
 CURL* HttpHandlePool::Take() {
     if (idle_.empty())
-        return curl_easy_init();
+        return Curl().easy_init();
     CURL* easy = idle_.back();
     idle_.pop_back();
     return easy;
@@ -22,12 +24,12 @@ CURL* HttpHandlePool::Take() {
 void HttpHandlePool::Give(CURL* easy) {
     if (!easy)
         return;
-    curl_easy_reset(easy);
+    Curl().easy_reset(easy);
     if (idle_.size() < kept_) {
         idle_.push_back(easy);
         return;
     }
-    curl_easy_cleanup(easy);
+    Curl().easy_cleanup(easy);
 }
 
 }  // namespace engine

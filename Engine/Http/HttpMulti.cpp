@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <thread>
 
+#include "Engine/Http/CurlLibrary.h"
+
 namespace engine {
 
 namespace {
@@ -21,20 +23,20 @@ constexpr size_t kIdleHandles = 8;
 }  // namespace
 
 HttpMulti::HttpMulti()
-    : multi_(curl_multi_init()),
+    : multi_(Curl().multi_init()),
       wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       handles_(kIdleHandles) {
     if (multi_)
-        curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
+        Curl().multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
 }
 
 HttpMulti::~HttpMulti() {
     // libcurl wants every easy handle off the multi handle before either is freed.
     for (auto& [easy, transfer] : transfers_)
-        curl_multi_remove_handle(multi_, easy);
+        Curl().multi_remove_handle(multi_, easy);
     transfers_.clear();
     if (multi_)
-        curl_multi_cleanup(multi_);
+        Curl().multi_cleanup(multi_);
     if (wakeFd_ >= 0)
         close(wakeFd_);
 }
@@ -46,9 +48,9 @@ bool HttpMulti::Add(HttpRequestId id, HttpRequest& request, const HttpUrl& url,
     if (!transfer)
         return false;
     CURLMcode code =
-        multi_ ? curl_multi_add_handle(multi_, transfer->Handle()) : CURLM_OUT_OF_MEMORY;
+        multi_ ? Curl().multi_add_handle(multi_, transfer->Handle()) : CURLM_OUT_OF_MEMORY;
     if (code != CURLM_OK) {
-        problem = curl_multi_strerror(code);
+        problem = Curl().multi_strerror(code);
         return false;
     }
     CURL* easy = transfer->Handle();
@@ -60,7 +62,7 @@ bool HttpMulti::Remove(HttpRequestId id) {
     for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
         if (it->second->Id() != id)
             continue;
-        curl_multi_remove_handle(multi_, it->first);
+        Curl().multi_remove_handle(multi_, it->first);
         transfers_.erase(it);
         return true;
     }
@@ -72,15 +74,15 @@ std::vector<HttpMulti::Done> HttpMulti::Perform() {
     if (!multi_)
         return done;
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    Curl().multi_perform(multi_, &running);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    while (CURLMsg* message = Curl().multi_info_read(multi_, &queued)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         // The message dies with the removal below, so read it first.
         CURL* easy = message->easy_handle;
         const CURLcode result = message->data.result;
-        curl_multi_remove_handle(multi_, easy);
+        Curl().multi_remove_handle(multi_, easy);
         auto found = transfers_.find(easy);
         if (found == transfers_.end())
             continue;
@@ -96,7 +98,7 @@ std::vector<HttpMulti::Done> HttpMulti::Perform() {
 void HttpMulti::Wait(int milliseconds) {
     curl_waitfd wake{wakeFd_, CURL_WAIT_POLLIN, 0};
     const unsigned extra = wakeFd_ >= 0 ? 1 : 0;
-    if (!multi_ || curl_multi_poll(multi_, &wake, extra, milliseconds, nullptr) != CURLM_OK) {
+    if (!multi_ || Curl().multi_poll(multi_, &wake, extra, milliseconds, nullptr) != CURLM_OK) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return;
     }
@@ -118,7 +120,7 @@ void HttpMulti::Wake() {
         while (write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
         }
     } else if (multi_) {
-        curl_multi_wakeup(multi_);
+        Curl().multi_wakeup(multi_);
     }
 }
 

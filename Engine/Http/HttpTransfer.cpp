@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Engine/Http/CurlLibrary.h"
 #include "Engine/Http/HttpForm.h"
 #include "Engine/Http/HttpUrl.h"
 
@@ -59,8 +60,8 @@ HttpTransfer::HttpTransfer(HttpRequestId id, const HttpRequest& request, HttpHan
 HttpTransfer::~HttpTransfer() {
     // The MIME body and header list must outlive the easy handle's options that point at them.
     handles_.Give(easy_);
-    curl_mime_free(mime_);
-    curl_slist_free_all(headers_);
+    Curl().mime_free(mime_);
+    Curl().slist_free_all(headers_);
 }
 
 std::unique_ptr<HttpTransfer> HttpTransfer::Create(HttpRequestId id, HttpRequest& request,
@@ -84,41 +85,43 @@ std::string HttpTransfer::Configure(HttpRequest& request, const HttpUrl& url) {
         if (!queried)
             return "the form does not fit in the URL's query";
     }
-    Check(curl_easy_setopt(easy_, CURLOPT_URL, (queried ? *queried : url).Text().c_str()));
+    Check(Curl().easy_setopt(easy_, CURLOPT_URL, (queried ? *queried : url).Text().c_str()));
     if (!formInQuery && !SetBody(request))
         return "libcurl refused a multipart form part";
     SetMethod(request.method);
     if (!SetHeaders(request))
         return "out of memory while building headers";
     if (setupError_ != CURLE_OK)
-        return curl_easy_strerror(setupError_);
+        return Curl().easy_strerror(setupError_);
     return {};
 }
 
 void HttpTransfer::SetCommonOptions(const HttpRequest& request) {
-    Check(curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L));
-    Check(curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_));
+    Check(Curl().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L));
+    Check(Curl().easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_));
     // Redirects are reported, never followed: a 3xx must not carry signed requests elsewhere.
-    Check(curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L));
-    Check(curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https"));
-    Check(curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
-    Check(curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L));
-    Check(curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L));
-    Check(curl_easy_setopt(easy_, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)));
+    Check(Curl().easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L));
+    Check(Curl().easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https"));
+    Check(Curl().easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+    Check(Curl().easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L));
+    Check(Curl().easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L));
+    Check(
+        Curl().easy_setopt(easy_, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)));
     // Loopback plain http must stay on this machine even when the environment names a proxy.
-    Check(curl_easy_setopt(easy_, CURLOPT_NOPROXY, "localhost,127.0.0.0/8,::1"));
-    Check(curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, TimeoutMilliseconds(request.timeoutSeconds)));
-    Check(curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody));
-    Check(curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this));
-    Check(curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader));
-    Check(curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this));
-    Check(curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpTransfer::OnConnected));
-    Check(curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this));
+    Check(Curl().easy_setopt(easy_, CURLOPT_NOPROXY, "localhost,127.0.0.0/8,::1"));
+    Check(
+        Curl().easy_setopt(easy_, CURLOPT_TIMEOUT_MS, TimeoutMilliseconds(request.timeoutSeconds)));
+    Check(Curl().easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody));
+    Check(Curl().easy_setopt(easy_, CURLOPT_WRITEDATA, this));
+    Check(Curl().easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader));
+    Check(Curl().easy_setopt(easy_, CURLOPT_HEADERDATA, this));
+    Check(Curl().easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpTransfer::OnConnected));
+    Check(Curl().easy_setopt(easy_, CURLOPT_PREREQDATA, this));
     // Refuses an announced oversize body early; the write callback still guards chunked ones.
     if (maxBodyBytes_ > 0 &&
         maxBodyBytes_ < static_cast<size_t>(std::numeric_limits<curl_off_t>::max()))
-        Check(curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE,
-                               static_cast<curl_off_t>(maxBodyBytes_)));
+        Check(Curl().easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE,
+                                 static_cast<curl_off_t>(maxBodyBytes_)));
 }
 
 bool HttpTransfer::SetBody(HttpRequest& request) {
@@ -126,7 +129,7 @@ bool HttpTransfer::SetBody(HttpRequest& request) {
         mime_ = HttpForm::Multipart(easy_, request.form);
         if (!mime_)
             return false;
-        Check(curl_easy_setopt(easy_, CURLOPT_MIMEPOST, mime_));
+        Check(Curl().easy_setopt(easy_, CURLOPT_MIMEPOST, mime_));
         hasBody_ = true;
     } else if (!request.form.empty()) {
         SetPostBody(HttpForm::UrlEncoded(request.form));
@@ -140,22 +143,22 @@ void HttpTransfer::SetPostBody(std::string body) {
     // Kept here, where it outlives the handle's use of it, so libcurl sends it without a copy of
     // its own; with the size given it is binary-safe rather than stopping at a NUL.
     postBody_ = std::move(body);
-    Check(curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
-                           static_cast<curl_off_t>(postBody_.size())));
-    Check(curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, postBody_.data()));
+    Check(Curl().easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(postBody_.size())));
+    Check(Curl().easy_setopt(easy_, CURLOPT_POSTFIELDS, postBody_.data()));
     hasBody_ = true;
 }
 
 void HttpTransfer::SetMethod(const std::string& method) {
     if (method == "HEAD") {
-        Check(curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L));
+        Check(Curl().easy_setopt(easy_, CURLOPT_NOBODY, 1L));
         return;
     }
     if (method == "POST" && !hasBody_)
         SetPostBody("");
     const bool libcurlsOwn = method == "POST" || (method == "GET" && !hasBody_);
     if (!libcurlsOwn)
-        Check(curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str()));
+        Check(Curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str()));
 }
 
 bool HttpTransfer::SetHeaders(const HttpRequest& request) {
@@ -174,12 +177,12 @@ bool HttpTransfer::SetHeaders(const HttpRequest& request) {
     // Waiting for "100 Continue" costs a round trip, or a whole second with servers that skip it.
     if (!expects && !AddHeader("Expect:"))
         return false;
-    Check(curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_));
+    Check(Curl().easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_));
     return true;
 }
 
 bool HttpTransfer::AddHeader(const std::string& line) {
-    curl_slist* extended = curl_slist_append(headers_, line.c_str());
+    curl_slist* extended = Curl().slist_append(headers_, line.c_str());
     if (!extended)
         return false;
     headers_ = extended;
@@ -253,7 +256,7 @@ void HttpTransfer::OnHeaderLine(std::string_view line) {
 std::string HttpTransfer::Description() const {
     // The URL libcurl was given, which is the checked one (with a GET form's query).
     char* url = nullptr;
-    curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &url);
+    Curl().easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &url);
     return method_ + " " + HttpUrl::Redacted(url ? url : "");
 }
 
@@ -264,13 +267,13 @@ std::string HttpTransfer::ErrorText(CURLcode code) const {
         return "response body exceeded the cap of " + std::to_string(maxBodyBytes_) + " bytes";
     if (errorBuffer_[0] != '\0')
         return errorBuffer_;
-    return curl_easy_strerror(code);
+    return Curl().easy_strerror(code);
 }
 
 HttpResponse HttpTransfer::Finish(CURLcode code) {
     curl_off_t connectMicroseconds = 0;
-    curl_easy_getinfo(easy_, CURLINFO_CONNECT_TIME_T, &connectMicroseconds);
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response_.statusCode);
+    Curl().easy_getinfo(easy_, CURLINFO_CONNECT_TIME_T, &connectMicroseconds);
+    Curl().easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response_.statusCode);
     response_.state = ClassifyTransfer(code, connected_ || connectMicroseconds > 0);
     if (response_.state == HttpState::Finished) {
         if (response_.statusText.empty())

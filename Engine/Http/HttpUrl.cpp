@@ -1,25 +1,26 @@
 #include "Engine/Http/HttpUrl.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
 
+#include "Engine/Http/CurlLibrary.h"
+
 namespace engine {
 namespace {
 
 struct UrlFree {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { Curl().url_cleanup(url); }
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlFree>;
 
 UrlHandle ParseHandle(const std::string& text, CURLUcode* code = nullptr) {
     CURLUcode result = CURLUE_MALFORMED_INPUT;
-    UrlHandle url(text.find('\0') == std::string::npos ? curl_url() : nullptr);
+    UrlHandle url(text.find('\0') == std::string::npos ? Curl().url() : nullptr);
     if (url)
-        result = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0);
+        result = Curl().url_set(url.get(), CURLUPART_URL, text.c_str(), 0);
     if (code)
         *code = result;
     return result == CURLUE_OK ? std::move(url) : nullptr;
@@ -27,10 +28,10 @@ UrlHandle ParseHandle(const std::string& text, CURLUcode* code = nullptr) {
 
 std::optional<std::string> Part(CURLU* url, CURLUPart part) {
     char* value = nullptr;
-    if (curl_url_get(url, part, &value, 0) != CURLUE_OK)
+    if (Curl().url_get(url, part, &value, 0) != CURLUE_OK)
         return std::nullopt;
     std::string copy(value);
-    curl_free(value);
+    Curl().free(value);
     return copy;
 }
 
@@ -68,7 +69,7 @@ std::optional<HttpUrl> HttpUrl::Parse(const std::string& text, std::string& prob
     CURLUcode code = CURLUE_OK;
     UrlHandle url = ParseHandle(text, &code);
     if (!url) {
-        problem = std::string("malformed URL: ") + curl_url_strerror(code);
+        problem = std::string("malformed URL: ") + Curl().url_strerror(code);
         return std::nullopt;
     }
     const std::string scheme = Lower(Part(url.get(), CURLUPART_SCHEME).value_or(""));
@@ -95,14 +96,14 @@ std::string HttpUrl::Redacted(const std::string& text) {
         return "<malformed URL>";
     for (CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS, CURLUPART_QUERY,
                            CURLUPART_FRAGMENT})
-        curl_url_set(url.get(), part, nullptr, 0);
+        Curl().url_set(url.get(), part, nullptr, 0);
     return Part(url.get(), CURLUPART_URL).value_or("<malformed URL>");
 }
 
 std::optional<HttpUrl> HttpUrl::WithQuery(const std::string& encodedPairs) const {
     UrlHandle url = ParseHandle(text_);
-    if (!url || curl_url_set(url.get(), CURLUPART_QUERY, encodedPairs.c_str(), CURLU_APPENDQUERY) !=
-                    CURLUE_OK)
+    if (!url || Curl().url_set(url.get(), CURLUPART_QUERY, encodedPairs.c_str(),
+                               CURLU_APPENDQUERY) != CURLUE_OK)
         return std::nullopt;
     std::optional<std::string> joined = Part(url.get(), CURLUPART_URL);
     if (!joined)

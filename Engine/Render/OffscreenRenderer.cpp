@@ -1,12 +1,11 @@
 #include "Engine/Render/OffscreenRenderer.h"
 
-#include <SDL_image.h>
-
 #include <string>
 #include <system_error>
 
 #include "Engine/Core/Engine.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Render/ImageLibrary.h"
 #include "Engine/Render/SceneRenderer.h"
 #include "Engine/Render/Screenshot.h"
 #include "Engine/Render/SdlPtr.h"
@@ -27,6 +26,8 @@ constexpr Uint32 kDrawingFormat = SDL_PIXELFORMAT_ARGB8888;
 // Members are destroyed from the last up: the scene's textures before their renderer, the
 // renderer before the surface it draws on.
 struct OffscreenRenderer::Target {
+    // The caller's pixels the surface draws on, or nothing when the surface has its own.
+    void* pixels = nullptr;
     SdlPtr<SDL_Surface> surface;
     SdlPtr<SDL_Renderer> renderer;
     std::unique_ptr<SceneRenderer> scene;
@@ -36,8 +37,13 @@ OffscreenRenderer::OffscreenRenderer(RenderOptions options) : options_(std::move
 
 OffscreenRenderer::~OffscreenRenderer() = default;
 
-bool OffscreenRenderer::Prepare(int width, int height) {
-    if (target_ && target_->surface->w == width && target_->surface->h == height)
+bool OffscreenRenderer::Fits(int width, int height, void* pixels, int pitch) const {
+    return target_ && target_->surface->w == width && target_->surface->h == height &&
+           target_->pixels == pixels && (!pixels || target_->surface->pitch == pitch);
+}
+
+bool OffscreenRenderer::Prepare(int width, int height, void* pixels, int pitch) {
+    if (Fits(width, height, pixels, pitch))
         return true;
     target_.reset();
     drawn_ = false;
@@ -47,11 +53,15 @@ bool OffscreenRenderer::Prepare(int width, int height) {
         return false;
     }
     auto target = std::make_unique<Target>();
-    target->surface.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kDrawingFormat));
+    target->pixels = pixels;
+    target->surface.reset(
+        pixels
+            ? Sdl().CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, kDrawingFormat)
+            : Sdl().CreateRGBSurfaceWithFormat(0, width, height, 32, kDrawingFormat));
     if (target->surface)
-        target->renderer.reset(SDL_CreateSoftwareRenderer(target->surface.get()));
+        target->renderer.reset(Sdl().CreateSoftwareRenderer(target->surface.get()));
     if (!target->renderer) {
-        Log::Warning(std::string("No picture: no software renderer: ") + SDL_GetError());
+        Log::Warning(std::string("No picture: no software renderer: ") + Sdl().GetError());
         return false;
     }
     target->scene =
@@ -61,17 +71,24 @@ bool OffscreenRenderer::Prepare(int width, int height) {
 }
 
 bool OffscreenRenderer::Draw(Engine& engine) {
-    if (!Prepare(engine.input().screenWidth, engine.input().screenHeight))
+    return DrawInto(engine, nullptr, 0);
+}
+
+bool OffscreenRenderer::DrawInto(Engine& engine, void* pixels, int pitch) {
+    if (!Prepare(engine.input().screenWidth, engine.input().screenHeight, pixels, pitch))
         return false;
     target_->scene->Draw(engine);
     // The renderer queues its drawing; the surface holds the picture only once it has run.
-    SDL_RenderFlush(target_->renderer.get());
+    Sdl().RenderFlush(target_->renderer.get());
     drawn_ = true;
     return true;
 }
 
 uint64_t OffscreenRenderer::Fingerprint(Engine& engine) {
-    if (!Prepare(engine.input().screenWidth, engine.input().screenHeight))
+    const int width = engine.input().screenWidth, height = engine.input().screenHeight;
+    // Nothing is drawn: a target of the size will do, on whichever pixels it draws.
+    const bool fits = target_ && target_->surface->w == width && target_->surface->h == height;
+    if (!fits && !Prepare(width, height))
         return 0;
     return target_->scene->Fingerprint(engine);
 }
@@ -80,11 +97,6 @@ std::optional<Picture> OffscreenRenderer::Read() const {
     if (!drawn_)
         return std::nullopt;
     return SurfacePicture(*target_->surface);
-}
-
-bool OffscreenRenderer::Upload(SDL_Texture* texture) const {
-    return drawn_ && SDL_UpdateTexture(texture, nullptr, target_->surface->pixels,
-                                       target_->surface->pitch) == 0;
 }
 
 int OffscreenRenderer::width() const {
@@ -106,8 +118,8 @@ bool OffscreenRenderer::SavePng(const std::filesystem::path& path) const {
     std::filesystem::path partial = path;
     partial += ".partial";
     std::error_code error;
-    if (IMG_SavePNG(target_->surface.get(), partial.c_str()) != 0) {
-        Log::Warning("Cannot save the picture " + path.string() + ": " + IMG_GetError());
+    if (Image().SavePNG(target_->surface.get(), partial.c_str()) != 0) {
+        Log::Warning("Cannot save the picture " + path.string() + ": " + Sdl().GetError());
         std::filesystem::remove(partial, error);
         return false;
     }

@@ -8,8 +8,6 @@
 #include "Engine/Render/Picture.h"
 #include "Engine/Render/RenderOptions.h"
 
-struct SDL_Texture;
-
 namespace engine {
 
 class Engine;
@@ -34,14 +32,19 @@ class OffscreenRenderer {
     std::optional<Picture> Read() const;
     // The last picture drawn as a PNG file, replaced whole or not at all.
     bool SavePng(const std::filesystem::path& path) const;
-    // The last picture drawn copied into a streaming ARGB8888 texture of its size.
-    bool Upload(SDL_Texture* texture) const;
+    // Draws as Draw does, but into ARGB8888 pixels the caller owns, of the engine's screen size
+    // with `pitch` bytes a row (a window's streaming texture, locked): the picture is made where
+    // it is shown, with no picture of its own to fill and copy. While the same pixels come back,
+    // the text textures are kept as with Draw.
+    bool DrawInto(Engine& engine, void* pixels, int pitch);
     int width() const;
     int height() const;
 
   private:
     struct Target;
-    bool Prepare(int width, int height);
+    // A target of this size, on the caller's pixels when given, else on a surface of its own.
+    bool Prepare(int width, int height, void* pixels = nullptr, int pitch = 0);
+    bool Fits(int width, int height, void* pixels, int pitch) const;
 
     RenderOptions options_;
     std::unique_ptr<Target> target_;

@@ -19,7 +19,7 @@ void OverlayPainter::Draw(Engine& engine, int screenHeight, Painter& painter) {
         if (!texture)
             continue;
         const SDL_FRect dst{r.x, screenHeight - r.y - r.height, r.width, r.height};
-        SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+        Sdl().RenderCopyF(renderer_, texture, nullptr, &dst);
     }
 }
 
@@ -28,17 +28,18 @@ SDL_Texture* OverlayPainter::TextureFor(Slot& slot, const ScreenOverlay& overlay
     if (slot.texture && slot.picture == &picture && slot.version == overlay.version)
         return slot.texture.get();
     if (!slot.texture || slot.width != picture.width || slot.height != picture.height) {
-        slot.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                             SDL_TEXTUREACCESS_STATIC, picture.width,
-                                             picture.height));
+        slot.texture.reset(Sdl().CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                               SDL_TEXTUREACCESS_STATIC, picture.width,
+                                               picture.height));
         if (!slot.texture)
             return nullptr;
         // The page is opaque: copying it is cheaper than blending it.
-        SDL_SetTextureBlendMode(slot.texture.get(), SDL_BLENDMODE_NONE);
+        Sdl().SetTextureBlendMode(slot.texture.get(), SDL_BLENDMODE_NONE);
         slot.width = picture.width;
         slot.height = picture.height;
     }
-    if (SDL_UpdateTexture(slot.texture.get(), nullptr, picture.rgba.data(), picture.width * 4) != 0)
+    if (Sdl().UpdateTexture(slot.texture.get(), nullptr, picture.rgba.data(), picture.width * 4) !=
+        0)
         return nullptr;
     slot.picture = &picture;
     slot.version = overlay.version;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "Engine/Render/SdlLibrary.h"
+
 namespace engine {
 namespace {
 
@@ -44,7 +46,7 @@ PolygonFill Resolve(SDL_Renderer* renderer, PolygonFill fill) {
         return fill;
     SDL_RendererInfo info;
     const bool software =
-        SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE);
+        Sdl().GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE);
     return software ? PolygonFill::Rows : PolygonFill::Triangles;
 }
 
@@ -98,9 +100,9 @@ void Painter::SetClip(const SDL_Rect* clip) {
     if (Folded(clip ? *clip : SDL_Rect{-1, -1, -1, -1}))
         return;
     const SDL_Rect whole{0, 0, width_, height_};
-    if (!clip || !SDL_IntersectRect(clip, &whole, &clip_))
+    if (!clip || !Sdl().IntersectRect(clip, &whole, &clip_))
         clip_ = clip ? SDL_Rect{0, 0, 0, 0} : whole;
-    SDL_RenderSetClipRect(renderer_, clip ? &clip_ : nullptr);
+    Sdl().RenderSetClipRect(renderer_, clip ? &clip_ : nullptr);
 }
 
 void Painter::Clear(Color color) {
@@ -108,7 +110,7 @@ void Painter::Clear(Color color) {
         return;
     const SDL_Color c = ToSdl(color);
     if (surface_) {
-        SDL_RenderFlush(renderer_);
+        Sdl().RenderFlush(renderer_);
         const Uint32 packed = 0xFF000000u | (c.r << 16) | (c.g << 8) | c.b;
         auto* pixels = static_cast<Uint8*>(surface_->pixels);
         for (int y = 0; y < surface_->h; ++y)
@@ -116,9 +118,9 @@ void Painter::Clear(Color color) {
                         packed);
         return;
     }
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-    SDL_RenderClear(renderer_);
+    Sdl().SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    Sdl().SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    Sdl().RenderClear(renderer_);
 }
 
 bool Painter::UseColour(Color color) {
@@ -126,8 +128,8 @@ bool Painter::UseColour(Color color) {
     if (c.a == 0)
         return false;
     // Opaque shapes skip blending: on the software renderer that is a plain memory fill.
-    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    Sdl().SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    Sdl().SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     return true;
 }
 
@@ -154,8 +156,8 @@ void Painter::FillTriangles(std::span<const PixelPoint> points, SDL_Color color)
     indices_.clear();
     for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i)
         indices_.insert(indices_.end(), {0, i, i + 1});
-    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
-                       indices_.data(), static_cast<int>(indices_.size()));
+    Sdl().RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
+                         indices_.data(), static_cast<int>(indices_.size()));
 }
 
 void Painter::CutIntoRows(std::span<const PixelPoint> points) {
@@ -210,12 +212,12 @@ void Painter::FillSpans(SDL_Color color) {
     rects_.resize(spans_.size());
     for (size_t i = 0; i < spans_.size(); ++i)
         rects_[i] = {spans_[i].x, spans_[i].y, spans_[i].w, 1};
-    SDL_RenderFillRects(renderer_, rects_.data(), static_cast<int>(rects_.size()));
+    Sdl().RenderFillRects(renderer_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
 void Painter::WriteSpans(SDL_Color c) {
     // What the renderer has queued must land first, or it would be painted over these rows.
-    SDL_RenderFlush(renderer_);
+    Sdl().RenderFlush(renderer_);
     auto* pixels = static_cast<Uint8*>(surface_->pixels);
     if (c.a == 255) {
         const Uint32 packed = 0xFF000000u | (c.r << 16) | (c.g << 8) | c.b;
@@ -254,7 +256,7 @@ void Painter::FillRect(PixelRect r, Color color) {
         return;
     if (fill_ == PolygonFill::Triangles) {
         const SDL_FRect rect{r.x, r.y, r.w, r.h};
-        SDL_RenderFillRectF(renderer_, &rect);
+        Sdl().RenderFillRectF(renderer_, &rect);
         return;
     }
     const int x0 = std::max(clip_.x, CeilToInt(r.x - 0.5f));
@@ -334,7 +336,7 @@ void Painter::Outline(std::span<const PixelPoint> points, Color color) {
     for (const auto& p : points)
         line.push_back({p.x, p.y});
     line.push_back(line.front());
-    SDL_RenderDrawLinesF(renderer_, line.data(), static_cast<int>(line.size()));
+    Sdl().RenderDrawLinesF(renderer_, line.data(), static_cast<int>(line.size()));
 }
 
 void Painter::DrawTexture(SDL_Texture* texture, PixelRect r, Color color) {
@@ -344,10 +346,10 @@ void Painter::DrawTexture(SDL_Texture* texture, PixelRect r, Color color) {
     if (!texture || color.a <= 0 || r.w <= 0 || r.h <= 0 || !Drawable(corners))
         return;
     const SDL_Color c = ToSdl(color);
-    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(texture, c.a);
+    Sdl().SetTextureColorMod(texture, c.r, c.g, c.b);
+    Sdl().SetTextureAlphaMod(texture, c.a);
     const SDL_FRect dst{r.x, r.y, r.w, r.h};
-    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    Sdl().RenderCopyF(renderer_, texture, nullptr, &dst);
 }
 
 }  // namespace engine

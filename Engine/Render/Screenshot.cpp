@@ -1,10 +1,9 @@
 #include "Engine/Render/Screenshot.h"
 
-#include <SDL_image.h>
-
 #include <string>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Render/ImageLibrary.h"
 #include "Engine/Render/OffscreenRenderer.h"
 #include "Engine/Render/SdlPtr.h"
 #include "Engine/Render/SurfacePicture.h"
@@ -36,9 +35,9 @@ std::string PictureTargetProblem(const std::filesystem::path& path) {
 }
 
 std::optional<Picture> LoadPicture(const std::filesystem::path& path) {
-    SdlPtr<SDL_Surface> loaded(IMG_Load(path.c_str()));
+    SdlPtr<SDL_Surface> loaded(Image().Load(path.c_str()));
     if (!loaded) {
-        Log::Warning("Cannot read the picture " + path.string() + ": " + IMG_GetError());
+        Log::Warning("Cannot read the picture " + path.string() + ": " + Sdl().GetError());
         return std::nullopt;
     }
     return SurfacePicture(*loaded);

@@ -1,6 +1,7 @@
 #include "Engine/Render/TextCache.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "Engine/Core/Log.h"
 
@@ -37,29 +38,45 @@ int WrapAlignment(TextAlignment alignment) {
 
 TextCache::TextCache(SDL_Renderer* renderer, FontFiles fonts)
     : renderer_(renderer), files_(std::move(fonts)) {
-    ttfReady_ = TTF_Init() == 0;
+    ttfReady_ = Ttf().Init() == 0;
     if (!ttfReady_)
         Log::Warning(std::string("Texts are not drawn: the font library did not start: ") +
-                     TTF_GetError());
+                     Sdl().GetError());
 }
 
 TextCache::~TextCache() {
     entries_.clear();
     fonts_.clear();
     if (ttfReady_)
-        TTF_Quit();
+        Ttf().Quit();
+}
+
+const MappedFile& TextCache::FontFile(bool bold) {
+    auto& file = fontFiles_[bold];
+    if (!file)
+        file = std::make_unique<MappedFile>(bold ? files_.bold : files_.regular);
+    return *file;
 }
 
 TTF_Font* TextCache::Font(int pixelSize, bool bold) {
     auto& slot = fonts_[{pixelSize, bold}];
-    if (!slot) {
+    if (slot)
+        return slot.get();
+    const MappedFile& file = FontFile(bold);
+    std::string problem = file.problem();
+    if (file.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        problem = "the file is too big to be a font";
+    } else if (!file.empty()) {
+        // The stream reads the mapping in place; the font closes the stream.
+        SDL_RWops* stream = Sdl().RWFromConstMem(file.data(), static_cast<int>(file.size()));
+        slot.reset(stream ? Ttf().OpenFontRW(stream, 1, pixelSize) : nullptr);
+        if (!slot)
+            problem = Sdl().GetError();
+    }
+    if (!slot && !warnedFont_) {
+        warnedFont_ = true;
         const auto& path = bold ? files_.bold : files_.regular;
-        slot.reset(TTF_OpenFont(path.c_str(), pixelSize));
-        if (!slot && !warnedFont_) {
-            warnedFont_ = true;
-            Log::Warning("Texts are not drawn: cannot open the font " + path.string() + ": " +
-                         TTF_GetError());
-        }
+        Log::Warning("Texts are not drawn: cannot open the font " + path.string() + ": " + problem);
     }
     return slot.get();
 }
@@ -73,15 +90,15 @@ TextCache::Cached TextCache::Render(const std::string& text, int pixelSize, bool
     colour.a = 255;
     SdlPtr<SDL_Surface> surface;
     if (text.find('\n') == std::string::npos) {
-        surface.reset(TTF_RenderUTF8_Blended(font, text.c_str(), colour));
+        surface.reset(Ttf().RenderUTF8_Blended(font, text.c_str(), colour));
     } else {
         // Width 0 breaks lines only at the newlines the text itself has.
-        TTF_SetFontWrappedAlign(font, WrapAlignment(alignment));
-        surface.reset(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), colour, 0));
+        Ttf().SetFontWrappedAlign(font, WrapAlignment(alignment));
+        surface.reset(Ttf().RenderUTF8_Blended_Wrapped(font, text.c_str(), colour, 0));
     }
     if (!surface)
         return cached;
-    cached.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+    cached.texture.reset(Sdl().CreateTextureFromSurface(renderer_, surface.get()));
     cached.width = surface->w;
     cached.height = surface->h;
     return cached;

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
+#include "Engine/Platform/MappedFile.h"
 #include "Engine/Render/RenderOptions.h"
 #include "Engine/Render/SdlPtr.h"
 #include "Engine/UI/Graphic.h"
@@ -44,6 +46,7 @@ class TextCache {
         uint64_t lastUsed = 0;
     };
     TTF_Font* Font(int pixelSize, bool bold);
+    const MappedFile& FontFile(bool bold);
     Cached Render(const std::string& text, int pixelSize, bool bold, TextAlignment alignment,
                   SDL_Color colour);
 
@@ -51,6 +54,10 @@ class TextCache {
     FontFiles files_;
     bool ttfReady_ = false;
     bool warnedFont_ = false;
+    // Each font file is opened once, on its first text, and every size is opened from its
+    // mapping: opening the file again for each size cost hundreds of small reads and seeks.
+    // Declared before the fonts, which read it until they are closed.
+    std::map<bool, std::unique_ptr<MappedFile>> fontFiles_;
     std::map<std::pair<int, bool>, SdlPtr<TTF_Font>> fonts_;
     std::unordered_map<std::string, Cached> entries_;
     uint64_t frame_ = 1;

@@ -1,30 +1,28 @@
 #include "Engine/WebView/ScreencastDecoder.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cstring>
 
 #include "Engine/Core/Log.h"
 #include "Engine/Crypto/Base64.h"
+#include "Engine/Render/ImageLibrary.h"
 #include "Engine/Render/SdlPtr.h"
 
 namespace engine {
 
 std::shared_ptr<const Picture> ScreencastDecoder::Decode(const std::string& base64) {
-    static const bool ready = (IMG_Init(IMG_INIT_JPG) & IMG_INIT_JPG) != 0;
+    static const bool ready = (Image().Init(IMG_INIT_JPG) & IMG_INIT_JPG) != 0;
     const std::optional<std::string> bytes = Base64::Decode(base64);
     if (!ready || !bytes || bytes->empty()) {
         Log::Warning("WebView: a page picture that is not Base64 or no JPEG reader; skipped");
         return nullptr;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    SdlPtr<SDL_Surface> decoded(stream ? IMG_Load_RW(stream, 1) : nullptr);
+    SDL_RWops* stream = Sdl().RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    SdlPtr<SDL_Surface> decoded(stream ? Image().Load_RW(stream, 1) : nullptr);
     if (!decoded) {
-        Log::Warning(std::string("WebView: a page picture could not be read: ") + IMG_GetError());
+        Log::Warning(std::string("WebView: a page picture could not be read: ") + Sdl().GetError());
         return nullptr;
     }
-    SdlPtr<SDL_Surface> rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    SdlPtr<SDL_Surface> rgba(Sdl().ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba)
         return nullptr;
     auto picture = std::make_shared<Picture>();

@@ -1,13 +1,13 @@
 #include "Engine/Window/SdlAudioBackend.h"
 
-#include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Platform/SharedLibrary.h"
+#include "Engine/Render/SdlLibrary.h"
 #include "Engine/Window/ClipSynth.h"
 
 namespace engine {
@@ -36,32 +36,23 @@ struct Mixer {
     std::string problem;
 };
 
-template <typename F>
-bool Bind(void* library, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
-
 Mixer LoadMixer() {
     Mixer m;
-    // Kept open for the process: chunks freed at exit still call into it.
-    void* library = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        m.problem = dlerror();
-        return m;
-    }
-    const bool complete =
-        Bind(library, "Mix_OpenAudioDevice", m.OpenAudioDevice) &&
-        Bind(library, "Mix_AllocateChannels", m.AllocateChannels) &&
-        Bind(library, "Mix_CloseAudio", m.CloseAudio) &&
-        Bind(library, "Mix_QuickLoad_RAW", m.QuickLoad_RAW) &&
-        Bind(library, "Mix_FreeChunk", m.FreeChunk) &&
-        Bind(library, "Mix_GroupAvailable", m.GroupAvailable) &&
-        Bind(library, "Mix_Volume", m.Volume) && Bind(library, "Mix_PlayChannel", m.PlayChannel) &&
-        Bind(library, "Mix_HaltChannel", m.HaltChannel) && Bind(library, "Mix_Playing", m.Playing);
-    if (!complete) {
+    try {
+        const SharedLibrary library(kMixerLibrary);
+        library.Bind(m.OpenAudioDevice, "Mix_OpenAudioDevice");
+        library.Bind(m.AllocateChannels, "Mix_AllocateChannels");
+        library.Bind(m.CloseAudio, "Mix_CloseAudio");
+        library.Bind(m.QuickLoad_RAW, "Mix_QuickLoad_RAW");
+        library.Bind(m.FreeChunk, "Mix_FreeChunk");
+        library.Bind(m.GroupAvailable, "Mix_GroupAvailable");
+        library.Bind(m.Volume, "Mix_Volume");
+        library.Bind(m.PlayChannel, "Mix_PlayChannel");
+        library.Bind(m.HaltChannel, "Mix_HaltChannel");
+        library.Bind(m.Playing, "Mix_Playing");
+    } catch (const std::runtime_error& e) {
         m = Mixer{};
-        m.problem = std::string(kMixerLibrary) + " lacks a function the game calls";
+        m.problem = e.what();
     }
     return m;
 }
@@ -93,16 +84,16 @@ SdlAudioBackend::~SdlAudioBackend() {
         Mix().CloseAudio();
     }
     if (audioStarted_)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Sdl().QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlAudioBackend::Open() {
     if (!Mix().Playing) {
-        Log::Warning("Sound is off: SDL_mixer cannot be loaded: " + Mix().problem);
+        Log::Warning("Sound is off: " + Mix().problem);
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warning(std::string("Sound is off: no audio system: ") + SDL_GetError());
+    if (Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::Warning(std::string("Sound is off: no audio system: ") + Sdl().GetError());
         return false;
     }
     audioStarted_ = true;
@@ -110,7 +101,8 @@ bool SdlAudioBackend::Open() {
     // this very format and handed to the mixer as they are.
     if (Mix().OpenAudioDevice(ClipSynth::kSampleRate, AUDIO_S16SYS, 1, kBufferSamples, nullptr,
                               0) != 0) {
-        Log::Warning(std::string("Sound is off: cannot open the audio device: ") + Mix_GetError());
+        Log::Warning(std::string("Sound is off: cannot open the audio device: ") +
+                     Sdl().GetError());
         return false;
     }
     Mix().AllocateChannels(kChannels);

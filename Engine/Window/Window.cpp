@@ -43,11 +43,11 @@ size_t TextChunk(const std::string& text, size_t from) {
 // drawing the picture ourselves and handing it to SDL's window framebuffer.
 bool RasterisesInSoftware(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+    if (Sdl().GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
         return false;
     using GetString = const unsigned char* (*)(unsigned int);
     constexpr unsigned int kGlRenderer = 0x1F01;
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    auto getString = reinterpret_cast<GetString>(Sdl().GL_GetProcAddress("glGetString"));
     const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
     if (!name)
         return false;
@@ -92,11 +92,11 @@ bool DisplayAvailable() {
     // Asked again, it asks afresh: the session may have changed since.
     if (probeHoldsVideo) {
         probeHoldsVideo = false;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Sdl().QuitSubSystem(SDL_INIT_VIDEO);
     }
     if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
         return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (Sdl().InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     probeHoldsVideo = true;
     return true;
@@ -110,43 +110,43 @@ Window::Window(Engine& engine, WindowOptions options)
     drawHook_ = engine_.AddFrameHook(FrameStep::Draw, [this] { DrawFrame(); });
     // Addresses the game opens go to the desktop's own browser or mail program.
     engine_.GetService<Platform>().opener = [](const std::string& url) {
-        return SDL_OpenURL(url.c_str()) == 0;
+        return Sdl().OpenURL(url.c_str()) == 0;
     };
 }
 
 Window::~Window() {
     if (textInput_)
-        SDL_StopTextInput();
+        Sdl().StopTextInput();
     if (drawHook_) {
         engine_.GetService<Platform>().opener = nullptr;
         engine_.RemoveFrameHook(drawHook_);
     }
     parts_.reset();
     if (videoStarted_)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Sdl().QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool Window::Create(const WindowOptions& options) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::Error(std::string("No window: the video system did not start: ") + SDL_GetError());
+    if (Sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error(std::string("No window: the video system did not start: ") + Sdl().GetError());
         return false;
     }
     videoStarted_ = true;
     // SDL starts text input with its video; it runs (with the system's input method) only while
     // something takes keys.
-    SDL_StopTextInput();
+    Sdl().StopTextInput();
     const Uint32 flags = SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
-    parts_->window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
-                                          std::max(1, options.height), flags));
+    parts_->window.reset(Sdl().CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                            SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
+                                            std::max(1, options.height), flags));
     if (!parts_->window) {
-        Log::Error(std::string("No window: ") + SDL_GetError());
+        Log::Error(std::string("No window: ") + Sdl().GetError());
         return false;
     }
-    const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    const bool named = Sdl().GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
     if (named || HasRenderNode())
         parts_->renderer.reset(
-            SDL_CreateRenderer(parts_->window.get(), -1, SDL_RENDERER_ACCELERATED));
+            Sdl().CreateRenderer(parts_->window.get(), -1, SDL_RENDERER_ACCELERATED));
     // A renderer asked for by name is kept whatever it runs on.
     if (parts_->renderer && !named && RasterisesInSoftware(parts_->renderer.get())) {
         Log::Info("No graphics processor: the window draws its pictures itself");
@@ -154,15 +154,16 @@ bool Window::Create(const WindowOptions& options) {
     }
     if (!parts_->renderer) {
         // Straight to the window system: through a software GL it would cost more than drawing.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        parts_->renderer.reset(SDL_CreateRenderer(parts_->window.get(), -1, SDL_RENDERER_SOFTWARE));
+        Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        parts_->renderer.reset(
+            Sdl().CreateRenderer(parts_->window.get(), -1, SDL_RENDERER_SOFTWARE));
     }
     if (!parts_->renderer) {
-        Log::Error(std::string("No window: no renderer: ") + SDL_GetError());
+        Log::Error(std::string("No window: no renderer: ") + Sdl().GetError());
         return false;
     }
-    SDL_RenderSetLogicalSize(parts_->renderer.get(), engine_.input().screenWidth,
-                             engine_.input().screenHeight);
+    Sdl().RenderSetLogicalSize(parts_->renderer.get(), engine_.input().screenWidth,
+                               engine_.input().screenHeight);
     if (RendererName() == "software")
         parts_->offscreen = std::make_unique<OffscreenRenderer>();
     else
@@ -172,7 +173,7 @@ bool Window::Create(const WindowOptions& options) {
 
 std::string Window::RendererName() const {
     SDL_RendererInfo info;
-    if (!parts_->renderer || SDL_GetRendererInfo(parts_->renderer.get(), &info) != 0)
+    if (!parts_->renderer || Sdl().GetRendererInfo(parts_->renderer.get(), &info) != 0)
         return {};
     return info.name;
 }
@@ -193,9 +194,9 @@ void Window::HandleKey(int sym, uint16_t mod) {
         return;
     }
     if (sym == SDLK_v && (mod & KMOD_CTRL) && paste_) {
-        if (char* text = SDL_GetClipboardText()) {
+        if (char* text = Sdl().GetClipboardText()) {
             const std::string pasted(text);
-            SDL_free(text);
+            Sdl().free(text);
             if (!pasted.empty())
                 paste_(pasted);
         }
@@ -216,7 +217,7 @@ void Window::WantsText(std::function<bool()> wanted) {
 }
 
 bool Window::TextInputActive() const {
-    return SDL_IsTextInputActive() == SDL_TRUE;
+    return Sdl().IsTextInputActive() == SDL_TRUE;
 }
 
 void Window::UpdateTextInput() {
@@ -225,16 +226,16 @@ void Window::UpdateTextInput() {
         return;
     textInput_ = wanted;
     if (wanted)
-        SDL_StartTextInput();
+        Sdl().StartTextInput();
     else
-        SDL_StopTextInput();
+        Sdl().StopTextInput();
 }
 
 bool Window::PumpEvents() {
     if (open_)
         UpdateTextInput();
     SDL_Event event;
-    while (open_ && SDL_PollEvent(&event))
+    while (open_ && Sdl().PollEvent(&event))
         Handle(event);
     return open_;
 }
@@ -327,35 +328,40 @@ void Window::HandleMouse(PointerPhase phase, int x, int y) {
 
 void Window::HoldDrawingUntil(std::function<bool()> ready, double maxSeconds) {
     drawReady_ = std::move(ready);
-    holdUntil_ = SDL_GetPerformanceCounter() +
-                 static_cast<uint64_t>(maxSeconds * double(SDL_GetPerformanceFrequency()));
+    holdUntil_ = Sdl().GetPerformanceCounter() +
+                 static_cast<uint64_t>(maxSeconds * double(Sdl().GetPerformanceFrequency()));
 }
 
 void Window::DrawFrame() {
     if (!open_ || minimised_)
         return;
     if (drawReady_) {
-        if (!drawReady_() && SDL_GetPerformanceCounter() < holdUntil_)
+        if (!drawReady_() && Sdl().GetPerformanceCounter() < holdUntil_)
             return;
         drawReady_ = nullptr;
     }
-    const uint64_t fingerprint = Fingerprint();
-    if (!redrawWanted_ && shownFingerprint_ == fingerprint)
-        return;
+    std::optional<uint64_t> fingerprint;
+    if (!redrawWanted_) {
+        fingerprint = Fingerprint();
+        if (shownFingerprint_ == fingerprint)
+            return;
+    }
     DrawScene();
-    SDL_RenderPresent(parts_->renderer.get());
-    shownFingerprint_ = fingerprint;
-    redrawWanted_ = false;
+    Sdl().RenderPresent(parts_->renderer.get());
     // Start-up is measured to this line (bench/bench_window_start).
     if (++picturesShown_ == 1)
         Log::Info("window: first picture shown");
+    // A picture drawn because it had to be (the first, an exposed or resized window) is
+    // fingerprinted once it is up: the fingerprint only tells later frames whether anything moved.
+    shownFingerprint_ = fingerprint ? *fingerprint : Fingerprint();
+    redrawWanted_ = false;
 }
 
 uint64_t Window::Fingerprint() {
     uint64_t fingerprint = parts_->scene ? parts_->scene->Fingerprint(engine_)
                                          : parts_->offscreen->Fingerprint(engine_);
     int width = 0, height = 0;
-    SDL_GetRendererOutputSize(parts_->renderer.get(), &width, &height);
+    Sdl().GetRendererOutputSize(parts_->renderer.get(), &width, &height);
     // The window's own size scales the picture: a resize is a new picture too.
     return fingerprint ^ (static_cast<uint64_t>(width) << 40) ^
            (static_cast<uint64_t>(height) << 20);
@@ -366,12 +372,12 @@ std::optional<Picture> Window::Capture() {
         return std::nullopt;
     DrawScene();
     int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(parts_->renderer.get(), &width, &height) != 0)
+    if (Sdl().GetRendererOutputSize(parts_->renderer.get(), &width, &height) != 0)
         return std::nullopt;
     Picture picture{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
-    if (SDL_RenderReadPixels(parts_->renderer.get(), nullptr, SDL_PIXELFORMAT_RGBA32,
-                             picture.rgba.data(), width * 4) != 0) {
-        Log::Warning(std::string("Cannot read the window's picture: ") + SDL_GetError());
+    if (Sdl().RenderReadPixels(parts_->renderer.get(), nullptr, SDL_PIXELFORMAT_RGBA32,
+                               picture.rgba.data(), width * 4) != 0) {
+        Log::Warning(std::string("Cannot read the window's picture: ") + Sdl().GetError());
         return std::nullopt;
     }
     return picture;
@@ -380,12 +386,12 @@ std::optional<Picture> Window::Capture() {
 void Window::DrawScene() {
     const int width = engine_.input().screenWidth, height = engine_.input().screenHeight;
     int logicalWidth = 0, logicalHeight = 0;
-    SDL_RenderGetLogicalSize(parts_->renderer.get(), &logicalWidth, &logicalHeight);
+    Sdl().RenderGetLogicalSize(parts_->renderer.get(), &logicalWidth, &logicalHeight);
     if (logicalWidth != width || logicalHeight != height)
-        SDL_RenderSetLogicalSize(parts_->renderer.get(), width, height);
+        Sdl().RenderSetLogicalSize(parts_->renderer.get(), width, height);
     // The bars beside a picture that does not fill the window.
-    SDL_SetRenderDrawColor(parts_->renderer.get(), 0, 0, 0, 255);
-    SDL_RenderClear(parts_->renderer.get());
+    Sdl().SetRenderDrawColor(parts_->renderer.get(), 0, 0, 0, 255);
+    Sdl().RenderClear(parts_->renderer.get());
     if (parts_->scene)
         parts_->scene->Draw(engine_);
     else
@@ -393,22 +399,32 @@ void Window::DrawScene() {
 }
 
 void Window::ShowOffscreen() {
-    OffscreenRenderer& offscreen = *parts_->offscreen;
-    if (!offscreen.Draw(engine_))
-        return;
-    int width = 0, height = 0;
+    const int width = engine_.input().screenWidth, height = engine_.input().screenHeight;
+    int shownWidth = 0, shownHeight = 0;
     if (parts_->picture)
-        SDL_QueryTexture(parts_->picture.get(), nullptr, nullptr, &width, &height);
-    if (!parts_->picture || width != offscreen.width() || height != offscreen.height())
-        parts_->picture.reset(SDL_CreateTexture(parts_->renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                                                SDL_TEXTUREACCESS_STREAMING, offscreen.width(),
-                                                offscreen.height()));
-    if (parts_->picture && offscreen.Upload(parts_->picture.get()))
-        SDL_RenderCopy(parts_->renderer.get(), parts_->picture.get(), nullptr, nullptr);
+        Sdl().QueryTexture(parts_->picture.get(), nullptr, nullptr, &shownWidth, &shownHeight);
+    if (!parts_->picture || shownWidth != width || shownHeight != height)
+        parts_->picture.reset(Sdl().CreateTexture(parts_->renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_STREAMING, width, height));
+    if (!parts_->picture) {
+        // Nothing to show it in: what the offscreen renderer makes of the size (an unusable one
+        // is told) is all there is.
+        parts_->offscreen->Draw(engine_);
+        return;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (Sdl().LockTexture(parts_->picture.get(), nullptr, &pixels, &pitch) != 0)
+        return;
+    // Drawn straight into the texture it is shown from: no second picture to fill and copy.
+    const bool drawn = parts_->offscreen->DrawInto(engine_, pixels, pitch);
+    Sdl().UnlockTexture(parts_->picture.get());
+    if (drawn)
+        Sdl().RenderCopy(parts_->renderer.get(), parts_->picture.get(), nullptr, nullptr);
 }
 
 void Window::Run(const std::function<void()>& perFrame) {
-    uint64_t deadline = SDL_GetPerformanceCounter();
+    uint64_t deadline = Sdl().GetPerformanceCounter();
     while (PumpEvents()) {
         if (perFrame)
             perFrame();
@@ -424,21 +440,21 @@ void Window::Run(const std::function<void()>& perFrame) {
 // catch up.
 void Window::SleepUntilNextFrame(uint64_t& deadline) const {
     const int target = engine_.time().targetFrameRate;
-    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t frequency = Sdl().GetPerformanceFrequency();
     const uint64_t period =
         frequency / static_cast<uint64_t>(target > 0 ? target : kDefaultFrameRate);
-    const uint64_t now = SDL_GetPerformanceCounter();
+    const uint64_t now = Sdl().GetPerformanceCounter();
     deadline += period;
     if (deadline + period < now) {
         deadline = now;
         return;
     }
     if (deadline > now)
-        SDL_Delay(static_cast<Uint32>((deadline - now) * 1000 / frequency));
+        Sdl().Delay(static_cast<Uint32>((deadline - now) * 1000 / frequency));
 }
 
 uint32_t Window::WindowId() const {
-    return parts_ && parts_->window ? SDL_GetWindowID(parts_->window.get()) : 0;
+    return parts_ && parts_->window ? Sdl().GetWindowID(parts_->window.get()) : 0;
 }
 
 void Window::SimulateMouse(bool pressed, int x, int y) {
@@ -450,7 +466,7 @@ void Window::SimulateMouse(bool pressed, int x, int y) {
     event.button.clicks = 1;
     event.button.x = x;
     event.button.y = y;
-    SDL_PushEvent(&event);
+    Sdl().PushEvent(&event);
 }
 
 void Window::SimulateMouseMove(int x, int y) {
@@ -460,7 +476,7 @@ void Window::SimulateMouseMove(int x, int y) {
     event.motion.state = pressed_ ? SDL_BUTTON_LMASK : 0;
     event.motion.x = x;
     event.motion.y = y;
-    SDL_PushEvent(&event);
+    Sdl().PushEvent(&event);
 }
 
 void Window::SimulateText(const std::string& text) {
@@ -472,7 +488,7 @@ void Window::SimulateText(const std::string& text) {
         event.type = SDL_TEXTINPUT;
         event.text.windowID = WindowId();
         std::memcpy(event.text.text, text.data() + from, length);
-        SDL_PushEvent(&event);
+        Sdl().PushEvent(&event);
         from += length;
     }
 }
@@ -484,7 +500,7 @@ void Window::SimulateBackspace() {
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = SDLK_BACKSPACE;
     event.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
-    SDL_PushEvent(&event);
+    Sdl().PushEvent(&event);
 }
 
 void Window::SimulateKey(WindowKey key) {
@@ -505,18 +521,18 @@ void Window::SimulateKey(WindowKey key) {
             event.key.keysym.sym = SDLK_ESCAPE;
             break;
     }
-    SDL_PushEvent(&event);
+    Sdl().PushEvent(&event);
 }
 
 void Window::SimulatePaste(const std::string& clipboardText) {
-    SDL_SetClipboardText(clipboardText.c_str());
+    Sdl().SetClipboardText(clipboardText.c_str());
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.windowID = WindowId();
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = SDLK_v;
     event.key.keysym.mod = KMOD_LCTRL;
-    SDL_PushEvent(&event);
+    Sdl().PushEvent(&event);
 }
 
 void Window::SimulateWindowEvent(WindowEvent windowEvent) {
@@ -528,13 +544,13 @@ void Window::SimulateWindowEvent(WindowEvent windowEvent) {
     event.type = SDL_WINDOWEVENT;
     event.window.windowID = WindowId();
     event.window.event = kSdlEvents[static_cast<size_t>(windowEvent)];
-    SDL_PushEvent(&event);
+    Sdl().PushEvent(&event);
 }
 
 void Window::SimulateClose() {
     SDL_Event event{};
     event.type = SDL_QUIT;
-    SDL_PushEvent(&event);
+    Sdl().PushEvent(&event);
 }
 
 }  // namespace engine

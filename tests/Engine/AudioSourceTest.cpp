@@ -149,5 +149,57 @@ TEST_F(AudioSourceTest, FailingBackendCostsAWarning) {
     Log::SetEcho(true);
 }
 
+// A window makes its sound device only when it has the time: the first sound that needs it, or
+// the front end asking, whichever comes first; once, even when the making fails.
+TEST_F(AudioSourceTest, AMadeBackEndIsMadeOnFirstNeedAndOnlyOnce) {
+    struct Case {
+        const char* first;
+        std::function<void()> need;
+        std::vector<std::string> heard;
+    };
+    const std::vector<Case> cases = {
+        {"a sound plays", [&] { source->Play(); }, {"play " + id + " coin 50"}},
+        {"the front end asks", [] { Audio::Current().OpenBackend(); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        source->Stop();
+        calls.clear();
+        int made = 0;
+        Audio::Current().SetBackendMaker([&] {
+            ++made;
+            return std::make_unique<RecordingBackend>(calls);
+        });
+        engine.RunFrames(3);
+        EXPECT_EQ(made, 0) << "made before anything needed it";
+        c.need();
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(calls, c.heard);
+        source->Play();
+        Audio::Current().OpenBackend();
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(calls.back(), "play " + id + " coin 50");
+    }
+}
+
+TEST_F(AudioSourceTest, ABackEndThatCannotBeMadeLeavesTheGameSilent) {
+    Log::SetEcho(false);
+    Log::Capture log;
+    int tries = 0;
+    Audio::Current().SetBackendMaker([&]() -> std::unique_ptr<AudioBackend> {
+        ++tries;
+        throw std::runtime_error("no sound server");
+    });
+    source->Play();
+    source->Play();
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(Audio::Current().OpenBackend(), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "no sound server"));
+    // Still recorded and timed, as with no back-end at all.
+    EXPECT_EQ(played(), (std::vector<std::string>{"coin", "coin"}));
+    EXPECT_TRUE(source->isPlaying());
+    Log::SetEcho(true);
+}
+
 }  // namespace
 }  // namespace engine

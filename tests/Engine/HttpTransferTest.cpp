@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Engine/Http/CurlLibrary.h"
 #include "Engine/Http/HttpTransfer.h"
 
 namespace engine {
@@ -25,7 +26,7 @@ TEST(HttpTransfer, TimeOutsAreToldApartByWhetherAConnectionExisted) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ClassifyTransfer(c.code, c.connected), c.state)
-            << curl_easy_strerror(c.code) << (c.connected ? " (connected)" : "");
+            << Curl().easy_strerror(c.code) << (c.connected ? " (connected)" : "");
 }
 
 }  // namespace

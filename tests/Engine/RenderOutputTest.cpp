@@ -253,6 +253,39 @@ TEST_F(RenderOutputTest, MissingFontSkipsTextsWithOneWarningAndDrawsTheRest) {
     EXPECT_EQ(warnings, 1);
 }
 
+// Each font file is read once, when a text first needs it, and every size is opened from what
+// was read: a size needed later is drawn even if the file has gone since, and a file first
+// needed after it went is told once and drawn without.
+TEST_F(RenderOutputTest, EachFontFileIsReadOnceForEverySize) {
+    const fs::path regular = folder / "regular.ttf", bold = folder / "bold.ttf";
+    const FontFiles system;
+    fs::copy_file(system.regular, regular);
+    fs::copy_file(system.bold, bold);
+    OffscreenRenderer renderer(RenderOptions{{regular, bold}});
+    ASSERT_TRUE(renderer.Draw(engine));
+    EXPECT_GT(InkOnPanel(*renderer.Read()), 50);
+    fs::remove(regular);
+    fs::remove(bold);
+    Log::Capture capture;
+    for (const float size : {24.0f, 52.0f, 61.0f}) {
+        SCOPED_TRACE(size);
+        label->fontSize = size;
+        ASSERT_TRUE(renderer.Draw(engine));
+        EXPECT_GT(InkOnPanel(*renderer.Read()), 50);
+    }
+    label->bold = true;
+    for (const float size : {30.0f, 44.0f}) {
+        label->fontSize = size;
+        ASSERT_TRUE(renderer.Draw(engine));
+        EXPECT_EQ(InkOnPanel(*renderer.Read()), 0);
+    }
+    int warnings = 0;
+    for (const auto& line : capture.Lines())
+        warnings += line.level == LogLevel::Warning &&
+                    line.text.find("cannot open the font " + bold.string()) != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+}
+
 TEST_F(RenderOutputTest, HostileTextsDrawWithoutHarm) {
     OffscreenRenderer renderer;
     for (const std::string& text :
