@@ -99,8 +99,9 @@ bool PendingOrderJournal::Credit(const std::string& ref) {
     // lose the pack for good, so the order stays open and is asked again shortly.
     if (!CanPay()) {
         engine::Log::Warning("order journal: nobody takes the pack of order " + key +
-                             " yet; asked again later");
+                             " yet; asked again once the board listens");
         nextTry_[key] = Now() + kFirstRetrySeconds;
+        awaitingPayer_.insert(key);
         return false;
     }
     // The coins and the mark are changed in the same frame and saved at once: one transaction.
@@ -185,6 +186,17 @@ int64_t PendingOrderJournal::RetryPause(int attempts) {
     return std::min(pause, kLongestRetrySeconds);
 }
 
+// A paid answer that came before the board listened for charges (it can come back before the
+// first frame has started the board) is asked again in the first frame it listens.
+void PendingOrderJournal::AskAgainOnceThePackCanBeTaken() {
+    if (awaitingPayer_.empty() || !CanPay())
+        return;
+    for (const std::string& ref : awaitingPayer_)
+        nextTry_.erase(ref);
+    awaitingPayer_.clear();
+    lastTick_.reset();
+}
+
 void PendingOrderJournal::Reconfirm() {
     nextTry_.clear();
     lastTick_.reset();
@@ -255,6 +267,7 @@ bool PendingOrderJournal::Due(const PendingOrder& order, int64_t now) {
 }
 
 void PendingOrderJournal::Tick() {
+    AskAgainOnceThePackCanBeTaken();
     const int64_t now = Now();
     if (lastTick_ == now)
         return;

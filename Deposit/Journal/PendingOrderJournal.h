@@ -104,6 +104,7 @@ class PendingOrderJournal {
     void Pay(const Commodity& pack);
     // Whether a pack credited now reaches the player's balance.
     bool CanPay() const;
+    void AskAgainOnceThePackCanBeTaken();
     // False when the order has nothing the service knows it by; it is then named to the player.
     bool CanAsk(const PendingOrder& order);
     bool Due(const PendingOrder& order, int64_t now);
@@ -119,6 +120,7 @@ class PendingOrderJournal {
     std::unordered_map<std::string, int64_t> nextTry_;     // ref -> unix seconds
     std::unordered_map<std::string, std::string> asking_;  // ref -> its path, question out
     std::unordered_set<std::string> named_;                // unanswered launches named in this run
+    std::unordered_set<std::string> awaitingPayer_;        // paid, but nobody took the pack yet
     std::optional<int64_t> lastTick_;
     // Held by the replies handed to confirmers: one that comes after the journal is gone (its
     // engine ended with the question out) is dropped.

@@ -364,8 +364,9 @@ TEST_F(PendingOrderJournalTest, ALaunchThatGotNoAnswerIsNamedToThePlayerOnceARun
 }
 
 // Early in a start nothing may listen for charges yet: the paid answer must not mark the order
-// credited without the coins, and the order is asked again shortly.
-TEST_F(PendingOrderJournalTest, APaidAnswerBeforeTheBoardListensKeepsTheOrderOpen) {
+// credited without the coins. The order is asked again as soon as the board listens (an answer
+// can come back before the first frame has started the board), not seconds later.
+TEST_F(PendingOrderJournalTest, APaidAnswerBeforeTheBoardListensIsAskedAgainOnceItListens) {
     CollectAsks(order_path::kPayCenter);
     journal_->Open(Order("A-1", order_path::kPayCenter, 700));
     NewLaunch();
@@ -375,13 +376,15 @@ TEST_F(PendingOrderJournalTest, APaidAnswerBeforeTheBoardListensKeepsTheOrderOpe
     replies_[0](ConfirmAnswer::Paid);
     EXPECT_NE(StateOf("A-1"), order_state::kCredited);
     EXPECT_EQ(Settings::GetInt("Coins", 170), 170);
+    now_ += 1;
+    journal_->Tick();
+    EXPECT_EQ(replies_.size(), 1u) << "asked again while still nobody could take the pack";
     journal_->SetCreditor([this](const Commodity& pack) {
         ++credits_;
         Settings::SetInt("Coins", Settings::GetInt("Coins", 170) + pack.posision);
     });
-    now_ += PendingOrderJournal::kFirstRetrySeconds;
     journal_->Tick();
-    ASSERT_EQ(replies_.size(), 2u);
+    ASSERT_EQ(replies_.size(), 2u) << "not asked in the first frame the board listens";
     replies_[1](ConfirmAnswer::Paid);
     EXPECT_EQ(StateOf("A-1"), order_state::kCredited);
     EXPECT_EQ(Settings::GetInt("Coins", 170), 870);
