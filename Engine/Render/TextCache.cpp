@@ -59,9 +59,14 @@ const MappedFile& TextCache::FontFile(bool bold) {
 }
 
 TTF_Font* TextCache::Font(int pixelSize, bool bold) {
-    auto& slot = fonts_[{pixelSize, bold}];
-    if (slot)
-        return slot.get();
+    auto& [slot, size] = fonts_[bold];
+    if (slot) {
+        // A size that did not take leaves the font's size unknown: the next text sets its own.
+        if (size != pixelSize)
+            size = Ttf().SetFontSize(slot.get(), pixelSize) == 0 ? pixelSize : 0;
+        return size ? slot.get() : nullptr;
+    }
+    size = pixelSize;
     const MappedFile& file = FontFile(bold);
     std::string problem = file.problem();
     if (file.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {

@@ -58,7 +58,13 @@ class TextCache {
     // mapping: opening the file again for each size cost hundreds of small reads and seeks.
     // Declared before the fonts, which read it until they are closed.
     std::map<bool, std::unique_ptr<MappedFile>> fontFiles_;
-    std::map<std::pair<int, bool>, SdlPtr<TTF_Font>> fonts_;
+    // One font of each face, set to the size of the text at hand: opening a face again for each
+    // size parsed its tables and built its shaper every time, where a new size only scales it.
+    struct SizedFont {
+        SdlPtr<TTF_Font> font;
+        int pixelSize = 0;
+    };
+    std::map<bool, SizedFont> fonts_;
     std::unordered_map<std::string, Cached> entries_;
     uint64_t frame_ = 1;
 };

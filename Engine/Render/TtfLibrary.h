@@ -8,7 +8,7 @@ namespace engine {
 // clang-format off
 #define ENGINE_TTF_FUNCTIONS(X) \
     X(Init) X(Quit) X(OpenFontRW) X(CloseFont) \
-    X(SetFontWrappedAlign) X(RenderUTF8_Blended) X(RenderUTF8_Blended_Wrapped)
+    X(SetFontSize) X(SetFontWrappedAlign) X(RenderUTF8_Blended) X(RenderUTF8_Blended_Wrapped)
 // clang-format on
 
 // SDL_ttf, with FreeType and HarfBuzz behind it, opened when the first text is drawn rather

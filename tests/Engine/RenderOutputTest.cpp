@@ -286,6 +286,23 @@ TEST_F(RenderOutputTest, EachFontFileIsReadOnceForEverySize) {
     EXPECT_EQ(warnings, 1);
 }
 
+// A renderer that has drawn texts of other sizes draws each size exactly as one that draws only
+// it: a face shared between sizes is always at the size of the text at hand.
+TEST_F(RenderOutputTest, TextsOfEverySizeMatchAFreshRenderersAfterOtherSizes) {
+    OffscreenRenderer shared;
+    for (const float size : {24.0f, 52.0f, 24.0f, 37.0f, 61.0f, 37.0f}) {
+        SCOPED_TRACE(size);
+        label->fontSize = size;
+        ASSERT_TRUE(shared.Draw(engine));
+        OffscreenRenderer fresh;
+        ASSERT_TRUE(fresh.Draw(engine));
+        const auto seen = shared.Read(), expected = fresh.Read();
+        ASSERT_TRUE(seen && expected);
+        EXPECT_GT(InkOnPanel(*expected), 50);
+        EXPECT_EQ(seen->rgba, expected->rgba);
+    }
+}
+
 TEST_F(RenderOutputTest, HostileTextsDrawWithoutHarm) {
     OffscreenRenderer renderer;
     for (const std::string& text :
