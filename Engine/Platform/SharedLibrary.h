@@ -22,8 +22,6 @@ class SharedLibrary {
         function = reinterpret_cast<F>(Find(name));
     }
 
-    const std::string& soname() const { return soname_; }
-
   private:
     void* Find(const char* name) const;
 

@@ -27,7 +27,6 @@ class DevToolsPipe {
     // Waits at most timeoutMs for something to read (or the end).
     bool WaitReadable(int timeoutMs) const;
     bool open() const { return readFd_ >= 0; }
-    bool HasUnsent() const { return sent_ < outgoing_.size(); }
     void Close();
 
     // A message longer than this is not from a sane browser: the pipe is given up.
